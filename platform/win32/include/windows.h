@@ -1,0 +1,7 @@
+// Stand-in for <windows.h>: declares only the Win32 names that Halvorin uses,
+// with their documented types, flags and constant values, implemented on POSIX.
+#pragma once
+
+#include "winnt.h"
+#include "winerror.h"
+#include "winbase.h"

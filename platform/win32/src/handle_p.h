@@ -1,0 +1,31 @@
+// The kernel-object handle table shared by the stand-ins. A HANDLE is an
+// opaque number that maps to a shared object; CloseHandle drops the table's
+// reference. Safe from any thread.
+#pragma once
+
+#include <memory>
+
+#include "winnt.h"
+
+namespace standin {
+
+class KernelObject {
+public:
+    virtual ~KernelObject() = default;
+};
+
+// A new handle for the object; never null or INVALID_HANDLE_VALUE.
+HANDLE MakeHandle(std::shared_ptr<KernelObject> object);
+
+// The object behind a handle, or null for an unknown or closed handle.
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
+
+template <class T>
+std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
+    return std::dynamic_pointer_cast<T>(LookupHandle(handle));
+}
+
+// Removes the handle; false when it was not open.
+bool ReleaseHandle(HANDLE handle);
+
+}  // namespace standin
