@@ -18,6 +18,9 @@ Forest& Forest::instance() {
 }
 
 void Forest::plant(const std::string& name, std::shared_ptr<Tree> tree) {
+    if (!tree) {
+        return;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     trees_[name] = std::move(tree);
 }

@@ -32,7 +32,7 @@ public:
     Forest& operator=(const Forest&) = delete;
 
     // Adds `tree` under `name`. A tree already planted under that name is
-    // dropped from the registry without being closed.
+    // dropped from the registry without being closed. A null tree is ignored.
     void plant(const std::string& name, std::shared_ptr<Tree> tree) EXCLUDES(mutex_);
     // Closes every planted tree and empties the registry; later records are
     // dropped until a tree is planted again.
