@@ -5,3 +5,7 @@
 #include "winnt.h"
 #include "winerror.h"
 #include "winbase.h"
+#include "minwinbase.h"
+#include "synchapi.h"
+#include "winuser.h"
+#include "shlobj.h"
