@@ -8,6 +8,7 @@
 #include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QThread>
+#include <QVariant>
 #include <QWindow>
 #include <chrono>
 #include <deque>
@@ -21,6 +22,13 @@
 namespace standin {
 
 namespace {
+
+// The stand-in may be linked into more than one module of a process (the
+// host program and the plug-in), each copy with its own tables, while Qt is
+// shared: these properties let the copies agree on one registrar per
+// application and one HWND per window.
+constexpr char kHwndProperty[] = "halvorinHwnd";                  // on a QWindow
+constexpr char kRegistrarProperty[] = "halvorinWindowRegistrar";  // on the application
 
 // Windows calls a window hung when its thread has not taken a message for
 // this long.
@@ -233,7 +241,7 @@ public:
     ~QtWindowRegistrar() override {
         const auto windows = registered_.keys();
         for (QWindow* window : windows) {
-            unregisterWindow(window);
+            unregisterWindow(window, true);
         }
     }
 
@@ -242,6 +250,10 @@ public:
         const auto it = registered_.constFind(window);
         if (it != registered_.constEnd()) {
             return it->hwnd;
+        }
+        const QVariant known = window->property(kHwndProperty);
+        if (known.isValid()) {
+            return known.toUInt();
         }
         Receiver* receiver = SharedReceiver();
         if (receiver == nullptr) {
@@ -261,8 +273,9 @@ public:
             window, &QWindow::windowTitleChanged, this,
             [hwnd](const QString& title) { SetLocalWindowTitle(hwnd, title.toStdString()); });
         registration.destroyed = connect(window, &QObject::destroyed, this,
-                                         [this, window] { unregisterWindow(window); });
+                                         [this, window] { unregisterWindow(window, false); });
         registered_.insert(window, registration);
+        window->setProperty(kHwndProperty, hwnd);
         return hwnd;
     }
 
@@ -279,7 +292,7 @@ protected:
                 }
                 break;
             case QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed:
-                unregisterWindow(window);
+                unregisterWindow(window, true);
                 break;
         }
         return false;
@@ -308,13 +321,17 @@ private:
         }
     }
 
-    void unregisterWindow(QWindow* window) {
+    // `alive`: false when called from the window's destroyed signal.
+    void unregisterWindow(QWindow* window, bool alive) {
         const auto it = registered_.find(window);
         if (it == registered_.end()) {
             return;
         }
         disconnect(it->titleChanged);
         disconnect(it->destroyed);
+        if (alive) {
+            window->setProperty(kHwndProperty, QVariant());
+        }
         it->target->detach();
         UnregisterLocalWindow(it->hwnd);
         registered_.erase(it);
@@ -335,7 +352,12 @@ QtWindowRegistrar* EnsureRegistrar() {
     }
     if (!Registrar()) {
         Registrar() = new QtWindowRegistrar(app);
-        app->installEventFilter(Registrar());
+        // Only the first copy watches the windows; the others register only
+        // the windows they are asked for.
+        if (!app->property(kRegistrarProperty).toBool()) {
+            app->setProperty(kRegistrarProperty, true);
+            app->installEventFilter(Registrar());
+        }
     }
     return Registrar();
 }

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include "halvorin_test/Wait.h"
 #include "standin/machine.h"
 #include "standin/qtwindows.h"
+#include "standin/windows.h"
 #include "windows.h"
 
 namespace {
@@ -146,6 +148,27 @@ TEST(WindowTest, RestoreAndRaiseAMinimizedWindow) {
         kWaitMs));
     EXPECT_TRUE(minimizer.get());
     EXPECT_TRUE(IsIconic(hwnd));
+}
+
+// The host program and the plug-in may each carry a copy of the stand-in;
+// a window still gets one HWND and one entry.
+TEST(WindowTest, SecondCopyOfTheStandInAgreesOnTheHandle) {
+    void* module = ::dlopen(WIN32_SECOND_COPY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << ::dlerror();
+    using HandleFunction = HWND (*)(QWindow*);
+    const auto secondCopyHandle =
+        reinterpret_cast<HandleFunction>(::dlsym(module, "SecondCopyWindowHandle"));
+    ASSERT_NE(secondCopyHandle, nullptr);
+
+    auto window = ShowWindowTitled("Halvorin Two Copies");
+    const HWND hwnd = standin::WindowHandleOfWidget(window.get());
+    EXPECT_EQ(secondCopyHandle(window->windowHandle()), hwnd);
+    int entries = 0;
+    for (const auto& entry : standin::WindowEntriesForTesting()) {
+        entries += entry.title == "Halvorin Two Copies" ? 1 : 0;
+    }
+    EXPECT_EQ(entries, 1);
+    // The module stays loaded: its start-up function is known to Qt.
 }
 
 // The test window in another process: found by class and title, posted and
