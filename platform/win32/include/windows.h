@@ -6,3 +6,7 @@
 #include "winerror.h"
 #include "winbase.h"
 #include "stringapiset.h"
+#include "minwinbase.h"
+#include "synchapi.h"
+#include "winuser.h"
+#include "shlobj.h"
