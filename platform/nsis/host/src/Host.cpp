@@ -554,9 +554,12 @@ Host::Impl::Flow Host::Impl::callPlugin(const Instruction& instruction,
     for (size_t i = instruction.values.size(); i-- > 0;) {
         transcript_.write("push " + Quote(stack_.push(expand(instruction.values[i]))));
     }
+    // Loading runs the plug-in's DllMain: no script lock held there either.
     std::string error;
+    lock.unlock();
     const nsis::PluginFunction function =
         plugins_.begin(instruction.plugin, instruction.exportName, error);
+    lock.lock();
     if (!function) {
         fail(instruction.line, error);
         return Flow::STOP;
