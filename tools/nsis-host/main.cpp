@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
             options.stringSize = static_cast<int>(size);
         } else if (arg.compare(0, 2, "-D") == 0 && arg.size() > 2) {
             const size_t equals = arg.find('=');
-            const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos
-                                                                               : equals - 2);
+            const std::string name =
+                arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
             if (name.empty()) {
                 UsageError("bad define " + arg);
             }

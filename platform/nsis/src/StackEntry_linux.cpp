@@ -1,6 +1,6 @@
-#include "StackEntry.h"
-
 #include <cstdlib>
+
+#include "StackEntry.h"
 
 namespace nsis::detail {
 

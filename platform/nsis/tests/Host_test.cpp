@@ -57,21 +57,20 @@ TEST_F(HostTest, PushPopAndExchKeepTheInstallersOrder) {
     const Outcome outcome = play(kDataFolder / "stack.nsi");
     ASSERT_EQ(outcome.code, 0) << outcome.error;
     EXPECT_THAT(outcome.details, ElementsAre("b c a x d", "one|two words|three"));
-    EXPECT_TRUE(HasInOrder(outcome.transcript,
-                           {"exch 1 = \"b\" \"c\"", "pop $0 = \"b\"", "exch $1 = \"x\" \"c\"",
-                            "exch 2 = \"a\" \"d\""}))
+    EXPECT_TRUE(HasInOrder(outcome.transcript, {"exch 1 = \"b\" \"c\"", "pop $0 = \"b\"",
+                                                "exch $1 = \"x\" \"c\"", "exch 2 = \"a\" \"d\""}))
         << Join(outcome.transcript);
 }
 
 TEST_F(HostTest, InlineParametersArePushedSoThatTheFirstIsOnTop) {
     const Outcome outcome = play(kDataFolder / "stack.nsi");
     ASSERT_EQ(outcome.code, 0) << outcome.error;
-    EXPECT_TRUE(HasInOrder(outcome.transcript,
-                           {"push \"three\"", "push \"two words\"", "push \"one\"", "push \"3\"",
-                            "call NsTest::Join", "plugin-popped \"3\"", "plugin-popped \"one\"",
-                            "plugin-popped \"two words\"", "plugin-popped \"three\"",
-                            "plugin-pushed \"one|two words|three\"", "return NsTest::Join",
-                            "unload NsTest", "pop $5 = \"one|two words|three\""}))
+    EXPECT_TRUE(HasInOrder(
+        outcome.transcript,
+        {"push \"three\"", "push \"two words\"", "push \"one\"", "push \"3\"", "call NsTest::Join",
+         "plugin-popped \"3\"", "plugin-popped \"one\"", "plugin-popped \"two words\"",
+         "plugin-popped \"three\"", "plugin-pushed \"one|two words|three\"", "return NsTest::Join",
+         "unload NsTest", "pop $5 = \"one|two words|three\""}))
         << Join(outcome.transcript);
 }
 
@@ -79,9 +78,8 @@ TEST_F(HostTest, LabelsJumpsAndCalls) {
     const Outcome outcome = play(kDataFolder / "flow.nsi");
     ASSERT_EQ(outcome.code, 0) << outcome.error;
     EXPECT_THAT(outcome.details,
-                ElementsAre("init", "count 3", "count 2", "count 1", "5 = 0x5", "5 > -1",
-                            "010 < 9", "StrCmp ignores case", "StrCmp different", "fell through",
-                            "end"));
+                ElementsAre("init", "count 3", "count 2", "count 1", "5 = 0x5", "5 > -1", "010 < 9",
+                            "StrCmp ignores case", "StrCmp different", "fell through", "end"));
 }
 
 TEST_F(HostTest, IntOpComputesIn32Bits) {
@@ -89,13 +87,27 @@ TEST_F(HostTest, IntOpComputesIn32Bits) {
         const char* operation;
         const char* expected;
     } rows[] = {
-        {"7 + 5", "12"},          {"7 - 9", "-2"},          {"6 * 7", "42"},
-        {"7 / 2", "3"},           {"-7 / 2", "-3"},         {"7 / 0", "0"},
-        {"7 % 3", "1"},           {"7 % 0", "0"},           {"12 | 3", "15"},
-        {"12 & 6", "4"},          {"12 ^ 6", "10"},         {"5 ~", "-6"},
-        {"0 !", "1"},             {"3 !", "0"},             {"0 || 4", "1"},
-        {"2 && 0", "0"},          {"1 << 4", "16"},         {"-16 >> 2", "-4"},
-        {"-16 >>> 28", "15"},     {"0x10 + 010", "24"},     {"2147483647 + 1", "-2147483648"},
+        {"7 + 5", "12"},
+        {"7 - 9", "-2"},
+        {"6 * 7", "42"},
+        {"7 / 2", "3"},
+        {"-7 / 2", "-3"},
+        {"7 / 0", "0"},
+        {"7 % 3", "1"},
+        {"7 % 0", "0"},
+        {"12 | 3", "15"},
+        {"12 & 6", "4"},
+        {"12 ^ 6", "10"},
+        {"5 ~", "-6"},
+        {"0 !", "1"},
+        {"3 !", "0"},
+        {"0 || 4", "1"},
+        {"2 && 0", "0"},
+        {"1 << 4", "16"},
+        {"-16 >> 2", "-4"},
+        {"-16 >>> 28", "15"},
+        {"0x10 + 010", "24"},
+        {"2147483647 + 1", "-2147483648"},
         {"-2147483648 / -1", "-2147483648"},
     };
     std::string script = "Section\n";
@@ -117,9 +129,9 @@ TEST_F(HostTest, StrCpyLengthAndOffset) {
         const char* parameters;
         const char* expected;
     } rows[] = {
-        {"abcdef", "abcdef"},      {"abcdef 3", "abc"},        {"abcdef -2", "abcd"},
-        {"abcdef \"\" 2", "cdef"}, {"abcdef 2 -3", "de"},      {"abcdef -1 -3", "de"},
-        {"abcdef 0 10", ""},       {"abcdef 10", "abcdef"},    {"abcdef -9", ""},
+        {"abcdef", "abcdef"},      {"abcdef 3", "abc"},     {"abcdef -2", "abcd"},
+        {"abcdef \"\" 2", "cdef"}, {"abcdef 2 -3", "de"},   {"abcdef -1 -3", "de"},
+        {"abcdef 0 10", ""},       {"abcdef 10", "abcdef"}, {"abcdef -9", ""},
     };
     std::string script = "Section\n";
     for (const Row& row : rows) {
@@ -160,9 +172,8 @@ TEST_F(HostTest, TextIsCutToTheStringSize) {
 TEST_F(HostTest, CallbacksRunInsideAPluginCallOnEitherThread) {
     const Outcome outcome = play(kDataFolder / "callbacks.nsi");
     ASSERT_EQ(outcome.code, 0) << outcome.error;
-    EXPECT_THAT(outcome.details,
-                ElementsAre("event", "echo from callback", "main result 0", "event",
-                            "echo from callback", "worker result 0"));
+    EXPECT_THAT(outcome.details, ElementsAre("event", "echo from callback", "main result 0",
+                                             "event", "echo from callback", "worker result 0"));
     EXPECT_TRUE(HasInOrder(
         outcome.transcript,
         {"call NsTest::CallBack", "plugin-popped \"1\"", "callback begin OnEvent thread=main",
@@ -247,8 +258,7 @@ TEST_F(HostTest, ScriptErrorsNameTheFileAndLine) {
         {"label twice", "Section\n a:\n a:\nSectionEnd\n", ":3: label a is already defined"},
         {"jump out of the block", "Section\n  Goto +3\n  Push 1\nSectionEnd\n",
          ":2: jump +3 leaves the Section"},
-        {"undefined define", "Section\n  Push ${NOPE}\nSectionEnd\n",
-         ":2: ${NOPE} is not defined"},
+        {"undefined define", "Section\n  Push ${NOPE}\nSectionEnd\n", ":2: ${NOPE} is not defined"},
         {"define twice", "!define A 1\n!define A 2\n", ":2: A is already defined"},
         {"unknown variable", "Section\n  Push $FOO\nSectionEnd\n", ":2: unknown variable $FOO"},
         {"not a variable", "Section\n  Pop foo\nSectionEnd\n", ":2: expected a variable, got foo"},

@@ -1,9 +1,8 @@
 // nsis-host as a child process: exit codes, stderr and the transcript of a
 // process that a plug-in ends.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -87,17 +86,18 @@ TEST_F(NsisHostTest, RegisteredPluginStaysLoadedAndHearsTheUnload) {
     const std::vector<std::string> transcript = playData("plugin_lifetime.nsi", finished);
     ASSERT_EQ(finished.code, 0) << finished.err;
     EXPECT_THAT(Details(transcript), ElementsAre("1 1 0 1 1 2"));
-    EXPECT_TRUE(HasInOrder(transcript,
-                           {"call NsTest::Count", "unload NsTest", "call NsTest::Count",
-                            "unload NsTest", "call NsTest::Register", "register-callback NsTest = 0",
-                            "call NsTest::Register", "register-callback NsTest = 1",
-                            "plugin-callback NsTest unload = 7", "exit 0"}))
+    EXPECT_TRUE(HasInOrder(
+        transcript,
+        {"call NsTest::Count", "unload NsTest", "call NsTest::Count", "unload NsTest",
+         "call NsTest::Register", "register-callback NsTest = 0", "call NsTest::Register",
+         "register-callback NsTest = 1", "plugin-callback NsTest unload = 7", "exit 0"}))
         << Join(transcript);
     EXPECT_EQ(transcript.back(), "exit 0");
 }
 
 TEST_F(NsisHostTest, ScriptErrorExitsWithOneAndNamesFileAndLine) {
-    ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "bad.nsi", "Section\n\n  Frobnicate\nSectionEnd\n"));
+    ASSERT_TRUE(
+        halvorin_test::WriteFile(dir_ / "bad.nsi", "Section\n\n  Frobnicate\nSectionEnd\n"));
     const Finished finished = runHost({(dir_ / "bad.nsi").string()});
     EXPECT_EQ(finished.code, 1);
     EXPECT_THAT(finished.err,

@@ -1,8 +1,8 @@
+#include "nsis/pluginapi.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "nsis/pluginapi.h"
 
 namespace {
 

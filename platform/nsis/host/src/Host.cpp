@@ -167,8 +167,8 @@ private:
                                                     nsis::NSISPLUGINCALLBACK callback);
 
     int executeCodeSegment(int position);
-    // False when the script must stop.
-    // `line` is where the block was entered from, for the depth error.
+    // Runs a block; false when the script must stop. `line` is where the block
+    // was entered from, for the depth error.
     bool execute(const Block& block, int line, std::unique_lock<std::mutex>& lock);
     Flow step(const Instruction& instruction, size_t& next, std::unique_lock<std::mutex>& lock);
     Flow callPlugin(const Instruction& instruction, std::unique_lock<std::mutex>& lock);
@@ -281,6 +281,7 @@ int Host::Impl::run() {
         }
         r.current = this;
     }
+    loaded_ = false;  // a script plays once
     std::unique_lock<std::mutex> lock(mutex_);
     mainThread_ = std::this_thread::get_id();
     bool going = true;
@@ -383,8 +384,9 @@ Host::Impl::Flow Host::Impl::step(const Instruction& instruction, size_t& next,
                 // many characters from the end.
                 const long length = static_cast<long>(text.size());
                 const long wanted = expandInt(values[1]);
-                const long keep = wanted < 0 ? std::max(0L, length + wanted)
-                                             : wanted == 0 ? length : std::min(wanted, length);
+                const long keep = wanted < 0    ? std::max(0L, length + wanted)
+                                  : wanted == 0 ? length
+                                                : std::min(wanted, length);
                 text.resize(static_cast<size_t>(keep));
             }
             set(instruction.variable, text);
@@ -512,9 +514,9 @@ Host::Impl::Flow Host::Impl::fileOp(const Instruction& instruction) {
             // Into the target folder when it is one or when a wildcard may
             // give several sources; else the one source becomes the target.
             const bool into = HasWildcard(path) || fs::is_directory(target);
-            fs::create_directories(into ? target : target.parent_path().empty()
-                                                       ? fs::path(".")
-                                                       : target.parent_path());
+            fs::create_directories(into                           ? target
+                                   : target.parent_path().empty() ? fs::path(".")
+                                                                  : target.parent_path());
             for (const fs::path& source : sources) {
                 fs::copy(source, into ? target / source.filename() : target,
                          fs::copy_options::recursive | fs::copy_options::overwrite_existing);

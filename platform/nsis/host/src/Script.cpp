@@ -74,7 +74,7 @@ const std::set<std::string>& UnaryIntOps() {
 }
 
 const std::set<std::string>& BinaryIntOps() {
-    static const std::set<std::string> ops = {"+",  "-", "*",  "/",  "%",  "|",  "&",
+    static const std::set<std::string> ops = {"+", "-",  "*",  "/",  "%",  "|",  "&",
                                               "^", "||", "&&", "<<", ">>", ">>>"};
     return ops;
 }
@@ -174,8 +174,8 @@ void Parser::parse(const std::string& bytes) {
         Fail(commentLine_, "the comment opened here is not closed with */");
     }
     if (block_) {
-        Fail(block_->line, blockIsFunction_ ? "Function without FunctionEnd"
-                                            : "Section without SectionEnd");
+        Fail(block_->line,
+             blockIsFunction_ ? "Function without FunctionEnd" : "Section without SectionEnd");
     }
     for (const FunctionUse& use : functionUses_) {
         const auto found = functionIndex_.find(use.name);
@@ -226,8 +226,8 @@ std::vector<Token> Parser::tokenize(const std::wstring& text, int line) {
             size_t j = pos + 1;
             while (j < n && text[j] != quote) {
                 // $$ and $\" stay in the word; the quote after $\ does not end it.
-                const bool escape = text[j] == L'$' && j + 2 < n && text[j + 1] == L'\\' &&
-                                    IsQuote(text[j + 2]);
+                const bool escape =
+                    text[j] == L'$' && j + 2 < n && text[j + 1] == L'\\' && IsQuote(text[j + 2]);
                 const bool dollar = text[j] == L'$' && j + 1 < n && text[j + 1] == L'$';
                 const size_t take = escape ? 3 : dollar ? 2 : 1;
                 token.text.append(text, j, take);
@@ -427,10 +427,10 @@ void Parser::addInstruction(const std::vector<Token>& tokens, int line) {
     const std::vector<Token> params(tokens.begin() + static_cast<long>(next), tokens.end());
     const int count = static_cast<int>(params.size());
     if (count < spec->minParams || count > spec->maxParams) {
-        const std::string range = spec->maxParams == spec->minParams
-                                      ? std::to_string(spec->minParams)
-                                      : std::to_string(spec->minParams) + " to " +
-                                            std::to_string(spec->maxParams);
+        const std::string range =
+            spec->maxParams == spec->minParams
+                ? std::to_string(spec->minParams)
+                : std::to_string(spec->minParams) + " to " + std::to_string(spec->maxParams);
         Fail(line, name + " expects " + range +
                        (spec->maxParams == 1 ? " parameter" : " parameters") + ", got " +
                        std::to_string(count));
@@ -445,8 +445,8 @@ void Parser::addInstruction(const std::vector<Token>& tokens, int line) {
                 instruction.variable = variable(params[0], line);
             } else if (count == 1) {
                 if (!IsDigits(params[0].text) || params[0].text.size() > 6) {
-                    Fail(line, "Exch expects a variable or a stack depth, got " +
-                                   Narrow(params[0].text));
+                    Fail(line,
+                         "Exch expects a variable or a stack depth, got " + Narrow(params[0].text));
                 }
                 instruction.count = std::stoi(params[0].text);
             }
@@ -616,10 +616,10 @@ void Parser::jump(Instruction& instruction, const Token& token, int line) {
 }
 
 void Parser::useFunction(Instruction& instruction, const Token& token, int line) {
-    functionUses_.push_back({blockIsFunction_,
-                             static_cast<size_t>(
-                                 (blockIsFunction_ ? functions.size() : sections.size()) - 1),
-                             block_->code.size(), Narrow(token.text), line});
+    functionUses_.push_back(
+        {blockIsFunction_,
+         static_cast<size_t>((blockIsFunction_ ? functions.size() : sections.size()) - 1),
+         block_->code.size(), Narrow(token.text), line});
 }
 
 void Parser::resolveJumps() {

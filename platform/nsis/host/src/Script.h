@@ -14,8 +14,8 @@ namespace nsis_host {
 
 // The variables, numbered as in the installer's variables block.
 enum Variable : int {
-    VAR_0 = 0,       // $0 .. $9 are 0 .. 9
-    VAR_R0 = 10,     // $R0 .. $R9 are 10 .. 19
+    VAR_0 = 0,    // $0 .. $9 are 0 .. 9
+    VAR_R0 = 10,  // $R0 .. $R9 are 10 .. 19
     VAR_CMDLINE = 20,
     VAR_INSTDIR = 21,
     VAR_OUTDIR = 22,
@@ -62,15 +62,15 @@ struct Instruction {
     Op op = Op::RETURN;
     std::string name;  // as the language spells it: "StrCpy", "Halvorin::NsInit"
     int line = 0;
-    std::vector<Value> values;  // the parameters that are values, in order
-    std::vector<int> jumps;     // absolute targets in the block; the block's size ends it
-    int variable = -1;          // destination variable, or Exch's variable
-    int count = -1;             // Exch's depth
-    int function = -1;          // Call and GetFunctionAddress: index into functions()
-    std::string text;           // IntOp's operator
+    std::vector<Value> values;       // the parameters that are values, in order
+    std::vector<int> jumps;          // absolute targets in the block; the block's size ends it
+    int variable = -1;               // destination variable, or Exch's variable
+    int count = -1;                  // Exch's depth
+    int function = -1;               // Call and GetFunctionAddress: index into functions()
+    std::string text;                // IntOp's operator
     std::vector<std::string> flags;  // "/r", "/SILENT", ... in lower case
-    std::string plugin;         // plug-in call: "Halvorin"
-    std::string exportName;     // plug-in call: "NsInit"
+    std::string plugin;              // plug-in call: "Halvorin"
+    std::string exportName;          // plug-in call: "NsInit"
 };
 
 struct Block {

@@ -1,9 +1,10 @@
 #include "Text.h"
 
+#include <locale.h>
+
 #include <climits>
 #include <clocale>
 #include <cwchar>
-#include <locale.h>
 
 namespace nsis_host {
 

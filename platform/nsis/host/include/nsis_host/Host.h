@@ -21,11 +21,11 @@
 namespace nsis_host {
 
 struct HostOptions {
-    std::filesystem::path pluginFolder;       // where lib<Name>.so are found
-    std::filesystem::path transcript;         // empty: no transcript
-    int stringSize = 1024;                    // WCHAR units, with the terminator
+    std::filesystem::path pluginFolder;          // where lib<Name>.so are found
+    std::filesystem::path transcript;            // empty: no transcript
+    int stringSize = 1024;                       // WCHAR units, with the terminator
     std::map<std::string, std::string> defines;  // win over the script's !define
-    std::string instDir;                      // $INSTDIR at the start (UTF-8)
+    std::string instDir;                         // $INSTDIR at the start (UTF-8)
 };
 
 class Host {
