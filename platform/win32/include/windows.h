@@ -5,3 +5,4 @@
 #include "winnt.h"
 #include "winerror.h"
 #include "winbase.h"
+#include "stringapiset.h"
