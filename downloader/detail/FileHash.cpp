@@ -72,13 +72,8 @@ bool rewindStream(FILE* stream) {
     return true;
 }
 
-Result digestOfStream(FILE* stream, Digest::Algorithm algorithm, DownloadContext* context,
-                      std::string& text) {
-    if (!rewindStream(stream)) {
-        return CALCULATE_HASH_FAILED;
-    }
-    Digest digest(algorithm);
-    if (!digest.isValid()) {
+Result digestOfStream(FILE* stream, Digest& digest, DownloadContext* context, std::string& text) {
+    if (!rewindStream(stream) || !digest.isValid()) {
         return CALCULATE_HASH_FAILED;
     }
     const Result result =
@@ -112,7 +107,8 @@ Result md5OfFile(const std::string& path, DownloadContext* context, std::string&
 }
 
 Result md5OfStream(FILE* stream, DownloadContext* context, std::string& text) {
-    return digestOfStream(stream, Digest::Algorithm::MD5, context, text);
+    Digest digest(Digest::Algorithm::MD5);
+    return digestOfStream(stream, digest, context, text);
 }
 
 Result sha1OfFile(const std::string& path, DownloadContext* context, std::string& text) {
@@ -120,7 +116,8 @@ Result sha1OfFile(const std::string& path, DownloadContext* context, std::string
 }
 
 Result sha1OfStream(FILE* stream, DownloadContext* context, std::string& text) {
-    return digestOfStream(stream, Digest::Algorithm::SHA1, context, text);
+    CSHA1 digest;
+    return digestOfStream(stream, digest, context, text);
 }
 
 Result sha256OfFile(const std::string& path, DownloadContext* context, std::string& text) {
@@ -128,7 +125,8 @@ Result sha256OfFile(const std::string& path, DownloadContext* context, std::stri
 }
 
 Result sha256OfStream(FILE* stream, DownloadContext* context, std::string& text) {
-    return digestOfStream(stream, Digest::Algorithm::SHA256, context, text);
+    Digest digest(Digest::Algorithm::SHA256);
+    return digestOfStream(stream, digest, context, text);
 }
 
 Result crc32OfStream(FILE* stream, DownloadContext* context, std::string& text) {

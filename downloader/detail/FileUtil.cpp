@@ -1,5 +1,6 @@
 #include "downloader/detail/FileUtil.h"
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -19,6 +20,8 @@ size_t lastSeparator(const std::string& path) {
     }
     return std::string::npos;
 }
+
+std::atomic<bool> gWriterReplaced{false};
 
 std::mutex& writerMutex() {
     static std::mutex mutex;
@@ -168,7 +171,7 @@ int64_t writeStream(FILE* stream, const void* data, int64_t n) {
     if (stream == nullptr || data == nullptr || n <= 0) {
         return 0;
     }
-    {
+    if (gWriterReplaced.load()) {
         std::lock_guard<std::mutex> lock(writerMutex());
         if (writerForTesting()) {
             return writerForTesting()(stream, data, n);
@@ -182,6 +185,7 @@ int64_t writeStream(FILE* stream, const void* data, int64_t n) {
 
 void SetStreamWriterForTesting(StreamWriter writer) {
     std::lock_guard<std::mutex> lock(writerMutex());
+    gWriterReplaced = static_cast<bool>(writer);
     writerForTesting() = std::move(writer);
 }
 
