@@ -5,3 +5,8 @@
 #include "winnt.h"
 #include "winerror.h"
 #include "winbase.h"
+#include "stringapiset.h"
+#include "minwinbase.h"
+#include "synchapi.h"
+#include "winuser.h"
+#include "shlobj.h"
