@@ -11,6 +11,7 @@
 #include <string>
 
 #include "downloader/DownloaderTypes.h"
+#include "pulib/ThreadAnnotations.h"
 
 namespace DOWNLOADER {
 
@@ -21,7 +22,8 @@ class SpeedHandler;
 class DiskIOWatcher;
 class ScopedCurl;
 
-// The answer of one file-information request.
+// The answer of one file-information request: the headers of the final
+// response (those of redirects are dropped).
 struct FileInfo {
     bool acceptRanges = true;
     int64_t contentLength = -1;  // -1: not given
@@ -31,14 +33,15 @@ struct FileInfo {
 
 // One download task: started by Downloader::start(), it runs its driver on a
 // thread of its own and then ends the download in a fixed order: the done
-// event is set, the speed, progress and disk-busy tasks and the slice manager
-// are released, the transfer group is cleaned up, onFinish is called and the
-// state returns to idle.
+// event is set, the speed, progress and disk-busy tasks are released, the
+// transfer group is emptied and cleaned up, the slice manager is released,
+// onFinish is called and the state returns to idle.
 //
 // pause(), resume(), stop(), state() and the getters come from the caller's
-// thread and touch only atomics, the done event and the slice manager's
-// totals. The destructor waits for the task to end; it does not stop it.
-// Not copyable.
+// thread and touch only atomics, the done event, the slice manager's totals
+// and the wake-up of the transfer group under way (curl_multi_wakeup, which
+// any thread may call). The destructor waits for the task to end; it does not
+// stop it. Not copyable.
 class EntryHandler {
 public:
     using Driver = std::function<Result(EntryHandler&)>;
@@ -57,6 +60,11 @@ public:
     // The drivers (SLICE_POLICY_DIRECT, and the sliced policies).
     Result downloadDirect();
     Result downloadSliced();
+    // One HEAD request for url on the task's file-information handle; info
+    // takes the final response's headers. 0, or the libcurl code of the
+    // failure (CURLE_RECV_ERROR for an HTTP status other than 200 and 350,
+    // CURLE_ABORTED_BY_CALLBACK when stopped). A stop ends it at once.
+    int fetchFileInfo(const std::string& url, FileInfo& info);
 
     int state() const { return state_.load(); }
     // Pause and resume act only on a task that has not ended.
@@ -86,6 +94,33 @@ public:
 
 private:
     void setSliceManager(std::shared_ptr<SliceManager> manager);
+    // Runs the file-information request on a transfer group of its own, so
+    // that stop() can wake it.
+    CURLcode performFileInfoRequest(CURL* easy);
+    static size_t onFileInfoHeader(char* data, size_t size, size_t count, void* user);
+    // The group that stop() wakes (null: none).
+    void setWakeGroup(CURLM* group);
+    // Takes every transfer out of the group and cleans it up.
+    void closeTransferGroup();
+    // Starts the progress and speed tasks when their callbacks are set, and
+    // the disk-busy watcher when asked for (withDiskWatcher).
+    void startWatchers(const std::shared_ptr<SliceManager>& manager, bool withDiskWatcher);
+    // While paused, waits in steps until resumed or stopped.
+    void waitWhilePaused();
+    // Runs the started transfers until libcurl stops asking for more at once;
+    // returns how many run.
+    int beginTransfers();
+    // Finishes the file with verification: SUCCESSED (HTTP code 200),
+    // CANCELED when stopped, else finishing's result.
+    Result finishDownload(SliceManager& manager, bool endedCleanly);
+    // The transfer loop's step: curl_multi_perform, then curl_multi_poll while
+    // transfers run.
+    CURLMcode performAndPoll(int& running);
+    // Calls ended(easy, code, status) for every transfer that ended.
+    template <typename Ended>
+    void forEachEndedTransfer(Ended ended);
+    // The stop flag or the caller's stop event.
+    bool isCancelled() const;
 
     std::shared_future<Result> future_;
     DownloadContext* context_ = nullptr;
@@ -101,6 +136,8 @@ private:
     std::atomic<int> state_{DOWNLOAD_STATE_IDLE};
     std::atomic<long> httpCode_{0};
     std::atomic<double> downloadTime_{0.0};
+    std::mutex wakeMutex_;
+    CURLM* wakeGroup_ GUARDED_BY(wakeMutex_) = nullptr;
 };
 
 }  // namespace DOWNLOADER

@@ -1,14 +1,400 @@
+// The two drivers of a download task and their transfer loops.
+#include <algorithm>
+#include <chrono>
+
+#include "downloader/detail/CurlOptions.h"
+#include "downloader/detail/DiskIOWatcher.h"
+#include "downloader/detail/DownloadContext.h"
 #include "downloader/detail/EntryHandler.h"
+#include "downloader/detail/FileUtil.h"
+#include "downloader/detail/Log.h"
+#include "downloader/detail/ProgressHandler.h"
+#include "downloader/detail/Slice.h"
+#include "downloader/detail/SliceManager.h"
+#include "downloader/detail/SpeedHandler.h"
 
 namespace DOWNLOADER {
 
-// TODO: the direct transfer: one open-ended slice from byte 0 on the transfer
-// group, with its progress and speed tasks and the DNS-over-HTTPS retry.
-Result EntryHandler::downloadDirect() { return UNKNOWN_ERROR; }
+namespace {
 
-// TODO: the sliced transfer: the file-information request with its retries,
-// the resume index or a fresh plan, the slices on the transfer group with the
-// periodic progress save, and finishing.
-Result EntryHandler::downloadSliced() { return UNKNOWN_ERROR; }
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kProgressSaveInterval = std::chrono::milliseconds(2000);
+constexpr int kPollTimeoutMs = 1000;
+constexpr int kPauseStepMs = 50;
+constexpr int kDiskWatchPeriodMs = 1000;
+// The two results without a name.
+constexpr auto kDirectResolveFailed = static_cast<Result>(35);
+constexpr auto kEmptyTargetNotCreated = static_cast<Result>(37);
+
+// Saves the progress when more than the interval has passed since lastSave.
+void saveProgressIfDue(SliceManager& manager, Clock::time_point& lastSave) {
+    const auto now = Clock::now();
+    if (now - lastSave > kProgressSaveInterval) {
+        lastSave = now;
+        manager.saveProgress();
+    }
+}
+
+// A transfer's share of a total among `share` transfers; -1 stays -1.
+long shareOf(int64_t total, int share) {
+    return total == -1 ? -1L : static_cast<long>(total / share);
+}
+
+}  // namespace
+
+void EntryHandler::startWatchers(const std::shared_ptr<SliceManager>& manager,
+                                 bool withDiskWatcher) {
+    if (context_->onProgress) {
+        progressHandler_ = std::make_shared<ProgressHandler>(context_, manager);
+    }
+    if (context_->onSpeed) {
+        speedHandler_ = std::make_shared<SpeedHandler>(context_, manager);
+    }
+    if (withDiskWatcher && context_->diskIOWatcher) {
+        diskIOWatcher_ = std::make_shared<DiskIOWatcher>(
+            context_, utf8ToWide(context_->targetFilePath), kDiskWatchPeriodMs);
+        diskIOWatcher_->start();
+    }
+}
+
+void EntryHandler::waitWhilePaused() {
+    while (paused_.load() && !context_->isStopRequested()) {
+        if (context_->doneEvent.wait(kPauseStepMs)) {
+            return;
+        }
+    }
+}
+
+CURLMcode EntryHandler::performAndPoll(int& running) {
+    CURLMcode code = curl_multi_perform(multi_, &running);
+    if (code == CURLM_OK && running > 0) {
+        code = curl_multi_poll(multi_, nullptr, 0, kPollTimeoutMs, nullptr);
+    }
+    return code;
+}
+
+int EntryHandler::beginTransfers() {
+    int running = 0;
+    while (curl_multi_perform(multi_, &running) == CURLM_CALL_MULTI_PERFORM) {
+    }
+    writeLog(context_->verboseOutput, "[downloader] Start downloading.");
+    return running;
+}
+
+Result EntryHandler::finishDownload(SliceManager& manager, bool endedCleanly) {
+    Result result = manager.finish(true, endedCleanly);
+    if (result == SUCCESSED) {
+        writeLog(context_->verboseOutput, "[downloader] All success!");
+        httpCode_ = 200;
+    } else if (isCancelled()) {
+        result = CANCELED;
+    }
+    return result;
+}
+
+template <typename Ended>
+void EntryHandler::forEachEndedTransfer(Ended ended) {
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        Slice* slice = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slice);
+        if (slice != nullptr) {
+            slice->endTransfer();
+        }
+        long status = 0;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+        ended(message->easy_handle, message->data.result, status);
+    }
+}
+
+Result EntryHandler::downloadSliced() {
+    DownloadContext& context = *context_;
+    writeLog(context.verboseOutput, "[downloader] URL: %s.", context.url.c_str());
+    writeLog(context.verboseOutput, "[downloader] Thread number: %d.", context.threadNum);
+    writeLog(context.verboseOutput, "[downloader] Disk Cache Size: %ld.",
+             static_cast<long>(context.diskCacheSize));
+    writeLog(context.verboseOutput, "[downloader] Target file path: %s.",
+             context.targetFilePath.c_str());
+
+    httpCode_ = 0;
+    FileInfo info;
+    for (int attempt = 0, resolver = -1;;) {
+        const int code = fetchFileInfo(context.url, info);
+        if (code == CURLE_OK) {
+            break;
+        }
+        writeLog(context.errorOutput,
+                 "[downloader][%d] Fetching file size failed, url: %s, code: %ld, doh_url: %s",
+                 attempt + 1, context.url.c_str(), static_cast<long>(code),
+                 context.currentDohUrl.c_str());
+        if (code == CURLE_COULDNT_RESOLVE_HOST && !context.dohUrlList.empty()) {
+            ++resolver;
+            context.currentDohUrl =
+                context.dohUrlList[static_cast<size_t>(resolver) % context.dohUrlList.size()];
+        }
+        if (isCancelled()) {
+            writeLog(context.errorOutput, "[downloader] fetchFileInfo user stop is setted.");
+            return CANCELED;
+        }
+        if (++attempt > context.fetchFileInfoRetryTimes) {
+            writeLog(context.errorOutput, "[downloader] Fetch file size failed.");
+            return FETCH_FILE_INFO_FAILED;
+        }
+    }
+
+    if (info.contentLength == 0) {
+        writeLog(context.errorOutput, "[downloader] File size is 0.");
+        return createFile(context.targetFilePath, 0) ? SUCCESSED : kEmptyTargetNotCreated;
+    }
+    writeLog(context.verboseOutput, "[downloader] Content MD5: %s.", info.contentMd5.c_str());
+    writeLog(context.verboseOutput, "[downloader] Redirect URL: %s.", info.redirectUrl.c_str());
+
+    // The plan is made before the caller's thread can see it.
+    auto manager = std::make_shared<SliceManager>(&context, info.redirectUrl);
+    const auto makeFreshPlan = [&] {
+        manager->setFileSize(info.contentLength);
+        manager->setContentMd5(info.contentMd5);
+        return manager->createTmpFile(info.acceptRanges);
+    };
+    if (manager->loadIndexFile(info.contentLength, info.contentMd5) != SUCCESSED) {
+        const Result created = makeFreshPlan();
+        if (created != SUCCESSED) {
+            return created;
+        }
+    }
+    // A plan restored whole needs no transfer; a fresh one always does (its
+    // verification never passes: a known size is missing bytes, an unknown
+    // one is not sure).
+    const Result ready = manager->verify(true, true);
+    if (ready == SUCCESSED) {
+        writeLog(context.errorOutput, "[downloader] All of slices been downloaded.");
+        return manager->finish(false, true);
+    }
+    if (ready == HASH_VERIFY_NOT_PASS) {
+        // Every byte arrived and the file is wrong: start afresh.
+        manager->discard();
+        const Result created = makeFreshPlan();
+        if (created != SUCCESSED) {
+            return created;
+        }
+    }
+    setSliceManager(manager);
+
+    multi_ = curl_multi_init();
+    if (multi_ == nullptr) {
+        writeLog(context.verboseOutput, "[downloader] curl_multi_init failed.");
+        setSliceManager(nullptr);
+        return INIT_CURL_MULTI_FAILED;
+    }
+    setWakeGroup(multi_);
+
+    const int firstCount = std::min(context.threadNum, manager->unfinishedCount());
+    int64_t cachePerSlice = context.diskCacheSize;
+    long speedPerSlice = context.maxDownloadSpeed.load();
+    if (firstCount > 0) {
+        cachePerSlice = context.diskCacheSize / firstCount;
+        speedPerSlice = shareOf(context.maxDownloadSpeed.load(), firstCount);
+    }
+    writeLog(context.verboseOutput, "[downloader] Disk cache per slice: %ld.",
+             static_cast<long>(cachePerSlice));
+    writeLog(context.verboseOutput, "[downloader] Max speed per slice: %ld.", speedPerSlice);
+
+    int started = 0;
+    while (started < context.threadNum) {
+        auto slice = manager->nextIdleSlice(false, nullptr);
+        if (!slice) {
+            break;
+        }
+        const Result result = slice->start(multi_, cachePerSlice, speedPerSlice, context.caPath);
+        if (result != SUCCESSED) {
+            writeLog(context.errorOutput, "[downloader] Start slice failed: %s.",
+                     GetResultString(result));
+            continue;
+        }
+        ++started;
+    }
+    if (started == 0) {
+        writeLog(context.errorOutput, "[downloader] No available slice.");
+        closeTransferGroup();
+        setSliceManager(nullptr);
+        return UNKNOWN_ERROR;
+    }
+    startWatchers(manager, true);
+
+    auto lastSave = Clock::now();
+    int running = beginTransfers();
+
+    bool failed = false;
+    while (running > 0 || paused_.load()) {
+        if (paused_.load()) {
+            manager->resetSpeed();
+            waitWhilePaused();
+        }
+        if (context.isStopRequested()) {
+            break;
+        }
+        saveProgressIfDue(*manager, lastSave);
+        const CURLMcode multiCode = performAndPoll(running);
+        if (multiCode != CURLM_OK) {
+            writeLog(context.errorOutput, "[downloader] Transfer group failed: %d.",
+                     static_cast<int>(multiCode));
+            failed = true;
+            break;
+        }
+        if (running >= context.threadNum) {
+            continue;
+        }
+        forEachEndedTransfer([&](CURL*, CURLcode code, long status) {
+            if (code != CURLE_OK) {
+                writeLog(context.errorOutput, "[downloader] entry handler curl code = %d, %s\n",
+                         static_cast<int>(code), curl_easy_strerror(code));
+                httpCode_ = status;
+                failed = true;
+            } else if (!isGoodResponseCode(status)) {
+                writeLog(context.errorOutput, "[downloader] entry handler HTTP code = %ld\n",
+                         status);
+                httpCode_ = status;
+                failed = true;
+            }
+        });
+        auto slice = manager->nextIdleSlice(true, multi_);
+        if (!slice) {
+            continue;
+        }
+        const Result result =
+            slice->start(multi_, context.diskCacheSize / (running + 1),
+                         shareOf(context.maxDownloadSpeed.load(), running + 1), context.caPath);
+        if (running == 0) {
+            if (result == SUCCESSED) {
+                curl_multi_perform(multi_, &running);
+            } else {
+                writeLog(context.errorOutput, "[downloader] Start slice downloading failed: %s.",
+                         GetResultString(result));
+            }
+            // Counts as running for this turn, so that the loop reads how the
+            // transfer ended (it may have ended at once) and tries the next
+            // idle slice.
+            running = std::max(running, 1);
+        }
+    }
+    writeLog(context.verboseOutput, "[downloader] Downloading end.");
+
+    // Without a size only a clean end says the file is whole.
+    const bool endedCleanly = !failed && !isCancelled() && !context.isStopRequested();
+    closeTransferGroup();
+    return finishDownload(*manager, endedCleanly);
+}
+
+Result EntryHandler::downloadDirect() {
+    DownloadContext& context = *context_;
+    writeLog(context.verboseOutput, "[downloader] URL: %s.", context.url.c_str());
+    writeLog(context.verboseOutput, "[downloader] Disk Cache Size: %ld.",
+             static_cast<long>(context.diskCacheSize));
+    writeLog(context.verboseOutput, "[downloader] Target file path: %s.",
+             context.targetFilePath.c_str());
+
+    setSliceManager(nullptr);
+    // An empty URL: the slice takes the context's.
+    auto manager = std::make_shared<SliceManager>(&context, std::string());
+    multi_ = curl_multi_init();
+    if (multi_ == nullptr) {
+        writeLog(context.errorOutput, "[downloader] curl_multi_init failed.");
+        return INIT_CURL_MULTI_FAILED;
+    }
+    setWakeGroup(multi_);
+    const int64_t cache = context.diskCacheSize;
+    const long speed = context.maxDownloadSpeed.load();
+    writeLog(context.verboseOutput, "[downloader] Disk cache per slice: %ld.",
+             static_cast<long>(cache));
+    writeLog(context.verboseOutput, "[downloader] Max speed per slice: %ld.", speed);
+
+    // One slice from byte 0 in an empty temporary file: nothing is resumed.
+    const Result created = manager->createTmpFile(false);
+    if (created != SUCCESSED) {
+        closeTransferGroup();
+        return created;
+    }
+    setSliceManager(manager);
+    auto slice = manager->nextIdleSlice(false, nullptr);
+    if (!slice) {
+        writeLog(context.errorOutput, "[downloader] No available slice.");
+        closeTransferGroup();
+        setSliceManager(nullptr);
+        return UNKNOWN_ERROR;
+    }
+    const Result started = slice->start(multi_, cache, speed, context.caPath);
+    if (started != SUCCESSED) {
+        writeLog(context.errorOutput, "[downloader] Start slice failed: %s.",
+                 GetResultString(started));
+        return UNKNOWN_ERROR;
+    }
+    startWatchers(manager, false);
+
+    auto lastSave = Clock::now();
+    int running = beginTransfers();
+
+    // A failure until a transfer ends with a good answer.
+    Result outcome = SLICE_DOWNLOAD_FAILED;
+    CURLcode lastCode = CURLE_OK;
+    size_t resolver = 0;
+    while (running > 0 || paused_.load()) {
+        if (context.isStopRequested()) {
+            outcome = CANCELED;
+            break;
+        }
+        if (paused_.load() && running == 0) {
+            // Nothing left to transfer: wait for resume or stop.
+            waitWhilePaused();
+            continue;
+        }
+        saveProgressIfDue(*manager, lastSave);
+        if (performAndPoll(running) != CURLM_OK) {
+            break;
+        }
+        if (running != 0) {
+            continue;
+        }
+        forEachEndedTransfer([&](CURL* easy, CURLcode code, long status) {
+            lastCode = code;
+            httpCode_ = status;
+            if (code == CURLE_OK && isGoodResponseCode(status)) {
+                double seconds = 0.0;
+                curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME, &seconds);
+                downloadTime_ = downloadTime_.load() + seconds;
+                outcome = SUCCESSED;
+            } else {
+                writeLog(context.errorOutput,
+                         "[downloader] entry handler curl[%ld] result: %d, msg: %s\n", status,
+                         static_cast<int>(code), curl_easy_strerror(code));
+                outcome = code == CURLE_COULDNT_RESOLVE_HOST ? kDirectResolveFailed
+                                                             : SLICE_DOWNLOAD_FAILED;
+            }
+        });
+        if (lastCode == CURLE_COULDNT_RESOLVE_HOST && resolver < context.dohUrlList.size()) {
+            // Each resolver once, in list order.
+            context.currentDohUrl = context.dohUrlList[resolver++];
+            auto again = manager->runningSlice();
+            const Result restarted =
+                again ? again->start(multi_, cache, speed, context.caPath) : UNKNOWN_ERROR;
+            if (restarted == SUCCESSED) {
+                curl_multi_perform(multi_, &running);
+            } else {
+                writeLog(context.errorOutput, "[downloader] Start slice downloading failed: %s.",
+                         GetResultString(restarted));
+            }
+            running = std::max(running, 1);
+        }
+    }
+    writeLog(context.verboseOutput, "[downloader] Downloading end.");
+    closeTransferGroup();
+    if (outcome != SUCCESSED) {
+        return outcome;
+    }
+    return finishDownload(*manager, true);
+}
 
 }  // namespace DOWNLOADER

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "downloader/detail/CurlGlobal.h"
+#include "downloader/detail/CurlOptions.h"
 #include "downloader/detail/DownloadContext.h"
 #include "downloader/detail/Log.h"
 #include "downloader/detail/SliceManager.h"
@@ -12,8 +15,66 @@
 namespace DOWNLOADER {
 
 namespace {
+
 constexpr double kDiskBusyPercentLimit = 95.0;
 constexpr int kDiskBusyPauseMs = 5;
+constexpr long kLowSpeedLimit = 30;  // bytes per second ...
+constexpr long kLowSpeedTime = 30;   // ... for this many seconds ends a transfer
+constexpr long kReceiveBufferSize = 102400;
+constexpr size_t kRangeTextLimit = 64;
+
+// Whether text begins with prefix, ignoring the case of ASCII letters.
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// A Content-Range value: "bytes 100-199/1000" => (100, 199, 1000);
+// "bytes 0-9/*" => (0, 9, -1). False for anything else.
+bool parseContentRange(const std::string& value, int64_t& first, int64_t& last, int64_t& total) {
+    long long a = 0;
+    long long b = 0;
+    char rest[32] = {};
+    if (std::sscanf(value.c_str(), "bytes %lld-%lld/%31s", &a, &b, rest) != 3 || a < 0 || b < a) {
+        return false;
+    }
+    if (std::strcmp(rest, "*") == 0) {
+        total = -1;
+    } else {
+        char* end = nullptr;
+        const long long t = std::strtoll(rest, &end, 10);
+        if (end == rest || *end != '\0' || t <= b) {
+            return false;
+        }
+        total = t;
+    }
+    first = a;
+    last = b;
+    return true;
+}
+
 }  // namespace
 
 Slice::Slice(int index, int64_t begin, int64_t end, int64_t bytesOnDisk,
@@ -47,7 +108,255 @@ void Slice::beginTransfer(int64_t cacheSize) {
     }
 }
 
+Result Slice::start(CURLM* group, int64_t cacheSize, long maxSpeed, const std::string& caPath) {
+    auto manager = manager_.lock();
+    if (!manager) {
+        state_.store(SliceState::START_FAILED);
+        return INIT_CURL_FAILED;
+    }
+    DownloadContext* context = manager->context();
+    if (easy_ != nullptr) {
+        // A restart: the ended transfer goes first, and what it cached stays.
+        releaseTransfer(group);
+        flush();
+    }
+    beginTransfer(cacheSize);
+    easy_ = curl_easy_init();
+    if (easy_ == nullptr) {
+        writeLog(context->errorOutput, "[downloader] curl_easy_init failed.");
+        return failStart(INIT_CURL_FAILED);
+    }
+    const CURLcode optionCode = setTransferOptions(caPath, maxSpeed);
+    if (optionCode != CURLE_OK) {
+        writeLog(context->errorOutput, "[downloader] Slice[%d] option refused: %ld(%s).", index_,
+                 static_cast<long>(optionCode), curl_easy_strerror(optionCode));
+        return failStart(SET_CURL_OPTION_FAILED);
+    }
+    if (setPosition() != CURLE_OK) {
+        return failStart(SET_CURL_OPTION_FAILED);
+    }
+    const CURLMcode addCode = curl_multi_add_handle(group, easy_);
+    if (addCode != CURLM_OK) {
+        writeLog(context->errorOutput, "[downloader] curl_multi_add_handle failed: %ld.",
+                 static_cast<long>(addCode));
+        return failStart(ADD_CURL_HANDLE_FAILED);
+    }
+    transferring_.store(true);
+    return SUCCESSED;
+}
+
+Result Slice::failStart(Result result) {
+    curl_easy_cleanup(easy_);
+    easy_ = nullptr;
+    curl_slist_free_all(headers_);
+    headers_ = nullptr;
+    freeCache();
+    state_.store(SliceState::START_FAILED);
+    return result;
+}
+
+CURLcode Slice::setTransferOptions(const std::string& caPath, long maxSpeed) {
+    auto manager = manager_.lock();
+    const DownloadContext& context = *manager->context();
+    requestOffset_ = begin_ + bytesOnDisk_.load();
+    contentRange_.clear();
+    answerChecked_ = false;
+    const std::string& url = manager->url().empty() ? context.url : manager->url();
+
+    CURLcode code = CURLE_OK;
+    const auto set = [&](CURLoption option, auto value) {
+        if (code == CURLE_OK) {
+            code = curl_easy_setopt(easy_, option, value);
+        }
+    };
+    set(CURLOPT_VERBOSE, 1L);
+    set(CURLOPT_DEBUGFUNCTION, &Slice::onDebug);
+    set(CURLOPT_DEBUGDATA, this);
+    set(CURLOPT_SHARE, curlShareHandle());
+    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    set(CURLOPT_URL, url.c_str());
+    set(CURLOPT_NOSIGNAL, 1L);
+    if (code == CURLE_OK) {
+        code = setSecureRequestOptions(easy_, caPath);
+    }
+    set(CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
+    set(CURLOPT_LOW_SPEED_TIME, kLowSpeedTime);
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(context.networkConnectionTimeout));
+    if (context.networkTimeout > 0) {
+        set(CURLOPT_TIMEOUT_MS, static_cast<long>(context.networkTimeout));
+    }
+    set(CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+    // Decoded bytes line up with the file only when the whole file comes in
+    // one answer: a range of an encoded body is a range of other bytes.
+    if (requestOffset_ == 0 && end_ < 0) {
+        set(CURLOPT_ACCEPT_ENCODING, "");
+    }
+    if (!context.currentDohUrl.empty()) {
+        set(CURLOPT_DOH_URL, context.currentDohUrl.c_str());
+        set(CURLOPT_DOH_SSL_VERIFYPEER, 1L);
+        set(CURLOPT_DOH_SSL_VERIFYHOST, 2L);
+        writeLog(context.errorOutput, "[downloader] use doh domain: %s",
+                 context.currentDohUrl.c_str());
+    }
+    appliedLimit_ = 0.0;
+    if (maxSpeed > 0) {
+        set(CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(maxSpeed));
+        limit_.store(static_cast<double>(maxSpeed));
+        appliedLimit_ = static_cast<double>(maxSpeed);
+    }
+    set(CURLOPT_FORBID_REUSE, 0L);
+    set(CURLOPT_WRITEFUNCTION, &Slice::onWrite);
+    set(CURLOPT_WRITEDATA, this);
+    set(CURLOPT_HEADERFUNCTION, &Slice::onHeader);
+    set(CURLOPT_HEADERDATA, this);
+    set(CURLOPT_XFERINFOFUNCTION, &Slice::onTransferInfo);
+    set(CURLOPT_XFERINFODATA, this);
+    set(CURLOPT_PRIVATE, this);
+    curl_slist_free_all(headers_);
+    headers_ = makeHeaderList(context);
+    if (headers_ != nullptr) {
+        set(CURLOPT_HTTPHEADER, headers_);
+    }
+    return code;
+}
+
+CURLcode Slice::setPosition() {
+    auto manager = manager_.lock();
+    const LogSink& errorOutput = manager->context()->errorOutput;
+    const LogSink& verboseOutput = manager->context()->verboseOutput;
+    if (end_ >= 0) {
+        char range[kRangeTextLimit];
+        std::snprintf(range, sizeof(range), "%lld-%lld", static_cast<long long>(requestOffset_),
+                      static_cast<long long>(end_));
+        writeLog(verboseOutput, "[downloader] CURLOPT_RANGE: %s.", range);
+        const CURLcode code = curl_easy_setopt(easy_, CURLOPT_RANGE, range);
+        if (code != CURLE_OK) {
+            writeLog(errorOutput, "[downloader] CURLOPT_RANGE failed: %ld(%s).",
+                     static_cast<long>(code), curl_easy_strerror(code));
+        }
+        return code;
+    }
+    writeLog(verboseOutput, "[downloader] CURLOPT_RESUME_FROM_LARGE: %lld.",
+             static_cast<long long>(requestOffset_));
+    const CURLcode code =
+        curl_easy_setopt(easy_, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(requestOffset_));
+    if (code != CURLE_OK) {
+        writeLog(errorOutput, "[downloader] CURLOPT_RESUME_FROM_LARGE failed: %ld.",
+                 static_cast<long>(code));
+    }
+    return code;
+}
+
+bool Slice::isAnswerAccepted() {
+    auto manager = manager_.lock();
+    if (!manager) {
+        return false;
+    }
+    long status = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    const int64_t size = manager->originFileSize();
+    const int64_t expectedLast = end_ >= 0 ? end_ : (size > 0 ? size - 1 : -1);
+    const bool ranged = end_ >= 0 || requestOffset_ > 0;
+
+    int64_t first = -1;
+    int64_t last = -1;
+    int64_t total = -1;
+    const bool hasRange = parseContentRange(contentRange_, first, last, total);
+    const bool rangeMatches = hasRange && first == requestOffset_ &&
+                              (expectedLast < 0 || last == expectedLast) &&
+                              (size <= 0 || total < 0 || total == size);
+    const bool accepted = ranged ? status == 206 && rangeMatches
+                                 : status == 200 || (status == 206 && rangeMatches);
+    if (!accepted) {
+        writeLog(manager->context()->errorOutput,
+                 "[downloader] Slice[%d] answer refused: HTTP %ld, Content-Range: \"%s\", asked "
+                 "from %lld to %lld.",
+                 index_, status, contentRange_.c_str(), static_cast<long long>(requestOffset_),
+                 static_cast<long long>(expectedLast));
+    }
+    return accepted;
+}
+
+size_t Slice::onWrite(char* data, size_t size, size_t count, void* user) {
+    auto* slice = static_cast<Slice*>(user);
+    const size_t n = size * count;
+    try {
+        if (!slice->answerChecked_) {
+            if (!slice->isAnswerAccepted()) {
+                return 0;
+            }
+            slice->answerChecked_ = true;
+        }
+        if (!slice->write(data, static_cast<int64_t>(n))) {
+            return 0;
+        }
+        curl_off_t speed = 0;
+        if (curl_easy_getinfo(slice->easy_, CURLINFO_SPEED_DOWNLOAD_T, &speed) == CURLE_OK) {
+            slice->speed_.store(static_cast<double>(speed));
+        }
+        // A limit changed while the transfer runs takes effect from here on.
+        const double limit = slice->limit_.load();
+        if (limit != slice->appliedLimit_) {
+            curl_easy_setopt(slice->easy_, CURLOPT_MAX_RECV_SPEED_LARGE,
+                             static_cast<curl_off_t>(limit));
+            slice->appliedLimit_ = limit;
+        }
+        return n;
+    } catch (...) {
+        return 0;
+    }
+}
+
+size_t Slice::onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* slice = static_cast<Slice*>(user);
+    const size_t n = size * count;
+    try {
+        const std::string_view line(data, n);
+        if (line.compare(0, 5, "HTTP/") == 0) {
+            // A new answer (after a redirect or an interim one) starts afresh.
+            slice->contentRange_.clear();
+            slice->answerChecked_ = false;
+        } else if (startsWithNoCase(line, "content-range:")) {
+            slice->contentRange_ = std::string(trimmed(line.substr(14)));
+        }
+    } catch (...) {
+        return 0;
+    }
+    return n;
+}
+
+int Slice::onTransferInfo(void* user, curl_off_t downloadTotal, curl_off_t, curl_off_t,
+                          curl_off_t) {
+    static_cast<Slice*>(user)->setTransferTotal(static_cast<int64_t>(downloadTotal));
+    return 0;
+}
+
+int Slice::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    if (type != CURLINFO_TEXT) {
+        return 0;
+    }
+    try {
+        if (auto manager = static_cast<Slice*>(user)->manager_.lock()) {
+            const std::string text(data, size);
+            writeLog(manager->context()->verboseOutput, "[downloader debug info]:%s",
+                     text.c_str());
+        }
+    } catch (...) {
+        // A log line lost; the transfer goes on.
+    }
+    return 0;
+}
+
+void Slice::detach(CURLM* group) { releaseTransfer(group); }
+
+void Slice::endTransfer() {
+    transferring_.store(false);
+    speed_.store(0.0);
+}
+
 void Slice::releaseTransfer(CURLM* group) {
+    transferring_.store(false);
     if (easy_ == nullptr) {
         return;
     }

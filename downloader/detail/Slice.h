@@ -3,9 +3,13 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+
+#include "downloader/DownloaderTypes.h"
 
 namespace DOWNLOADER {
 
@@ -21,15 +25,21 @@ enum class SliceState : int {
 // One byte range [begin, end] of the remote file (end -1: up to the end of the
 // file) and what of it reached the temporary file.
 //
-// Received bytes go through the slice's write cache into the temporary file at
-// begin + the bytes on disk. The bytes on disk count only what reached the
-// file, so a resume fetches everything else again; nothing is ever written past
-// the range's end.
+// start() runs the range's transfer on a libcurl easy handle of its own in the
+// task's transfer group. Received bytes go through the slice's write cache into
+// the temporary file at begin + the bytes on disk. The bytes on disk count only
+// what reached the file, so a resume fetches everything else again; nothing is
+// ever written past the range's end. Before the first byte of an answer is
+// taken, the answer is checked against what was asked: a ranged or resumed
+// request takes only a 206 with the matching Content-Range, a request from byte
+// 0 a 200 or a 206 from 0; anything else ends the transfer with a write error
+// and writes nothing.
 //
-// write(), flush() and finish() run on the task's thread; the byte counters,
-// the speed sample, the transfer total and the limit are read from other
-// threads (downloadedSize() reads both counters under the slice's lock).
-// The slice refers to its manager weakly. Not copyable.
+// start(), the transfer callbacks, write(), flush(), finish() and detach() run
+// on the task's thread; the byte counters, the speed sample, the transfer
+// total, the limit and isTransferring() are read from other threads
+// (downloadedSize() reads both counters under the slice's lock). The slice
+// refers to its manager weakly. Not copyable.
 class Slice {
 public:
     Slice(int index, int64_t begin, int64_t end, int64_t bytesOnDisk,
@@ -38,6 +48,14 @@ public:
     Slice(const Slice&) = delete;
     Slice& operator=(const Slice&) = delete;
 
+    // Starts the range's transfer from begin + the bytes on disk in group, with
+    // a write cache of cacheSize bytes and a limit of maxSpeed bytes per second
+    // (0 or less: the slice's limit as it stands). A transfer that ended
+    // before (a restart) is released first and its cached bytes written.
+    // INIT_CURL_FAILED, SET_CURL_OPTION_FAILED or ADD_CURL_HANDLE_FAILED leave
+    // the slice in START_FAILED without a handle or a cache.
+    [[nodiscard]] Result start(CURLM* group, int64_t cacheSize, long maxSpeed,
+                               const std::string& caPath);
     // The first step of a start: the state becomes running and the slice gets
     // a write cache of cacheSize bytes (none for 0 or when the allocation
     // fails: the slice then writes straight to the file).
@@ -45,6 +63,13 @@ public:
     // Ends the slice's transfer: leaves the group (when given), releases the
     // transfer, writes and frees the cache. The state stays running.
     void finish(CURLM* group);
+    // Takes the transfer out of the group and releases it; the cache stays.
+    void detach(CURLM* group);
+    // The transfer group reported the transfer ended: it no longer counts as
+    // running (speed sample 0).
+    void endTransfer();
+    // A transfer was started and has not ended.
+    bool isTransferring() const { return transferring_.load(); }
     // Writes the cached bytes to the file. Passes when the slice is not
     // running or has no cache; false when not all cached bytes reached the
     // file (those are dropped, and fetched again by a later start).
@@ -88,11 +113,27 @@ public:
     std::shared_ptr<SliceManager> manager() const { return manager_.lock(); }
     CURL* easyHandle() const { return easy_; }
 
+    // libcurl's callbacks; user is the slice. None of them throws.
+    static size_t onWrite(char* data, size_t size, size_t count, void* user);
+    static size_t onHeader(char* data, size_t size, size_t count, void* user);
+    static int onTransferInfo(void* user, curl_off_t downloadTotal, curl_off_t downloaded,
+                              curl_off_t uploadTotal, curl_off_t uploaded);
+    static int onDebug(CURL* easy, curl_infotype type, char* data, size_t size, void* user);
+
 private:
     // Writes n bytes at begin + bytes on disk and counts what reached the
     // file. Call with lock_ held.
     int64_t writeToFile(const void* data, int64_t n);
     void releaseTransfer(CURLM* group);
+    // Sets every option of a new transfer but its position.
+    CURLcode setTransferOptions(const std::string& caPath, long maxSpeed);
+    // Sets the position; logs a refusal.
+    CURLcode setPosition();
+    // Whether the answer under way is what the request asked for; logs a
+    // refusal.
+    bool isAnswerAccepted();
+    // Undoes a start that failed at its given step.
+    Result failStart(Result result);
 
     const int index_;
     const int64_t begin_;
@@ -110,6 +151,13 @@ private:
     std::weak_ptr<SliceManager> manager_;
     mutable std::mutex lock_;
     curl_slist* headers_ = nullptr;
+
+    // The transfer under way; touched on the task's thread only.
+    std::atomic<bool> transferring_{false};
+    int64_t requestOffset_ = 0;     // the first byte asked for
+    std::string contentRange_;      // of the answer under way
+    bool answerChecked_ = false;    // the answer was looked at
+    double appliedLimit_ = 0.0;     // the limit the transfer runs with
 };
 
 }  // namespace DOWNLOADER

@@ -519,7 +519,21 @@ int64_t SliceManager::resumedSize() const {
 }
 
 int64_t SliceManager::currentSpeed() const {
-    return sumOverSlices([](const Slice& slice) { return static_cast<int64_t>(slice.speed()); });
+    // An ended transfer keeps its last sample; only the running ones count.
+    return sumOverSlices([](const Slice& slice) {
+        return slice.isTransferring() ? static_cast<int64_t>(slice.speed()) : int64_t{0};
+    });
+}
+
+int SliceManager::transferCount() const {
+    return static_cast<int>(std::count_if(slices_.begin(), slices_.end(),
+                                          [](const auto& slice) { return slice->isTransferring(); }));
+}
+
+void SliceManager::detachAll(CURLM* group) {
+    for (const auto& slice : slices_) {
+        slice->detach(group);
+    }
 }
 
 void SliceManager::resetSpeed() {
@@ -529,7 +543,11 @@ void SliceManager::resetSpeed() {
 }
 
 void SliceManager::setMaxSpeed() {
-    const auto count = static_cast<int64_t>(slices_.size());
+    // The transfers under way share the limit; before any runs, all slices.
+    int64_t count = transferCount();
+    if (count == 0) {
+        count = static_cast<int64_t>(slices_.size());
+    }
     if (count == 0) {
         return;
     }

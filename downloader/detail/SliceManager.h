@@ -93,12 +93,18 @@ public:
     int64_t totalSize() const;
     // Bytes restored from the index when the slices were built.
     int64_t resumedSize() const;
-    // Sum of the slices' speed samples, each cut to a whole number.
+    // Sum of the running transfers' speed samples, each cut to a whole number.
     int64_t currentSpeed() const;
     void resetSpeed();
-    // Shares the context's maxDownloadSpeed m among the n slices: each gets
-    // m / n + m % n (negative: no limit).
+    // Shares the context's maxDownloadSpeed m among the n running transfers
+    // (all slices while none runs): each slice gets m / n + m % n (negative:
+    // no limit).
     void setMaxSpeed();
+    // Slices whose transfer runs.
+    int transferCount() const;
+    // Takes every slice's transfer out of group and releases it, so that the
+    // group can be cleaned up; caches stay.
+    void detachAll(CURLM* group);
 
     std::shared_ptr<TargetFile> targetFile() const { return targetFile_; }
     const std::string& url() const { return url_; }

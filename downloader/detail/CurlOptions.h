@@ -1,0 +1,30 @@
+// The options that every request of a download shares.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+namespace DOWNLOADER {
+
+struct DownloadContext;
+
+// Redirects a request follows at the most.
+constexpr long kMaxRedirects = 5;
+
+// TLS peer and host verification on, with caPath as the CA bundle when it is
+// not empty (else the system's store); http and https only, also for
+// redirects, which are followed up to kMaxRedirects. Returns the first option
+// that libcurl refused, or CURLE_OK.
+CURLcode setSecureRequestOptions(CURL* easy, const std::string& caPath);
+
+// One "Name: value" line per entry of the context's httpHeaders, in key order,
+// each also logged to the verbose output as
+// "[downloader] CURLOPT_HTTPHEADER: <line>."; null when there are none. The
+// caller frees the list with curl_slist_free_all.
+curl_slist* makeHeaderList(const DownloadContext& context);
+
+// A transfer's HTTP status that counts as a good answer (200, 206, 350).
+bool isGoodResponseCode(long code);
+
+}  // namespace DOWNLOADER
