@@ -1,13 +1,20 @@
 // Shared by the downloader's tests: a running download's context in a fresh
-// folder, with its log lines captured.
+// folder, a downloader that downloads into one, with their log lines captured.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "TlsServers.h"
+#include "downloader/Downloader.h"
+#include "downloader/detail/Digest.h"
 #include "downloader/detail/DownloadContext.h"
 #include "halvorin_test/TempDir.h"
 
@@ -59,6 +66,66 @@ protected:
     DOWNLOADER::DownloadContext context_;
     LogLines verbose_;
     LogLines errors_;
+};
+
+// n bytes that look random, the same for the same seed.
+inline std::string randomBytes(size_t n, unsigned seed = 1) {
+    std::mt19937 generator(seed);
+    std::string bytes(n, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(generator() & 0xff);
+    }
+    return bytes;
+}
+
+// The SHA-256 of bytes as lower-case hex digits.
+inline std::string sha256Hex(const std::string& bytes) {
+    DOWNLOADER::Digest digest(DOWNLOADER::Digest::Algorithm::SHA256);
+    std::string hex;
+    digest.update(bytes.data(), bytes.size());
+    digest.finalHex(hex);
+    return hex;
+}
+
+// A Downloader that downloads into "file.bin" in a fresh folder, trusts the
+// test CA, and captures its log lines.
+// Long enough for a loaded machine; no test expects to come near it.
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+class DownloadTest : public ::testing::Test {
+protected:
+    DownloadTest() {
+        downloader_.setVerboseOutput(verbose_.sink());
+        downloader_.setErrorOutput(errors_.sink());
+        downloader_.setCAPath(testCaPath());
+    }
+
+    std::shared_future<DOWNLOADER::Result> start(
+        const std::string& url, DOWNLOADER::Downloader::FinishCallback onFinish = nullptr,
+        DOWNLOADER::Downloader::ProgressCallback onProgress = nullptr,
+        DOWNLOADER::Downloader::SpeedCallback onSpeed = nullptr) {
+        return downloader_.start(url, target(), std::move(onFinish), std::move(onProgress),
+                                 std::move(onSpeed));
+    }
+    // The result, or -1 (after stopping it) when the deadline passed.
+    int resultOf(const std::shared_future<DOWNLOADER::Result>& future) {
+        if (future.wait_for(kDeadline) != std::future_status::ready) {
+            downloader_.stop();
+            return -1;
+        }
+        return future.get();
+    }
+    int download(const std::string& url) { return resultOf(start(url)); }
+
+    std::string target() const { return (dir_ / "file.bin").string(); }
+    std::string tmpPath() const { return target() + ".tmp"; }
+    std::string indexPath() const { return target() + ".efdindex"; }
+    static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+    halvorin_test::TempDir dir_{"downloader-test"};
+    LogLines verbose_;
+    LogLines errors_;
+    DOWNLOADER::Downloader downloader_;
 };
 
 }  // namespace downloader_test

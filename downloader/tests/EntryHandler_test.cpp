@@ -1,0 +1,478 @@
+// Whole downloads through the entry handler and its drivers, against real
+// servers on loopback.
+#include "downloader/detail/EntryHandler.h"
+
+#include <gtest/gtest.h>
+#include <netdb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "DownloaderTestSupport.h"
+#include "NginxServer.h"
+#include "RawHttpServer.h"
+#include "TestFileServer.h"
+#include "TlsServers.h"
+#include "halvorin_test/Wait.h"
+
+namespace {
+
+using namespace DOWNLOADER;
+using namespace downloader_test;
+using halvorin_test::ReadFile;
+using halvorin_test::WaitFor;
+using halvorin_test::WriteFile;
+
+constexpr size_t kFileSize = 256 * 1024;
+const char kUserAgent[] = "TQR/1.0 (Windows; en-us)";
+
+// What a download leaves on disk.
+enum class Files {
+    COMPLETE,        // the target holds the file; no temporary file, no index
+    NONE,            // no target, no temporary file, no index
+    UNTOUCHED_PLAN,  // no target; the index and a temporary file of zeros
+    RESUMABLE,       // no target; the index and a temporary file with some bytes
+    NO_TARGET,       // no target (whatever else)
+    EMPTY,           // an empty target; no temporary file, no index
+};
+
+void expectFiles(Files files, const std::string& target, const std::string& content) {
+    const std::string tmp = target + ".tmp";
+    const std::string index = target + ".efdindex";
+    namespace fs = std::filesystem;
+    switch (files) {
+        case Files::COMPLETE:
+            EXPECT_TRUE(ReadFile(target) == content) << "the target differs from the file";
+            EXPECT_FALSE(fs::exists(tmp));
+            EXPECT_FALSE(fs::exists(index));
+            break;
+        case Files::NONE:
+            EXPECT_FALSE(fs::exists(target));
+            EXPECT_FALSE(fs::exists(tmp));
+            EXPECT_FALSE(fs::exists(index));
+            break;
+        case Files::UNTOUCHED_PLAN:
+            EXPECT_FALSE(fs::exists(target));
+            EXPECT_TRUE(fs::exists(index));
+            EXPECT_TRUE(ReadFile(tmp) == std::string(content.size(), '\0'))
+                << "bytes were written";
+            break;
+        case Files::RESUMABLE: {
+            EXPECT_FALSE(fs::exists(target));
+            EXPECT_TRUE(fs::exists(index));
+            const std::string partial = ReadFile(tmp);
+            EXPECT_EQ(partial.size(), content.size());
+            EXPECT_NE(partial, std::string(content.size(), '\0')) << "nothing was kept";
+            break;
+        }
+        case Files::NO_TARGET:
+            EXPECT_FALSE(fs::exists(target));
+            break;
+        case Files::EMPTY:
+            EXPECT_TRUE(fs::exists(target));
+            EXPECT_EQ(fs::file_size(target), 0u);
+            EXPECT_FALSE(fs::exists(tmp));
+            EXPECT_FALSE(fs::exists(index));
+            break;
+    }
+}
+
+// Every request names the downloader, and only a transfer of the whole file
+// asks for an encoding.
+void expectRequestsAreSound(const std::vector<HttpRequest>& requests) {
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.method + " " + request.target + " " + request.header("range"));
+        EXPECT_EQ(request.header("user-agent"), kUserAgent);
+        if (!request.header("range").empty()) {
+            EXPECT_EQ(request.header("accept-encoding"), "");
+        }
+    }
+}
+
+TEST(EntryHandlerTest, ServerBehaviours) {
+    const std::string file = randomBytes(kFileSize);
+    struct Row {
+        const char* name;
+        std::function<void(TestFileServer&, Downloader&, const std::string& target)> setUp;
+        const char* path;
+        SlicePolicy policy;
+        int64_t policyValue;
+        int expected;
+        Files files;
+        long httpCode = -1;  // -1: not checked
+    };
+    const auto noSetUp = [](TestFileServer&, Downloader&, const std::string&) {};
+    const Row rows[] = {
+        {"good 206s", noSetUp, "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, 200},
+        {"200 to a range",
+         [](TestFileServer& s, Downloader&, const std::string&) { s.ignoreRange = true; },
+         "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN, 200},
+        {"206 for another range",
+         [](TestFileServer& s, Downloader&, const std::string&) { s.shiftedRange = true; },
+         "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN},
+        {"404 page", [](TestFileServer& s, Downloader&, const std::string&) { s.getStatus = 404; },
+         "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN, 404},
+        {"503 page", [](TestFileServer& s, Downloader&, const std::string&) { s.getStatus = 503; },
+         "/file.bin", SLICE_POLICY_AUTO, 0, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN, 503},
+        {"dropped mid-slice",
+         [](TestFileServer& s, Downloader&, const std::string&) { s.dropAfter = 20000; },
+         "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::RESUMABLE},
+        {"stall until the time-out",
+         [](TestFileServer& s, Downloader& d, const std::string&) {
+             s.stallAfter = 20000;
+             d.setNetworkTimeout(1500);
+         },
+         "/file.bin", SLICE_POLICY_COUNT, 2, SLICE_DOWNLOAD_FAILED, Files::RESUMABLE},
+        {"redirect chain",
+         [](TestFileServer& s, Downloader&, const std::string&) {
+             s.addRedirect("/a", "/b");
+             s.addRedirect("/b", s.url());
+         },
+         "/a", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+        {"endless redirects",
+         [](TestFileServer& s, Downloader&, const std::string&) { s.addRedirect("/loop", "/loop"); },
+         "/loop", SLICE_POLICY_COUNT, 4, FETCH_FILE_INFO_FAILED, Files::NONE},
+        {"redirect to another protocol",
+         [](TestFileServer& s, Downloader&, const std::string&) {
+             s.addRedirect("/ftp", "ftp://127.0.0.1:21/file.bin");
+         },
+         "/ftp", SLICE_POLICY_COUNT, 4, FETCH_FILE_INFO_FAILED, Files::NONE},
+        {"redirect with Content-Length 0, then no length",
+         [](TestFileServer& s, Downloader&, const std::string&) {
+             s.addRedirect("/r", s.url());
+             s.chunked = true;
+         },
+         "/r", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+        {"no Content-Length",
+         [](TestFileServer& s, Downloader&, const std::string&) { s.chunked = true; },
+         "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+        {"no Content-Length, dropped",
+         [](TestFileServer& s, Downloader&, const std::string&) {
+             s.chunked = true;
+             s.dropAfter = 20000;
+         },
+         "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::NO_TARGET},
+        {"HEAD fails, GET works",
+         [](TestFileServer& s, Downloader&, const std::string&) { s.headStatus = 405; },
+         "/file.bin", SLICE_POLICY_COUNT, 4, FETCH_FILE_INFO_FAILED, Files::NONE, 405},
+        {"wrong hash",
+         [](TestFileServer&, Downloader& d, const std::string&) {
+             d.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_MD5, std::string(32, '0'));
+         },
+         "/file.bin", SLICE_POLICY_COUNT, 4, HASH_VERIFY_NOT_PASS, Files::NONE},
+        {"right hash in upper case",
+         [&file](TestFileServer&, Downloader& d, const std::string&) {
+             std::string hash = sha256Hex(file);
+             for (char& c : hash) {
+                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             }
+             d.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256, hash);
+         },
+         "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+        {"bare-LF header lines",
+         [](TestFileServer& s, Downloader&, const std::string&) { s.bareLf = true; },
+         "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+        {"gzip", [](TestFileServer& s, Downloader&, const std::string&) { s.gzip = true; },
+         "/file.bin", SLICE_POLICY_AUTO, 0, SUCCESSED, Files::COMPLETE},
+        {"ranges refused",
+         [](TestFileServer& s, Downloader&, const std::string&) { s.refuseRanges = true; },
+         "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+        {"direct", noSetUp, "/file.bin", SLICE_POLICY_DIRECT, 0, SUCCESSED, Files::COMPLETE, 200},
+        {"direct, gzip",
+         [](TestFileServer& s, Downloader&, const std::string&) { s.gzip = true; }, "/file.bin",
+         SLICE_POLICY_DIRECT, 0, SUCCESSED, Files::COMPLETE},
+        {"direct, 404 page",
+         [](TestFileServer& s, Downloader&, const std::string&) { s.getStatus = 404; },
+         "/file.bin", SLICE_POLICY_DIRECT, 0, SLICE_DOWNLOAD_FAILED, Files::NO_TARGET, 404},
+        {"direct, dropped",
+         [](TestFileServer& s, Downloader&, const std::string&) { s.dropAfter = 20000; },
+         "/file.bin", SLICE_POLICY_DIRECT, 0, SLICE_DOWNLOAD_FAILED, Files::NO_TARGET},
+        {"zero length cuts the target",
+         [](TestFileServer& s, Downloader&, const std::string& target) {
+             s.setContent("");
+             WriteFile(target, std::string(100, 'x'));
+         },
+         "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::EMPTY},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestFileServer server(file);
+        halvorin_test::TempDir dir("downloader-row");
+        const std::string target = (dir / "file.bin").string();
+        Downloader downloader;
+        LogLines errors;
+        downloader.setErrorOutput(errors.sink());
+        downloader.setSlicePolicy(row.policy, row.policyValue);
+        downloader.setThreadNum(4);
+        row.setUp(server, downloader, target);
+        const std::string content = server.content();
+
+        auto future = downloader.start(server.url(row.path), target, nullptr, nullptr, nullptr);
+        ASSERT_EQ(future.wait_for(kDeadline), std::future_status::ready);
+        EXPECT_EQ(future.get(), row.expected) << GetResultString(future.get());
+        expectFiles(row.files, target, content);
+        if (row.httpCode >= 0) {
+            EXPECT_EQ(downloader.httpCode(), row.httpCode);
+        }
+        expectRequestsAreSound(server.requests());
+    }
+}
+
+TEST(EntryHandlerTest, GzipIsAskedForOnlyForTheWholeFile) {
+    TestFileServer server(randomBytes(kFileSize));
+    server.gzip = true;
+    halvorin_test::TempDir dir;
+    for (SlicePolicy policy : {SLICE_POLICY_AUTO, SLICE_POLICY_COUNT}) {
+        SCOPED_TRACE(policy);
+        server.raw().clearRequests();
+        Downloader downloader;
+        downloader.setSlicePolicy(policy, 2);
+        const std::string target = (dir / ("file" + std::to_string(policy))).string();
+        ASSERT_EQ(downloader.start(server.url(), target, nullptr, nullptr, nullptr).get(),
+                  SUCCESSED);
+        EXPECT_TRUE(ReadFile(target) == server.content());
+        for (const auto& request : server.requests()) {
+            if (request.method == "GET") {
+                const bool whole = request.header("range").empty();
+                EXPECT_EQ(request.header("accept-encoding").empty(), !whole);
+            }
+        }
+    }
+}
+
+class EntryHandlerDownloadTest : public DownloadTest {};
+
+TEST_F(EntryHandlerDownloadTest, ResumesAfterADroppedConnection) {
+    const std::string file = randomBytes(2 * kFileSize);
+    TestFileServer server(file);
+    server.dropAfter = 100000;
+    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
+    downloader_.setThreadNum(2);
+    ASSERT_EQ(download(server.url()), SLICE_DOWNLOAD_FAILED);
+    ASSERT_TRUE(exists(indexPath()));
+
+    server.dropAfter = -1;
+    server.raw().clearRequests();
+    ASSERT_EQ(download(server.url()), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file);
+    EXPECT_FALSE(exists(indexPath()));
+    // Each slice asks only for what it misses.
+    auto ranges = server.getRanges();
+    std::sort(ranges.begin(), ranges.end());
+    EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=100000-262143", "bytes=362144-"}));
+}
+
+TEST_F(EntryHandlerDownloadTest, ChangedSizeBetweenRunsStartsAfresh) {
+    TestFileServer server(randomBytes(kFileSize, 1));
+    server.dropAfter = 50000;
+    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
+    ASSERT_EQ(download(server.url()), SLICE_DOWNLOAD_FAILED);
+    ASSERT_TRUE(exists(indexPath()));
+
+    const std::string changed = randomBytes(kFileSize + 1000, 2);
+    server.setContent(changed);
+    server.dropAfter = -1;
+    ASSERT_EQ(download(server.url()), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == changed);
+    EXPECT_TRUE(errors_.contains("[downloader] File size has changed, tmp file expired: 262144 -> 263144."));
+}
+
+TEST_F(EntryHandlerDownloadTest, CompletePlanIsFinishedWithoutTransfer) {
+    const std::string file = randomBytes(kFileSize);
+    TestFileServer server(file);
+    server.getStatus = 503;  // no transfer may succeed
+    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
+    ASSERT_EQ(download(server.url()), SLICE_DOWNLOAD_FAILED);
+    // The bytes arrive by other means; the index still says nothing is there.
+    ASSERT_TRUE(WriteFile(tmpPath(), file));
+
+    server.getStatus = 0;
+    ASSERT_EQ(download(server.url()), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file);
+}
+
+// A 1 MiB file in two slices from a server that sends each at 256 KiB/s, with
+// the progress and speed reports recorded.
+class PacedDownloadTest : public DownloadTest {
+protected:
+    PacedDownloadTest() : file_(randomBytes(4 * kFileSize)), server_(file_) {
+        server_.pace = 256 * 1024;
+        downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
+        downloader_.setThreadNum(2);
+    }
+
+    std::shared_future<Result> startRecording() {
+        return start(
+            server_.url(), nullptr,
+            [this](int64_t, int64_t bytes) {
+                downloaded_ = bytes;
+                ++progressCalls_;
+            },
+            [this](int64_t bytesPerSecond) { speed_ = bytesPerSecond; });
+    }
+
+    const std::string file_;
+    TestFileServer server_;
+    std::atomic<int64_t> downloaded_{0};
+    std::atomic<int> progressCalls_{0};
+    std::atomic<int64_t> speed_{-1};
+};
+
+TEST_F(PacedDownloadTest, StopAndStartAgainResumes) {
+    auto running = startRecording();
+    ASSERT_TRUE(WaitFor([&] { return downloaded_ >= 100000; }, kDeadline));
+    downloader_.stop();
+    // stop() returns once the task is idle.
+    EXPECT_EQ(downloader_.state(), DOWNLOAD_STATE_IDLE);
+    ASSERT_EQ(resultOf(running), CANCELED);
+    EXPECT_TRUE(exists(indexPath()));
+    EXPECT_FALSE(exists(target()));
+
+    server_.pace = 0;
+    server_.raw().clearRequests();
+    ASSERT_EQ(download(server_.url()), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file_);
+    for (const auto& range : server_.getRanges()) {
+        EXPECT_NE(range.rfind("bytes=0-", 0), 0u) << range << ": started over";
+    }
+}
+
+TEST_F(PacedDownloadTest, PauseHoldsTheTransfersUntilResume) {
+    auto running = startRecording();
+    ASSERT_TRUE(WaitFor([&] { return downloaded_ > 0 && speed_ > 0; }, kDeadline));
+    downloader_.pause(true);
+    EXPECT_EQ(downloader_.state(), DOWNLOAD_STATE_PAUSED);
+    // The loop zeroes the speed once it holds the transfers.
+    ASSERT_TRUE(WaitFor([&] { return speed_ == 0; }, kDeadline));
+    const int64_t held = downloaded_;
+    const int calls = progressCalls_;
+    ASSERT_TRUE(WaitFor([&] { return progressCalls_ >= calls + 6; }, kDeadline));
+    EXPECT_EQ(downloaded_, held);
+
+    server_.pace = 0;
+    downloader_.resume();
+    EXPECT_EQ(downloader_.state(), DOWNLOAD_STATE_DOWNLOADING);
+    ASSERT_EQ(resultOf(running), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file_);
+}
+
+TEST_F(PacedDownloadTest, CallersStopEventEndsTheDownload) {
+    Event stop;
+    downloader_.setStopEvent(&stop);
+    auto running = startRecording();
+    ASSERT_TRUE(WaitFor([&] { return downloaded_ > 0; }, kDeadline));
+    stop.set();
+    EXPECT_EQ(resultOf(running), CANCELED);
+    EXPECT_TRUE(exists(indexPath()));
+}
+
+TEST_F(EntryHandlerDownloadTest, StopCutsTheFileInformationRequestShort) {
+    std::atomic<bool> asked{false};
+    RawHttpServer server([&](const HttpRequest&, RawConnection& connection) {
+        asked = true;
+        connection.stall();
+    });
+    auto running = start(server.url("/file.bin"));
+    ASSERT_TRUE(WaitFor([&] { return asked.load(); }, kDeadline));
+    downloader_.stop();
+    EXPECT_EQ(resultOf(running), CANCELED);
+    // Aborted by the stop, not ended by a time-out.
+    EXPECT_TRUE(errors_.contains("[downloader] curl_easy_perform failed, CURLcode: 42."));
+    EXPECT_TRUE(errors_.contains("[downloader] fetchFileInfo user stop is setted."));
+}
+
+TEST_F(EntryHandlerDownloadTest, HttpsNeedsATrustedCertificate) {
+    const std::string file = randomBytes(kFileSize);
+    TlsFileServer server(file);
+    ASSERT_TRUE(server.isRunning());
+    struct Row {
+        const char* name;
+        std::string caPath;
+        SlicePolicy policy;
+        int expected;
+    };
+    const Row rows[] = {
+        {"test CA", testCaPath(), SLICE_POLICY_COUNT, SUCCESSED},
+        {"test CA, direct", testCaPath(), SLICE_POLICY_DIRECT, SUCCESSED},
+        {"system store", "", SLICE_POLICY_COUNT, FETCH_FILE_INFO_FAILED},
+        {"system store, direct", "", SLICE_POLICY_DIRECT, SLICE_DOWNLOAD_FAILED},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(target());
+        downloader_.setCAPath(row.caPath);
+        downloader_.setSlicePolicy(row.policy, 3);
+        downloader_.setThreadNum(3);
+        EXPECT_EQ(download(server.url()), row.expected);
+        EXPECT_EQ(ReadFile(target()) == file, row.expected == SUCCESSED);
+    }
+}
+
+TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {
+    const char host[] = "halvorin-doh-test.invalid";
+    addrinfo* found = nullptr;
+    const auto before = std::chrono::steady_clock::now();
+    const int lookup = getaddrinfo(host, "443", nullptr, &found);
+    if (found != nullptr) {
+        freeaddrinfo(found);
+    }
+    if (lookup == 0 || std::chrono::steady_clock::now() - before > std::chrono::seconds(2)) {
+        GTEST_SKIP() << "the system resolver does not fail fast for " << host;
+    }
+    const std::string file = randomBytes(kFileSize);
+    TlsFileServer server(file);
+    DohResolver resolver;
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(resolver.isRunning());
+    downloader_.setDohUrlList({resolver.url()});
+    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
+    downloader_.setThreadNum(2);
+
+    ASSERT_EQ(download(server.url(host)), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file);
+    EXPECT_GT(resolver.queries(), 0);
+    EXPECT_TRUE(errors_.contains("[downloader] use doh domain: " + resolver.url()));
+    EXPECT_TRUE(errors_.contains("[downloader][1] Fetching file size failed, url: https://" +
+                                 std::string(host)));
+
+    // The direct driver tries the resolvers after its transfer failed to resolve.
+    std::filesystem::remove(target());
+    downloader_.setSlicePolicy(SLICE_POLICY_DIRECT, 0);
+    ASSERT_EQ(download(server.url(host)), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file);
+}
+
+TEST_F(EntryHandlerDownloadTest, DirectResolutionFailureWithoutResolversIsUnnamed) {
+    downloader_.setSlicePolicy(SLICE_POLICY_DIRECT, 0);
+    const int result = download("http://halvorin-doh-test.invalid/file.bin");
+    if (result == 28) {
+        GTEST_SKIP() << "the system resolver timed out";
+    }
+    EXPECT_EQ(result, 35);
+    EXPECT_STREQ(GetResultString(result), "UNKNOWN_ERROR");
+}
+
+TEST_F(EntryHandlerDownloadTest, Http2FromNginx) {
+    if (NginxServer::program().empty()) {
+        GTEST_SKIP() << "no nginx on this machine";
+    }
+    halvorin_test::TempDir www("downloader-www");
+    const std::string file = randomBytes(4 * kFileSize);
+    ASSERT_TRUE(WriteFile(www / "file.bin", file));
+    halvorin_test::TempDir prefix("downloader-nginx");
+    NginxServer nginx({www.path(), prefix.path(), true});
+    ASSERT_TRUE(nginx.isRunning()) << nginx.errorLog();
+    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 4);
+    downloader_.setThreadNum(4);
+
+    ASSERT_EQ(download(nginx.url("/file.bin")), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file);
+    EXPECT_NE(nginx.accessLog().find("\"GET /file.bin HTTP/2.0\" 206"), std::string::npos)
+        << nginx.accessLog();
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// A file served over plain HTTP by the raw server, with switchable faults.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "RawHttpServer.h"
+
+namespace downloader_test {
+
+// Serves one file at "/file.bin" (HEAD and GET, single byte ranges with 206)
+// and redirects at the paths given. The faults below are read per request, so a
+// test may change them between runs. Not copyable.
+class TestFileServer {
+public:
+    explicit TestFileServer(std::string content);
+
+    // Replaces the file.
+    void setContent(std::string content);
+    std::string content() const;
+    // path answers 302 with "Location: location" and "Content-Length: 0".
+    void addRedirect(const std::string& path, const std::string& location);
+
+    std::atomic<int> headStatus{0};     // HEAD answers this status, no file headers
+    std::atomic<int> getStatus{0};      // GET answers this status with an error page
+    std::atomic<bool> ignoreRange{false};   // a Range gets 200 and the whole file
+    std::atomic<bool> shiftedRange{false};  // a Range gets 206 for one byte further on
+    std::atomic<bool> chunked{false};       // no Content-Length: chunked bodies
+    std::atomic<bool> bareLf{false};        // header lines end in LF only
+    std::atomic<bool> gzip{false};          // gzip when asked and the whole file is sent
+    std::atomic<bool> refuseRanges{false};  // "Accept-Ranges: none"
+    std::atomic<int64_t> dropAfter{-1};     // a GET body ends (closed) after this many bytes
+    std::atomic<int64_t> stallAfter{-1};    // a GET body stalls after this many bytes
+    std::atomic<int64_t> pace{0};           // bytes per second of each GET body; 0: at once
+
+    std::string url(const std::string& path = "/file.bin") const { return server_->url(path); }
+    std::vector<HttpRequest> requests() const { return server_->requests(); }
+    // The GET requests' Range headers ("" for none), in order.
+    std::vector<std::string> getRanges() const;
+    RawHttpServer& raw() { return *server_; }
+
+private:
+    void handle(const HttpRequest& request, RawConnection& connection);
+    void sendFile(const HttpRequest& request, RawConnection& connection);
+
+    mutable std::mutex mutex_;
+    std::string content_;                            // guarded by mutex_
+    std::map<std::string, std::string> redirects_;  // guarded by mutex_
+    std::unique_ptr<RawHttpServer> server_;
+};
+
+// The gzip form of text.
+std::string gzipOf(const std::string& text);
+
+}  // namespace downloader_test
