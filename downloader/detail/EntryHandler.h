@@ -113,9 +113,10 @@ private:
     // Finishes the file with verification: SUCCESSED (HTTP code 200),
     // CANCELED when stopped, else finishing's result.
     Result finishDownload(SliceManager& manager, bool endedCleanly);
-    // The transfer loop's step: curl_multi_perform, then curl_multi_poll while
-    // transfers run.
-    CURLMcode performAndPoll(int& running);
+    // The transfer loop's step: releases the transfers held for their speed
+    // limit that are due, curl_multi_perform, then curl_multi_poll while
+    // transfers run (until the next held one is due, at most 1000 ms).
+    CURLMcode performAndPoll(SliceManager& manager, int& running);
     // Calls ended(easy, code, status) for every transfer that ended.
     template <typename Ended>
     void forEachEndedTransfer(Ended ended);

@@ -66,10 +66,19 @@ void EntryHandler::waitWhilePaused() {
     }
 }
 
-CURLMcode EntryHandler::performAndPoll(int& running) {
+CURLMcode EntryHandler::performAndPoll(SliceManager& manager, int& running) {
+    manager.releaseDueTransfers();
     CURLMcode code = curl_multi_perform(multi_, &running);
     if (code == CURLM_OK && running > 0) {
-        code = curl_multi_poll(multi_, nullptr, 0, kPollTimeoutMs, nullptr);
+        // Transfers held for their speed limit (perhaps just now) go on when
+        // due: the poll ends by then.
+        const auto nextDue = manager.releaseDueTransfers();
+        int timeoutMs = kPollTimeoutMs;
+        if (nextDue < std::chrono::milliseconds(kPollTimeoutMs)) {
+            timeoutMs = static_cast<int>(
+                std::chrono::ceil<std::chrono::milliseconds>(nextDue).count());
+        }
+        code = curl_multi_poll(multi_, nullptr, 0, timeoutMs, nullptr);
     }
     return code;
 }
@@ -238,7 +247,7 @@ Result EntryHandler::downloadSliced() {
             break;
         }
         saveProgressIfDue(*manager, lastSave);
-        const CURLMcode multiCode = performAndPoll(running);
+        const CURLMcode multiCode = performAndPoll(*manager, running);
         if (multiCode != CURLM_OK) {
             writeLog(context.errorOutput, "[downloader] Transfer group failed: %d.",
                      static_cast<int>(multiCode));
@@ -352,7 +361,7 @@ Result EntryHandler::downloadDirect() {
             continue;
         }
         saveProgressIfDue(*manager, lastSave);
-        if (performAndPoll(running) != CURLM_OK) {
+        if (performAndPoll(*manager, running) != CURLM_OK) {
             break;
         }
         if (running != 0) {

@@ -22,6 +22,8 @@ constexpr long kLowSpeedLimit = 30;  // bytes per second ...
 constexpr long kLowSpeedTime = 30;   // ... for this many seconds ends a transfer
 constexpr long kReceiveBufferSize = 102400;
 constexpr size_t kRangeTextLimit = 64;
+// A limited transfer may run ahead of its limit by this much of a second.
+constexpr double kLimitBurstSeconds = 0.1;
 
 // Whether text begins with prefix, ignoring the case of ASCII letters.
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -161,6 +163,9 @@ CURLcode Slice::setTransferOptions(const std::string& caPath, long maxSpeed) {
     requestOffset_ = begin_ + bytesOnDisk_.load();
     contentRange_.clear();
     answerChecked_ = false;
+    credit_ = 0.0;
+    creditTime_ = {};
+    held_ = false;
     const std::string& url = manager->url().empty() ? context.url : manager->url();
 
     CURLcode code = CURLE_OK;
@@ -199,11 +204,11 @@ CURLcode Slice::setTransferOptions(const std::string& caPath, long maxSpeed) {
         writeLog(context.errorOutput, "[downloader] use doh domain: %s",
                  context.currentDohUrl.c_str());
     }
-    appliedLimit_ = 0.0;
+    // The limit is kept by holding the transfer when it runs ahead (see
+    // isWithinLimit), not by libcurl's receive limit, which lets whatever
+    // the socket buffers hold through at once.
     if (maxSpeed > 0) {
-        set(CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(maxSpeed));
         limit_.store(static_cast<double>(maxSpeed));
-        appliedLimit_ = static_cast<double>(maxSpeed);
     }
     set(CURLOPT_FORBID_REUSE, 0L);
     set(CURLOPT_WRITEFUNCTION, &Slice::onWrite);
@@ -288,6 +293,11 @@ size_t Slice::onWrite(char* data, size_t size, size_t count, void* user) {
             }
             slice->answerChecked_ = true;
         }
+        if (!slice->isWithinLimit(n)) {
+            // libcurl keeps the bytes and hands them over again after
+            // releaseIfDue().
+            return CURL_WRITEFUNC_PAUSE;
+        }
         if (!slice->write(data, static_cast<int64_t>(n))) {
             return 0;
         }
@@ -295,17 +305,50 @@ size_t Slice::onWrite(char* data, size_t size, size_t count, void* user) {
         if (curl_easy_getinfo(slice->easy_, CURLINFO_SPEED_DOWNLOAD_T, &speed) == CURLE_OK) {
             slice->speed_.store(static_cast<double>(speed));
         }
-        // A limit changed while the transfer runs takes effect from here on.
-        const double limit = slice->limit_.load();
-        if (limit != slice->appliedLimit_) {
-            curl_easy_setopt(slice->easy_, CURLOPT_MAX_RECV_SPEED_LARGE,
-                             static_cast<curl_off_t>(limit));
-            slice->appliedLimit_ = limit;
-        }
         return n;
     } catch (...) {
         return 0;
     }
+}
+
+bool Slice::isWithinLimit(size_t n) {
+    const double limit = limit_.load();
+    if (limit <= 0.0) {
+        return true;
+    }
+    // A limit changed while the transfer runs counts from here on.
+    const auto now = std::chrono::steady_clock::now();
+    const double burst = limit * kLimitBurstSeconds;
+    if (creditTime_ == std::chrono::steady_clock::time_point{}) {
+        credit_ = burst;
+    } else {
+        const std::chrono::duration<double> passed = now - creditTime_;
+        credit_ = std::min(burst, credit_ + limit * passed.count());
+    }
+    creditTime_ = now;
+    if (credit_ <= 0.0) {
+        held_ = true;
+        heldUntil_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(-credit_ / limit)) +
+                     std::chrono::milliseconds(1);
+        return false;
+    }
+    credit_ -= static_cast<double>(n);
+    return true;
+}
+
+std::chrono::steady_clock::duration Slice::releaseIfDue(
+    std::chrono::steady_clock::time_point now) {
+    if (!held_ || easy_ == nullptr) {
+        return std::chrono::steady_clock::duration::max();
+    }
+    if (now < heldUntil_ && limit_.load() > 0.0) {
+        return heldUntil_ - now;
+    }
+    // The write callback may run inside curl_easy_pause and hold it again.
+    held_ = false;
+    curl_easy_pause(easy_, CURLPAUSE_CONT);
+    return held_ ? heldUntil_ - now : std::chrono::steady_clock::duration::max();
 }
 
 size_t Slice::onHeader(char* data, size_t size, size_t count, void* user) {

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,10 @@ public:
     void endTransfer();
     // A transfer was started and has not ended.
     bool isTransferring() const { return transferring_.load(); }
+    // A transfer ahead of its speed limit is held (paused) until it is due;
+    // this releases it when it is due by now (or the limit was lifted) and
+    // returns how long until a transfer still held is due (max when none is).
+    std::chrono::steady_clock::duration releaseIfDue(std::chrono::steady_clock::time_point now);
     // Writes the cached bytes to the file. Passes when the slice is not
     // running or has no cache; false when not all cached bytes reached the
     // file (those are dropped, and fetched again by a later start).
@@ -134,6 +139,9 @@ private:
     bool isAnswerAccepted();
     // Undoes a start that failed at its given step.
     Result failStart(Result result);
+    // Whether n more bytes keep the transfer within its limit; when not, the
+    // transfer is to be held until it is due.
+    bool isWithinLimit(size_t n);
 
     const int index_;
     const int64_t begin_;
@@ -157,7 +165,11 @@ private:
     int64_t requestOffset_ = 0;     // the first byte asked for
     std::string contentRange_;      // of the answer under way
     bool answerChecked_ = false;    // the answer was looked at
-    double appliedLimit_ = 0.0;     // the limit the transfer runs with
+    // Bytes the limit allows now (negative: taken ahead), as of creditTime_.
+    double credit_ = 0.0;
+    std::chrono::steady_clock::time_point creditTime_;
+    bool held_ = false;  // paused for the limit
+    std::chrono::steady_clock::time_point heldUntil_;
 };
 
 }  // namespace DOWNLOADER

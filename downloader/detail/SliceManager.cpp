@@ -530,6 +530,15 @@ int SliceManager::transferCount() const {
                                           [](const auto& slice) { return slice->isTransferring(); }));
 }
 
+std::chrono::steady_clock::duration SliceManager::releaseDueTransfers() {
+    const auto now = std::chrono::steady_clock::now();
+    auto next = std::chrono::steady_clock::duration::max();
+    for (const auto& slice : slices_) {
+        next = std::min(next, slice->releaseIfDue(now));
+    }
+    return next;
+}
+
 void SliceManager::detachAll(CURLM* group) {
     for (const auto& slice : slices_) {
         slice->detach(group);

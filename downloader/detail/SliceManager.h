@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,6 +103,9 @@ public:
     void setMaxSpeed();
     // Slices whose transfer runs.
     int transferCount() const;
+    // Releases the transfers held for their speed limit that are due by now;
+    // returns how long until the next one held is due (max when none is).
+    std::chrono::steady_clock::duration releaseDueTransfers();
     // Takes every slice's transfer out of group and releases it, so that the
     // group can be cleaned up; caches stay.
     void detachAll(CURLM* group);

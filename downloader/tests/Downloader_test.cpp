@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DownloaderTestSupport.h"
+#include "TestFileServer.h"
 #include "downloader/detail/CurlGlobal.h"
 #include "downloader/detail/DownloadContext.h"
 #include "downloader/detail/EntryHandler.h"
@@ -306,6 +311,128 @@ TEST(DownloaderTest, GlobalInitMakesTheShareHandle) {
     EXPECT_NE(curlShareHandle(), nullptr);
 }
 
+class DownloaderDownloadTest : public downloader_test::DownloadTest {};
+
+// One call of a callback: when, on which thread, with what.
+struct Call {
+    std::chrono::steady_clock::time_point time;
+    std::thread::id thread;
+    int64_t first = 0;
+    int64_t second = 0;
+};
+
+class Calls {
+public:
+    void add(int64_t first, int64_t second = 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back({std::chrono::steady_clock::now(), std::this_thread::get_id(), first,
+                          second});
+    }
+    std::vector<Call> all() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Call> calls_;
+};
+
+std::set<std::thread::id> threadsOf(const std::vector<Call>& calls) {
+    std::set<std::thread::id> threads;
+    for (const Call& call : calls) {
+        threads.insert(call.thread);
+    }
+    return threads;
+}
+
+TEST_F(DownloaderDownloadTest, CallbacksRunOnTheirOwnThreadsAndEndAtTheSize) {
+    const std::string file = downloader_test::randomBytes(512 * 1024);
+    downloader_test::TestFileServer server(file);
+    server.pace = 200 * 1024;  // about 1.3 s: the speed task reports
+    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
+    downloader_.setThreadNum(2);
+    Calls finished;
+    Calls progress;
+    Calls speeds;
+    auto future = start(
+        server.url(), [&](Result result) { finished.add(result); },
+        [&](int64_t total, int64_t downloaded) { progress.add(total, downloaded); },
+        [&](int64_t speed) { speeds.add(speed); });
+    ASSERT_EQ(resultOf(future), SUCCESSED);
+
+    const auto finish = finished.all();
+    const auto reports = progress.all();
+    const auto speedReports = speeds.all();
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(finish[0].first, SUCCESSED);
+    ASSERT_GE(reports.size(), 2u);
+    ASSERT_GE(speedReports.size(), 1u);
+
+    // Each callback has a thread of its own, none of them the caller's.
+    const auto progressThreads = threadsOf(reports);
+    const auto speedThreads = threadsOf(speedReports);
+    ASSERT_EQ(progressThreads.size(), 1u);
+    ASSERT_EQ(speedThreads.size(), 1u);
+    const std::set<std::thread::id> all = {std::this_thread::get_id(), finish[0].thread,
+                                           *progressThreads.begin(), *speedThreads.begin()};
+    EXPECT_EQ(all.size(), 4u);
+
+    int64_t previous = 0;
+    for (const Call& report : reports) {
+        EXPECT_EQ(report.first, static_cast<int64_t>(file.size()));
+        EXPECT_GE(report.second, previous);
+        previous = report.second;
+    }
+    EXPECT_EQ(reports.back().second, static_cast<int64_t>(file.size()));
+    EXPECT_LE(reports.back().time, finish[0].time);
+    EXPECT_GT(speedReports.front().first, 0);
+}
+
+TEST_F(DownloaderDownloadTest, SpeedLimitHoldsAndIsShared) {
+    constexpr int64_t kLimit = 1024 * 1024;
+    constexpr int64_t kSize = 2 * kLimit;
+    // Ahead of the limit by at most each transfer's short burst and one block.
+    constexpr int64_t kAllowance = 2 * (kLimit / 2 / 10 + 102400);
+    downloader_test::TestFileServer server(downloader_test::randomBytes(kSize));
+    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
+    downloader_.setThreadNum(2);
+    downloader_.setMaxDownloadSpeed(kLimit);
+    Calls progress;
+    const auto begin = std::chrono::steady_clock::now();
+    auto future = start(server.url(), nullptr, [&](int64_t total, int64_t downloaded) {
+        progress.add(total, downloaded);
+    });
+    ASSERT_EQ(resultOf(future), SUCCESSED);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+
+    // A busy machine can only make it slower.
+    for (const Call& report : progress.all()) {
+        const std::chrono::duration<double> elapsed = report.time - begin;
+        EXPECT_LE(report.second, static_cast<int64_t>(kLimit * elapsed.count()) + kAllowance)
+            << "at " << elapsed.count() << " s";
+    }
+    EXPECT_GE(took.count(), static_cast<double>(kSize - kAllowance) / kLimit);
+}
+
+TEST_F(DownloaderDownloadTest, SendsTheDefaultUserAgentUnlessTheHeadersAreReplaced) {
+    downloader_test::TestFileServer server(downloader_test::randomBytes(1000));
+    ASSERT_EQ(download(server.url()), SUCCESSED);
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.header("user-agent"), "TQR/1.0 (Windows; en-us)");
+    }
+
+    server.raw().clearRequests();
+    downloader_.setHttpHeaders({{"X-B", "2"}, {"X-A", "1"}});
+    ASSERT_EQ(download(server.url()), SUCCESSED);
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.header("user-agent"), "");
+        EXPECT_EQ(request.header("x-a"), "1");
+        EXPECT_EQ(request.header("x-b"), "2");
+    }
+    EXPECT_TRUE(verbose_.contains("[downloader] CURLOPT_HTTPHEADER: X-A: 1."));
+}
+
 TEST(ResultStringTest, NamesEveryCode) {
     struct Row {
         int code;
@@ -365,3 +492,4 @@ TEST(LogOutputTest, LongLinesReachBothOutputsWhole) {
 }
 
 }  // namespace
+

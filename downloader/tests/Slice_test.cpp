@@ -1,1 +1,157 @@
+#include "downloader/detail/Slice.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "DownloaderTestSupport.h"
+#include "TestFileServer.h"
+#include "downloader/detail/CurlGlobal.h"
+#include "downloader/detail/SliceManager.h"
+#include "halvorin_test/TempDir.h"
+
+namespace {
+
+using namespace DOWNLOADER;
+using namespace downloader_test;
+using halvorin_test::ReadFile;
+
+constexpr int64_t kSize = 64 * 1024;
+
+// Slices of a planned file, transferred from the test server in a transfer
+// group that the test drives.
+class SliceTest : public ContextTest {
+protected:
+    SliceTest() : server_(randomBytes(kSize)) {
+        curlGlobalInit();
+        context_.url = server_.url();
+        group_ = curl_multi_init();
+        manager_ = std::make_shared<SliceManager>(&context_, "");
+        manager_->setFileSize(kSize);
+        EXPECT_EQ(manager_->createTmpFile(true), SUCCESSED);
+    }
+    ~SliceTest() override {
+        for (const auto& slice : extra_) {
+            slice->detach(group_);
+        }
+        manager_->detachAll(group_);
+        curl_multi_cleanup(group_);
+    }
+
+    // A slice of the plan's file that is not in the plan.
+    std::shared_ptr<Slice> slice(int64_t begin, int64_t end, int64_t onDisk) {
+        extra_.push_back(std::make_shared<Slice>(9, begin, end, onDisk, manager_));
+        return extra_.back();
+    }
+
+    // Runs the group until no transfer runs; the results of the ended ones.
+    std::vector<CURLcode> run() {
+        std::vector<CURLcode> results;
+        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+        int running = 1;
+        while (running > 0 && std::chrono::steady_clock::now() < deadline) {
+            curl_multi_perform(group_, &running);
+            if (running > 0) {
+                curl_multi_poll(group_, nullptr, 0, 100, nullptr);
+            }
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(group_, &queued)) {
+            results.push_back(message->data.result);
+        }
+        return results;
+    }
+
+    TestFileServer server_;
+    CURLM* group_ = nullptr;
+    std::shared_ptr<SliceManager> manager_;
+    std::vector<std::shared_ptr<Slice>> extra_;
+};
+
+TEST_F(SliceTest, AsksForWhatItsRangeMisses) {
+    struct Row {
+        const char* name;
+        int64_t begin;
+        int64_t end;
+        int64_t onDisk;
+        const char* range;
+        bool asksForEncoding;
+    };
+    const Row rows[] = {
+        {"closed, half there", 100, 199, 50, "bytes=150-199", false},
+        {"closed from 0", 0, 99, 0, "bytes=0-99", false},
+        {"open", 300, -1, 0, "bytes=300-", false},
+        {"open, some there", 300, -1, 1000, "bytes=1300-", false},
+        {"the whole file", 0, -1, 0, "", true},
+    };
+    const std::string file = server_.content();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        server_.raw().clearRequests();
+        auto transfer = slice(row.begin, row.end, row.onDisk);
+        ASSERT_EQ(transfer->start(group_, 4096, -1, ""), SUCCESSED);
+        EXPECT_TRUE(transfer->isTransferring());
+        EXPECT_EQ(run(), std::vector<CURLcode>{CURLE_OK});
+        EXPECT_TRUE(transfer->isCompleted());
+
+        const auto requests = server_.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].header("range"), row.range);
+        EXPECT_EQ(!requests[0].header("accept-encoding").empty(), row.asksForEncoding);
+        transfer->finish(group_);
+        const int64_t last = row.end < 0 ? kSize - 1 : row.end;
+        const auto from = static_cast<size_t>(row.begin + row.onDisk);
+        const auto count = static_cast<size_t>(last + 1) - from;
+        EXPECT_TRUE(ReadFile(context_.targetFilePath + ".tmp").substr(from, count) == file.substr(from, count));
+    }
+}
+
+TEST_F(SliceTest, RefusedAnswerWritesNothing) {
+    server_.ignoreRange = true;
+    auto transfer = slice(100, 199, 0);
+    ASSERT_EQ(transfer->start(group_, 4096, -1, ""), SUCCESSED);
+    EXPECT_EQ(run(), std::vector<CURLcode>{CURLE_WRITE_ERROR});
+    EXPECT_EQ(transfer->downloadedSize(), 0);
+    EXPECT_TRUE(ReadFile(context_.targetFilePath + ".tmp") == std::string(kSize, '\0'));
+    EXPECT_TRUE(errors_.contains("[downloader] Slice[9] answer refused: HTTP 200"));
+}
+
+TEST_F(SliceTest, RestartReleasesTheEndedTransferAndResumes) {
+    server_.dropAfter = 1000;
+    auto transfer = slice(0, -1, 0);
+    ASSERT_EQ(transfer->start(group_, 4096, -1, ""), SUCCESSED);
+    EXPECT_EQ(run(), std::vector<CURLcode>{CURLE_PARTIAL_FILE});
+    EXPECT_EQ(transfer->downloadedSize(), 1000);
+
+    server_.dropAfter = -1;
+    server_.raw().clearRequests();
+    ASSERT_EQ(transfer->start(group_, 4096, -1, ""), SUCCESSED);
+    // The cached bytes of the first transfer went to disk before the restart.
+    EXPECT_EQ(transfer->capacity(), 1000);
+    EXPECT_EQ(run(), std::vector<CURLcode>{CURLE_OK});
+    EXPECT_EQ(server_.getRanges(), std::vector<std::string>{"bytes=1000-"});
+    transfer->finish(group_);
+    EXPECT_TRUE(ReadFile(context_.targetFilePath + ".tmp") == server_.content());
+}
+
+TEST_F(SliceTest, SpeedLimitIsSharedByTheRunningTransfers) {
+    context_.slicePolicy = SLICE_POLICY_COUNT;
+    context_.slicePolicyValue = 4;
+    manager_ = std::make_shared<SliceManager>(&context_, "");
+    manager_->setFileSize(kSize);
+    ASSERT_EQ(manager_->createTmpFile(true), SUCCESSED);
+    context_.maxDownloadSpeed = 1000;
+    manager_->setMaxSpeed();
+    EXPECT_EQ(manager_->slices()[0]->maxSpeed(), 250.0);  // none runs: all four
+
+    server_.pace = 1024;  // the transfers stay under way
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(manager_->nextIdleSlice(false, nullptr)->start(group_, 0, -1, ""), SUCCESSED);
+    }
+    EXPECT_EQ(manager_->transferCount(), 2);
+    manager_->setMaxSpeed();
+    EXPECT_EQ(manager_->slices()[0]->maxSpeed(), 500.0);
+    EXPECT_EQ(manager_->slices()[1]->maxSpeed(), 500.0);
+}
+
+}  // namespace

@@ -75,6 +75,15 @@ bool RawConnection::send(std::string_view bytes) {
 
 void RawConnection::stall() { server_.waitWhileStalled(fd_); }
 
+bool RawConnection::waitUntil(std::chrono::steady_clock::time_point time) {
+    return server_.waitUntil(time);
+}
+
+bool RawHttpServer::waitUntil(std::chrono::steady_clock::time_point time) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return !stopping_.wait_until(lock, time, [this] { return stop_; });
+}
+
 RawHttpServer::RawHttpServer(Handler handler) : handler_(std::move(handler)) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};

@@ -2,6 +2,7 @@
 // byte, so that it can misbehave (drop, stall, bare-LF headers, wrong ranges).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,8 @@ public:
     // Keeps the connection open and silent until the server stops or the
     // peer closes it.
     void stall();
+    // Waits until the time; false when the server stops first.
+    bool waitUntil(std::chrono::steady_clock::time_point time);
 
 private:
     int fd_;
@@ -69,6 +72,7 @@ private:
     void serve(int fd);
     bool isStopping() const;
     void waitWhileStalled(int fd);
+    bool waitUntil(std::chrono::steady_clock::time_point time);
 
     Handler handler_;
     int listenFd_ = -1;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace downloader_test {
 
@@ -148,11 +147,11 @@ void TestFileServer::sendFile(const HttpRequest& request, RawConnection& connect
     const auto begin = std::chrono::steady_clock::now();
     size_t sent = 0;
     while (sent < body.size()) {
-        if (bytesPerSecond > 0) {
-            // Keeps the body to its pace; a test server may sleep.
-            std::this_thread::sleep_until(
-                begin + std::chrono::microseconds(static_cast<int64_t>(sent) * 1000000 /
-                                                  bytesPerSecond));
+        if (bytesPerSecond > 0 &&
+            !connection.waitUntil(begin + std::chrono::microseconds(
+                                              static_cast<int64_t>(sent) * 1000000 /
+                                              bytesPerSecond))) {
+            return;
         }
         size_t block = std::min(kSendBlock, body.size() - sent);
         for (int64_t limit : {drop, stall}) {

@@ -35,7 +35,7 @@ struct DiskStat {
 
 struct Sample {
     uint64_t ioTicksMs = 0;
-    uint64_t timeMs = 0;
+    uint64_t timeUs = 0;
 };
 
 struct Counter {
@@ -62,10 +62,10 @@ State& state() {
     return *instance;
 }
 
-uint64_t nowMs() {
+uint64_t nowUs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+    return static_cast<uint64_t>(now.tv_sec) * 1000000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
 }
 
 bool isWholeDisk(const std::string& name) {
@@ -228,7 +228,7 @@ PDH_STATUS WINAPI PdhCollectQueryData(PDH_HQUERY hQuery) {
         return PDH_NO_DATA;
     }
     const std::vector<DiskStat> disks = readDisks(s.statsPath);
-    const uint64_t now = nowMs();
+    const uint64_t now = nowUs();
     for (const auto& counter : query->counters) {
         for (const DiskStat& disk : disks) {
             if (disk.name == counter->disk) {
@@ -256,16 +256,16 @@ PDH_STATUS WINAPI PdhGetFormattedCounterValue(PDH_HCOUNTER hCounter, DWORD dwFor
     if (lpdwType != nullptr) {
         *lpdwType = 0;
     }
-    const uint64_t elapsed = counter.current.timeMs - counter.previous.timeMs;
-    if (counter.samples < 2 || elapsed == 0 ||
+    const uint64_t elapsedUs = counter.current.timeUs - counter.previous.timeUs;
+    if (counter.samples < 2 || elapsedUs == 0 ||
         counter.current.ioTicksMs < counter.previous.ioTicksMs) {
         pValue->CStatus = static_cast<DWORD>(PDH_CSTATUS_INVALID_DATA);
         pValue->doubleValue = 0.0;
         return PDH_INVALID_DATA;
     }
-    const double busy = 100.0 *
-                        static_cast<double>(counter.current.ioTicksMs - counter.previous.ioTicksMs) /
-                        static_cast<double>(elapsed);
+    const double busyMs =
+        static_cast<double>(counter.current.ioTicksMs - counter.previous.ioTicksMs);
+    const double busy = 100.0 * busyMs * 1000.0 / static_cast<double>(elapsedUs);
     pValue->CStatus = PDH_CSTATUS_VALID_DATA;
     pValue->doubleValue = busy > 100.0 ? 100.0 : busy;
     return ERROR_SUCCESS;
