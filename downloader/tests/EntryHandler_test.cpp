@@ -81,6 +81,18 @@ void expectFiles(Files files, const std::string& target, const std::string& cont
     }
 }
 
+// Whether the system resolver quickly says that host does not exist, as the
+// name-resolution tests need.
+bool resolverFailsFast(const char* host) {
+    addrinfo* found = nullptr;
+    const auto before = std::chrono::steady_clock::now();
+    const int lookup = getaddrinfo(host, "80", nullptr, &found);
+    if (found != nullptr) {
+        freeaddrinfo(found);
+    }
+    return lookup != 0 && std::chrono::steady_clock::now() - before < std::chrono::seconds(2);
+}
+
 // Every request names the downloader, and only a transfer of the whole file
 // asks for an encoding.
 void expectRequestsAreSound(const std::vector<HttpRequest>& requests) {
@@ -414,13 +426,7 @@ TEST_F(EntryHandlerDownloadTest, HttpsNeedsATrustedCertificate) {
 
 TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {
     const char host[] = "halvorin-doh-test.invalid";
-    addrinfo* found = nullptr;
-    const auto before = std::chrono::steady_clock::now();
-    const int lookup = getaddrinfo(host, "443", nullptr, &found);
-    if (found != nullptr) {
-        freeaddrinfo(found);
-    }
-    if (lookup == 0 || std::chrono::steady_clock::now() - before > std::chrono::seconds(2)) {
+    if (!resolverFailsFast(host)) {
         GTEST_SKIP() << "the system resolver does not fail fast for " << host;
     }
     const std::string file = randomBytes(kFileSize);
@@ -444,6 +450,41 @@ TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {
     downloader_.setSlicePolicy(SLICE_POLICY_DIRECT, 0);
     ASSERT_EQ(download(server.url(host)), SUCCESSED);
     EXPECT_TRUE(ReadFile(target()) == file);
+}
+
+TEST_F(EntryHandlerDownloadTest, FileInformationAttemptsRotateTheResolvers) {
+    if (!resolverFailsFast("halvorin-doh-test.invalid")) {
+        GTEST_SKIP() << "the system resolver does not fail fast";
+    }
+    // Resolvers that answer nothing: every attempt fails to resolve.
+    const std::string first = "https://127.0.0.1:1/first";
+    const std::string second = "https://127.0.0.1:1/second";
+    downloader_.setDohUrlList({first, second});
+    downloader_.setFetchFileInfoRetryTimes(3);
+    EXPECT_EQ(download("http://halvorin-doh-test.invalid/file.bin"), FETCH_FILE_INFO_FAILED);
+    const std::string url = "url: http://halvorin-doh-test.invalid/file.bin, code: 6, doh_url: ";
+    EXPECT_TRUE(errors_.contains("[downloader][1] Fetching file size failed, " + url));
+    EXPECT_TRUE(errors_.contains("[downloader][2] Fetching file size failed, " + url + first));
+    EXPECT_TRUE(errors_.contains("[downloader][3] Fetching file size failed, " + url + second));
+    EXPECT_TRUE(errors_.contains("[downloader][4] Fetching file size failed, " + url + first));
+    EXPECT_FALSE(errors_.contains("[downloader][5]"));
+}
+
+TEST_F(EntryHandlerDownloadTest, StopDuringVerificationIsCanceled) {
+    TestFileServer server(randomBytes(kFileSize));
+    Event stop;
+    downloader_.setStopEvent(&stop);
+    downloader_.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256,
+                                    sha256Hex(server.content()));
+    // The stop comes as the hash begins.
+    downloader_.setVerboseOutput([&](const std::string& line) {
+        if (line == "[downloader] Start calculate temp file hash.") {
+            stop.set();
+        }
+    });
+    EXPECT_EQ(download(server.url()), CANCELED);
+    EXPECT_FALSE(exists(target()));
+    EXPECT_TRUE(exists(indexPath()));
 }
 
 TEST_F(EntryHandlerDownloadTest, DirectResolutionFailureWithoutResolversIsUnnamed) {
