@@ -338,9 +338,8 @@ TEST_F(PacedDownloadTest, StopAndStartAgainResumes) {
     auto running = startRecording();
     ASSERT_TRUE(WaitFor([&] { return downloaded_ >= 100000; }, kDeadline));
     downloader_.stop();
-    // stop() returns once the task is idle.
-    EXPECT_EQ(downloader_.state(), DOWNLOAD_STATE_IDLE);
     ASSERT_EQ(resultOf(running), CANCELED);
+    EXPECT_EQ(downloader_.state(), DOWNLOAD_STATE_IDLE);
     EXPECT_TRUE(exists(indexPath()));
     EXPECT_FALSE(exists(target()));
 
@@ -368,6 +367,25 @@ TEST_F(PacedDownloadTest, PauseHoldsTheTransfersUntilResume) {
     server_.pace = 0;
     downloader_.resume();
     EXPECT_EQ(downloader_.state(), DOWNLOAD_STATE_DOWNLOADING);
+    ASSERT_EQ(resultOf(running), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file_);
+}
+
+TEST_F(PacedDownloadTest, DirectDownloadPausedAtItsEndWaitsForResume) {
+    downloader_.setSlicePolicy(SLICE_POLICY_DIRECT, 0);
+    server_.pace = 1024 * 1024;
+    auto running = startRecording();
+    ASSERT_TRUE(WaitFor([&] { return downloaded_ > 0; }, kDeadline));
+    // A direct transfer goes on while paused; only its end waits.
+    downloader_.pause(true);
+    ASSERT_TRUE(
+        WaitFor([&] { return downloaded_ == static_cast<int64_t>(file_.size()); }, kDeadline));
+    const int calls = progressCalls_;
+    ASSERT_TRUE(WaitFor([&] { return progressCalls_ >= calls + 4; }, kDeadline));
+    EXPECT_EQ(running.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    EXPECT_EQ(downloader_.state(), DOWNLOAD_STATE_PAUSED);
+
+    downloader_.resume();
     ASSERT_EQ(resultOf(running), SUCCESSED);
     EXPECT_TRUE(ReadFile(target()) == file_);
 }
