@@ -1,6 +1,7 @@
 #include "downloader/detail/DiskIOWatcher.h"
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "downloader/detail/DownloadContext.h"
@@ -23,6 +24,9 @@ DiskIOWatcher::~DiskIOWatcher() { join(); }
 
 void DiskIOWatcher::findDiskInstance() {
     const std::wstring drive = diskTextOf(targetPath_);
+    if (drive.empty()) {
+        return;
+    }
     DWORD counterLength = 0;
     DWORD instanceLength = 0;
     PdhEnumObjectItemsW(nullptr, nullptr, kDiskObject, nullptr, &counterLength, nullptr,

@@ -1,6 +1,7 @@
 #include "downloader/detail/Slice.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
