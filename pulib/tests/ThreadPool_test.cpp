@@ -107,15 +107,19 @@ TEST(ThreadPoolTest, StopRunsOrDropsTheQueuedTasks) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Gate gate;
+        std::atomic<bool> runningStarted{false};
         std::atomic<bool> runningFinished{false};
         std::atomic<int> queuedRuns{0};
         std::atomic<int> probes{0};
         PULIB::CThreadPool pool;
         ASSERT_TRUE(pool.Start(1));
         auto running = pool.Enqueue([&] {
+            runningStarted = true;
             gate.pass();
             runningFinished = true;
         });
+        // The first task must be running, not queued, before the stop.
+        ASSERT_TRUE(halvorin_test::WaitFor([&] { return runningStarted.load(); }));
         std::vector<std::future<void>> queued;
         for (int i = 0; i < 3; ++i) {
             queued.push_back(pool.Enqueue([&queuedRuns] { ++queuedRuns; }));
