@@ -33,9 +33,10 @@ HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwPr
 // with that exit code.
 BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
 // STILL_ACTIVE while the process runs. A process that this process started
-// ends with its exit status, or 128 + the signal that ended it, or the code
-// given to TerminateProcess; of other processes only the termination code
-// given here is known (else 0).
+// ends with its exit status, or the code given to TerminateProcess (by any
+// process of the machine), or else 128 + the signal that ended it. Of other
+// processes only a termination code given through this handle is known (else
+// 0).
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 
 // The full path of the process's executable (what /proc/<pid>/exe names);

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <fstream>
+#include <sstream>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +23,7 @@
 
 #include "error_p.h"
 #include "process_p.h"
+#include "standin/machine.h"
 #include "text_p.h"
 #include "waitable_p.h"
 #include "windows.h"
@@ -31,6 +34,47 @@ namespace {
 int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 int PidfdKill(int pidfd) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0));
+}
+
+// The start time of a process (clock ticks since boot, /proc/<pid>/stat field
+// 22): with the id it names one process for good. 0 when unknown.
+unsigned long long StartTime(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t commEnd = stat.rfind(')');
+    if (commEnd == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(stat.substr(commEnd + 1));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i == 22) {
+            return std::strtoull(field.c_str(), nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+// A process that terminates another machine process leaves the exit code it
+// gave in the machine folder, so that the process's parent reports it as
+// Windows would (SIGKILL itself carries no code).
+std::filesystem::path TerminationRecord(pid_t pid, unsigned long long startTime) {
+    return standin::MachinePath("terminations") /
+           (std::to_string(pid) + "-" + std::to_string(startTime));
+}
+
+std::optional<DWORD> TakeTerminationRecord(pid_t pid, unsigned long long startTime) {
+    const std::filesystem::path record = TerminationRecord(pid, startTime);
+    std::ifstream in(record);
+    unsigned long code = 0;
+    if (!(in >> code)) {
+        return std::nullopt;
+    }
+    in.close();
+    std::error_code ec;
+    std::filesystem::remove(record, ec);
+    return static_cast<DWORD>(code);
 }
 
 // A child of this process: its end, as the reaper saw it.
@@ -61,6 +105,13 @@ std::shared_ptr<ChildState> FindChild(pid_t pid) {
 }
 
 void Reap(pid_t pid, std::shared_ptr<ChildState> state) {
+    // Wait for the end without reaping, so that the ended process can still be
+    // told from a later one with the same id.
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+    }
+    const unsigned long long startTime = StartTime(pid);
     int status = 0;
     pid_t waited = -1;
     do {
@@ -71,13 +122,18 @@ void Reap(pid_t pid, std::shared_ptr<ChildState> state) {
         std::lock_guard<std::mutex> lock(table.mutex);
         table.children.erase(pid);
     }
+    const bool killed = waited >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    const std::optional<DWORD> recorded =
+        killed ? TakeTerminationRecord(pid, startTime) : std::nullopt;
     std::lock_guard<std::mutex> lock(state->mutex);
     if (waited < 0) {
         state->exitCode = 0;  // reaped elsewhere: the status is lost
     } else if (WIFEXITED(status)) {
         state->exitCode = static_cast<DWORD>(WEXITSTATUS(status));
-    } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && state->terminateCode) {
+    } else if (killed && state->terminateCode) {
         state->exitCode = *state->terminateCode;
+    } else if (killed && recorded) {
+        state->exitCode = *recorded;
     } else if (WIFSIGNALED(status)) {
         state->exitCode = static_cast<DWORD>(128 + WTERMSIG(status));
     } else {
@@ -142,16 +198,25 @@ public:
             if (!child_->exited && !child_->terminateCode) {
                 child_->terminateCode = exitCode;
             }
-        } else {
+        }
+        std::filesystem::path record;
+        if (!child_) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (!terminateCode_) {
                 terminateCode_ = exitCode;
             }
+            record = TerminationRecord(pid_, StartTime(pid_));
+            std::ofstream(record) << exitCode << "\n";
         }
         if (PidfdKill(pidfd_) != 0) {
+            const int error = errno;
+            std::error_code ec;
+            if (!record.empty()) {
+                std::filesystem::remove(record, ec);
+            }
             // A process that has ended can no longer be terminated.
-            return errno == ESRCH ? static_cast<DWORD>(ERROR_ACCESS_DENIED)
-                                  : standin::WinErrorFromErrno(errno);
+            return error == ESRCH ? static_cast<DWORD>(ERROR_ACCESS_DENIED)
+                                  : standin::WinErrorFromErrno(error);
         }
         return ERROR_SUCCESS;
     }
