@@ -2,8 +2,8 @@
 
 #include "pulib/WindowsInclude.h"
 // After the Windows header, as the SDK requires.
-#include <netlistmgr.h>
 #include <objbase.h>
+#include <netlistmgr.h>
 #include <wininet.h>
 
 namespace PULIB {
