@@ -2,6 +2,7 @@
 // accepted but not enforced (POSIX has no mandatory file locks).
 #pragma once
 
+#include "minwinbase.h"
 #include "windows_types.h"
 
 #ifdef __cplusplus

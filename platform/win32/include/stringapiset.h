@@ -1,27 +1,31 @@
-// Stand-in for <stringapiset.h>: code-page conversion. Only UTF-8 (CP_UTF8,
-// and CP_ACP, which is UTF-8 here) is known; WCHAR text is the platform's
-// wchar_t. Invalid input becomes U+FFFD unless MB_ERR_INVALID_CHARS asks for
-// ERROR_NO_UNICODE_TRANSLATION.
+// Stand-in for <stringapiset.h>: conversions between multi-byte and wide text.
+// Only the UTF-8 code page is supported; WCHAR is wchar_t, so a wide string
+// here holds one code unit per code point.
 #pragma once
 
-#include "windows_types.h"
+#include "winnt.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// Needed by PULIB::Utf8ToWString and PULIB::WStringToUtf8.
-#define CP_ACP 0
-#define CP_UTF8 65001
-#define MB_ERR_INVALID_CHARS 0x00000008
+typedef const CHAR* LPCCH;
+typedef const WCHAR* LPCWCH;
+typedef BOOL* LPBOOL;
 
-// A length of -1 reads up to and including the terminator. A size of 0 asks
-// for the size needed.
-int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
-                               int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
-int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
-                               int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
-                               LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar);
+#define CP_UTF8 65001
+
+// Needed by the logging core (UTF-8 <=> wide text of its records). A length
+// of -1 means the input ends at its first zero, which is then converted too
+// and counted in the result. An output size of 0 asks for the size needed.
+// Invalid input becomes U+FFFD. Failures return 0 with the last error set:
+// ERROR_INVALID_PARAMETER (code page, flags, lengths or pointers) or
+// ERROR_INSUFFICIENT_BUFFER.
+int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar);
+int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
+                               LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
+                               LPBOOL lpUsedDefaultChar);
 
 #ifdef __cplusplus
 }

@@ -53,3 +53,8 @@
 #define RPC_E_CHANGED_MODE ((HRESULT)0x80010106L)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
+
+// Mutex ownership.
+#define ERROR_NOT_OWNER 288L
+// A message whose parameters point into the sender's memory was posted.
+#define ERROR_MESSAGE_SYNC_ONLY 1159L

@@ -102,22 +102,7 @@ typedef struct _FILETIME {
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
 
-// The standard access rights, shared by registry keys, processes and
-// synchronisation objects.
-#define DELETE 0x00010000L
-#define READ_CONTROL 0x00020000L
-#define WRITE_DAC 0x00040000L
-#define WRITE_OWNER 0x00080000L
+// The standard access rights in use: waiting on a process handle, and
+// PROCESS_ALL_ACCESS.
 #define SYNCHRONIZE 0x00100000L
-#define STANDARD_RIGHTS_READ READ_CONTROL
-#define STANDARD_RIGHTS_WRITE READ_CONTROL
-#define STANDARD_RIGHTS_ALL 0x001F0000L
 #define STANDARD_RIGHTS_REQUIRED 0x000F0000L
-
-// Needed by CreateFileW and the kernel objects' create functions.
-typedef struct _SECURITY_ATTRIBUTES {
-    DWORD nLength;
-    LPVOID lpSecurityDescriptor;
-    BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-

@@ -21,6 +21,7 @@
 //   views.
 #pragma once
 
+#include "minwinbase.h"
 #include "windows_types.h"
 
 #ifdef __cplusplus

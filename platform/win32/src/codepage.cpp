@@ -1,4 +1,5 @@
-// Code-page conversion: UTF-8 only.
+// Conversions between UTF-8 and wide text (the UTF-8 code page only).
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -7,57 +8,69 @@
 
 namespace {
 
-bool IsUtf8CodePage(UINT codePage) { return codePage == CP_UTF8 || codePage == CP_ACP; }
-
+// Copies `converted` to the caller's buffer the way both conversions report
+// it: the size needed when the buffer size is 0, else the units written.
 template <class Char>
-int CopyOut(const std::basic_string<Char>& text, Char* out, int room) {
-    if (room == 0) {
-        return static_cast<int>(text.size());
+int Deliver(const std::basic_string<Char>& converted, Char* out, int outSize) {
+    if (converted.size() > static_cast<size_t>(INT32_MAX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
     }
-    if (!out || static_cast<size_t>(room) < text.size()) {
+    const int needed = static_cast<int>(converted.size());
+    if (outSize == 0) {
+        return needed;
+    }
+    if (needed > outSize) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    std::memcpy(out, text.data(), text.size() * sizeof(Char));
-    return static_cast<int>(text.size());
+    std::memcpy(out, converted.data(), converted.size() * sizeof(Char));
+    return needed;
+}
+
+// The input as a string, terminator included when `length` is -1; false for
+// an invalid length or pointer.
+template <class Char>
+bool TakeInput(const Char* text, int length, std::basic_string<Char>& input) {
+    if (!text || length == 0 || length < -1) {
+        return false;
+    }
+    if (length == -1) {
+        input.assign(text);
+        input.push_back(Char(0));
+    } else {
+        input.assign(text, static_cast<size_t>(length));
+    }
+    return true;
 }
 
 }  // namespace
 
 extern "C" {
 
-int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
-                               int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar) {
-    if (!IsUtf8CodePage(CodePage) || !lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 ||
-        cchWideChar < 0) {
+int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar) {
+    std::string input;
+    if (CodePage != CP_UTF8 || dwFlags != 0 || cchWideChar < 0 ||
+        (cchWideChar > 0 && !lpWideCharStr) || !TakeInput(lpMultiByteStr, cbMultiByte, input)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const size_t length =
-        cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
-    const std::string input(lpMultiByteStr, length);
-    const std::wstring wide = standin::WideFromUtf8(input);
-    // Valid UTF-8 survives the way back unchanged; anything else was replaced.
-    if ((dwFlags & MB_ERR_INVALID_CHARS) && standin::Utf8FromWide(wide) != input) {
-        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-        return 0;
-    }
-    return CopyOut(wide, lpWideCharStr, cchWideChar);
+    return Deliver(standin::WideFromUtf8(input), lpWideCharStr, cchWideChar);
 }
 
-int WINAPI WideCharToMultiByte(UINT CodePage, DWORD, LPCWSTR lpWideCharStr, int cchWideChar,
-                               LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
-                               BOOL* lpUsedDefaultChar) {
-    // UTF-8 has no default character: both must be null, as on Windows.
-    if (!IsUtf8CodePage(CodePage) || !lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 ||
-        cbMultiByte < 0 || lpDefaultChar || lpUsedDefaultChar) {
+int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
+                               LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
+                               LPBOOL lpUsedDefaultChar) {
+    std::wstring input;
+    // The UTF-8 code page has no default character.
+    if (CodePage != CP_UTF8 || dwFlags != 0 || lpDefaultChar || lpUsedDefaultChar ||
+        cbMultiByte < 0 || (cbMultiByte > 0 && !lpMultiByteStr) ||
+        !TakeInput(lpWideCharStr, cchWideChar, input)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const size_t length = cchWideChar == -1 ? std::wcslen(lpWideCharStr) + 1
-                                            : static_cast<size_t>(cchWideChar);
-    const std::string narrow = standin::Utf8FromWide(std::wstring(lpWideCharStr, length));
-    return CopyOut(narrow, lpMultiByteStr, cbMultiByte);
+    return Deliver(standin::Utf8FromWide(input), lpMultiByteStr, cbMultiByte);
 }
 
 }  // extern "C"

@@ -43,7 +43,7 @@ struct ModuleInfo {
 };
 
 struct FindContext {
-    uintptr_t wanted;  // 0: the main program
+    uintptr_t wanted = 0;  // 0: the main program
     bool found = false;
     ModuleInfo info;
 };
@@ -65,7 +65,8 @@ std::string ExecutablePath() {
 }
 
 bool FindModule(uintptr_t wanted, ModuleInfo& out) {
-    FindContext context{wanted};
+    FindContext context;
+    context.wanted = wanted;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) -> int {
             auto* ctx = static_cast<FindContext*>(data);

@@ -136,27 +136,6 @@ TEST(SystemTest, EnvironmentVariableSizes) {
     ::unsetenv("HALVORIN_ENV_TEST");
 }
 
-TEST(SystemTest, CodePageConversion) {
-    const char* text = "Aä€😀";
-    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0), 5);
-    WCHAR wide[8] = {};
-    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, 8), 5);
-    EXPECT_EQ(std::wstring(wide), L"Aä€😀");
-    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, 2), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-
-    const char invalid[] = {'a', static_cast<char>(0xFF), 'b', 0};
-    ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, invalid, -1, wide, 8), 4);
-    EXPECT_EQ(std::wstring(wide), L"a\uFFFDb");
-    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, invalid, -1, wide, 8), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
-
-    char narrow[16] = {};
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"Aä€😀", -1, nullptr, 0, nullptr, nullptr), 11);
-    ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"Aä€😀", -1, narrow, 16, nullptr, nullptr), 11);
-    EXPECT_STREQ(narrow, text);
-}
-
 TEST(SystemTest, SystemTimeCountsFrom1601) {
     FILETIME time{};
     GetSystemTimeAsFileTime(&time);

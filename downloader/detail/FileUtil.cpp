@@ -1,0 +1,192 @@
+#include "downloader/detail/FileUtil.h"
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace DOWNLOADER {
+
+namespace {
+
+bool isSeparator(char c) { return std::strchr(detail::kPathSeparators, c) != nullptr && c != '\0'; }
+
+size_t lastSeparator(const std::string& path) {
+    for (size_t i = path.size(); i > 0; --i) {
+        if (isSeparator(path[i - 1])) {
+            return i - 1;
+        }
+    }
+    return std::string::npos;
+}
+
+std::atomic<bool> gWriterReplaced{false};
+
+std::mutex& writerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+StreamWriter& writerForTesting() {
+    static StreamWriter writer;
+    return writer;
+}
+
+}  // namespace
+
+std::string joinPath(const std::string& a, const std::string& b) {
+    std::string result = a;
+    if (!a.empty() && !isSeparator(a.back())) {
+        result += detail::kPathSeparators[0];
+    }
+    return result + b;
+}
+
+std::string parentPath(const std::string& path) {
+    if (!path.empty() && isSeparator(path.back())) {
+        return path.substr(0, path.size() - 1);
+    }
+    const size_t separator = lastSeparator(path);
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+std::string fileName(const std::string& path) {
+    const size_t separator = lastSeparator(path);
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+bool createFile(const std::string& path, int64_t size) {
+    if (path.empty()) {
+        return false;
+    }
+    if (size < 0) {
+        size = 0;
+    }
+    const std::string folder = parentPath(path);
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::u8path(folder), error);
+        if (error) {
+            return false;
+        }
+    }
+    if (detail::resizeFileNative(path, size)) {
+        return true;
+    }
+    // The stdio way, for file systems that refuse the native one. It empties
+    // the file.
+    FILE* stream = openFile(path, "wb+");
+    if (stream == nullptr) {
+        return false;
+    }
+    bool created = false;
+    if (size > 0) {
+        const char zero = 0;
+        created = seekFile(stream, size - 1, SEEK_SET) == 0 &&
+                  std::fwrite(&zero, 1, 1, stream) == 1 && std::fflush(stream) == 0 &&
+                  streamSize(stream) == size;
+    } else {
+        created = std::fflush(stream) == 0;
+    }
+    closeFile(stream);
+    return created;
+}
+
+int64_t fileSize(const std::string& path) {
+    FILE* stream = openFile(path, "rb");
+    if (stream == nullptr) {
+        return -1;
+    }
+    const int64_t size = streamSize(stream);
+    closeFile(stream);
+    return size;
+}
+
+int64_t streamSize(FILE* stream) {
+    if (stream == nullptr || seekFile(stream, 0, SEEK_END) != 0) {
+        return -1;
+    }
+    return tellFile(stream);
+}
+
+void closeFile(FILE* stream) {
+    if (stream != nullptr) {
+        std::fclose(stream);
+    }
+}
+
+std::wstring utf8ToWide(const std::string& text) {
+    std::wstring wide;
+    wide.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        uint32_t codePoint = 0;
+        size_t length = 0;
+        if (lead < 0x80) {
+            codePoint = lead;
+            length = 1;
+        } else if ((lead & 0xE0) == 0xC0) {
+            codePoint = lead & 0x1F;
+            length = 2;
+        } else if ((lead & 0xF0) == 0xE0) {
+            codePoint = lead & 0x0F;
+            length = 3;
+        } else if ((lead & 0xF8) == 0xF0) {
+            codePoint = lead & 0x07;
+            length = 4;
+        } else {
+            return {};
+        }
+        if (i + length > text.size()) {
+            return {};
+        }
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return {};
+            }
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static const uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < kMinimum[length] || codePoint > 0x10FFFF ||
+            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+            return {};
+        }
+        if (sizeof(wchar_t) == 2 && codePoint >= 0x10000) {
+            codePoint -= 0x10000;
+            wide += static_cast<wchar_t>(0xD800 + (codePoint >> 10));
+            wide += static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF));
+        } else {
+            wide += static_cast<wchar_t>(codePoint);
+        }
+        i += length;
+    }
+    return wide;
+}
+
+int64_t writeStream(FILE* stream, const void* data, int64_t n) {
+    if (stream == nullptr || data == nullptr || n <= 0) {
+        return 0;
+    }
+    if (gWriterReplaced.load()) {
+        std::lock_guard<std::mutex> lock(writerMutex());
+        if (writerForTesting()) {
+            return writerForTesting()(stream, data, n);
+        }
+    }
+    const size_t written = std::fwrite(data, 1, static_cast<size_t>(n), stream);
+    const bool flushed = std::fflush(stream) == 0;
+    std::clearerr(stream);
+    return flushed ? static_cast<int64_t>(written) : 0;
+}
+
+void SetStreamWriterForTesting(StreamWriter writer) {
+    std::lock_guard<std::mutex> lock(writerMutex());
+    gWriterReplaced = static_cast<bool>(writer);
+    writerForTesting() = std::move(writer);
+}
+
+}  // namespace DOWNLOADER

@@ -1,0 +1,76 @@
+// File utilities of the downloader, on UTF-8 paths with native separators.
+//
+// The functions whose system calls differ by platform live in
+// FileUtil_linux.cpp and FileUtil_win.cpp; the rest in FileUtil.cpp. None of
+// them throws.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace DOWNLOADER {
+
+// "dir" + "file.bin" => "dir/file.bin"; "dir/" + "f" => "dir/f"; "" + "f" => "f".
+std::string joinPath(const std::string& a, const std::string& b);
+// "dir/sub/file.bin" => "dir/sub"; "dir/" => "dir"; "file.bin" => "".
+std::string parentPath(const std::string& path);
+// "dir/file.bin" => "file.bin"; "dir/" => ""; "file.bin" => "file.bin".
+std::string fileName(const std::string& path);
+
+// Creates path at exactly size bytes (negative counts as 0), creating missing
+// folders. An existing file keeps its bytes up to the new length; beyond the
+// old length it reads as zeros.
+bool createFile(const std::string& path, int64_t size);
+// The length of the file; -1 when it does not open for reading.
+int64_t fileSize(const std::string& path);
+// The stream's length, leaving the position at the end; -1 for null.
+int64_t streamSize(FILE* stream);
+// Whether the file exists and may be read and written; false for "".
+bool fileExists(const std::string& path);
+// fopen on a UTF-8 path; null when either argument is empty. The stream is not
+// inherited by child processes.
+FILE* openFile(const std::string& path, const std::string& mode);
+bool removeFile(const std::string& path);
+// Moves a file onto to, replacing it, across volumes if needed; returns when
+// the move is on disk.
+bool renameFile(const std::string& from, const std::string& to);
+// 64-bit fseek; -1 for null.
+int seekFile(FILE* stream, int64_t offset, int origin);
+// 64-bit ftell; -1 for null.
+int64_t tellFile(FILE* stream);
+void closeFile(FILE* stream);
+// UTF-8 => the platform's wide text (UTF-16 where wchar_t is 16 bits); empty
+// when the input is not valid UTF-8.
+std::wstring utf8ToWide(const std::string& text);
+
+// Writes n bytes at the stream's position and hands them to the operating
+// system. Returns the bytes known to have reached the file: a failed flush
+// counts nothing, because stdio cannot tell how much of its buffer was
+// written. Clears the stream's error flag.
+int64_t writeStream(FILE* stream, const void* data, int64_t n);
+// fflush and then the operating system's flush of the file to its disk.
+bool flushToDisk(FILE* stream);
+
+// The operating system's error code of the calling thread (GetLastError,
+// errno) and its reset to 0, for log lines about failed file operations.
+unsigned long systemError();
+void clearSystemError();
+
+// Replaces what writeStream does (null restores it), so tests can make a disk
+// run full at a chosen byte.
+using StreamWriter = std::function<int64_t(FILE* stream, const void* data, int64_t n)>;
+void SetStreamWriterForTesting(StreamWriter writer);
+
+// --- platform part (FileUtil_<platform>.cpp) -------------------------------
+
+namespace detail {
+// Creates or opens path and sets its length, keeping its bytes; false (with
+// the system error set) when any step fails.
+bool resizeFileNative(const std::string& path, int64_t size);
+// The platform's separators, preferred one first.
+extern const char kPathSeparators[];
+}  // namespace detail
+
+}  // namespace DOWNLOADER

@@ -1,0 +1,559 @@
+#include "downloader/detail/SliceManager.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "downloader/detail/DownloadContext.h"
+#include "downloader/detail/FileUtil.h"
+#include "downloader/detail/Log.h"
+#include "downloader/detail/Slice.h"
+#include "downloader/detail/TargetFile.h"
+
+namespace DOWNLOADER {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kDefaultSliceSize = 10485760;   // 10 MiB
+constexpr float kSingleSliceLimit = 15728640.0f;  // 15 MiB
+
+// One slice as the index stores it.
+struct IndexSlice {
+    int64_t begin = 0;
+    int64_t capacity = 0;
+    int64_t end = -1;
+};
+
+// The members of an index file.
+struct IndexRecord {
+    std::string contentMd5;
+    int64_t fileSize = -1;
+    std::string redirectUrl;
+    std::vector<IndexSlice> slices;
+    std::string tmpFilePath;
+    int64_t updateTime = 0;
+    std::string url;
+};
+
+std::string asciiLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// The JSON library reads 1.5 as the integer 1; an index must hold integers.
+int64_t readInteger(const json& object, const char* key) {
+    const json& value = object.at(key);
+    if (!value.is_number_integer() ||
+        (value.is_number_unsigned() &&
+         value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))) {
+        throw std::invalid_argument(std::string("\"") + key + "\" is not a 64-bit integer");
+    }
+    return value.get<int64_t>();
+}
+
+std::string readString(const json& object, const char* key) {
+    return object.at(key).get<std::string>();
+}
+
+// Throws the JSON library's exceptions for bad text, missing members and
+// wrong types.
+IndexRecord parseIndex(const std::string& text) {
+    const json document = json::parse(text);
+    IndexRecord record;
+    record.contentMd5 = readString(document, "content_md5");
+    record.fileSize = readInteger(document, "file_size");
+    record.redirectUrl = readString(document, "redirect_url");
+    const json& slices = document.at("slices");
+    if (!slices.is_array()) {
+        throw std::invalid_argument("\"slices\" is not an array");
+    }
+    for (const json& slice : slices) {
+        IndexSlice entry;
+        entry.begin = readInteger(slice, "begin");
+        entry.capacity = readInteger(slice, "capacity");
+        entry.end = readInteger(slice, "end");
+        record.slices.push_back(entry);
+    }
+    record.tmpFilePath = readString(document, "target_tmp_file_path");
+    record.updateTime = readInteger(document, "update_time");
+    record.url = readString(document, "url");
+    return record;
+}
+
+// Whether the slices cover [0, size) once, in order, with no more written bytes
+// than each holds; the last may be open-ended. why names the first fault.
+bool slicesCoverFile(const std::vector<IndexSlice>& slices, int64_t size, std::string& why) {
+    if (size <= 0 || slices.empty()) {
+        why = "no slices for a file of known size";
+        return false;
+    }
+    int64_t expectedBegin = 0;
+    for (size_t i = 0; i < slices.size(); ++i) {
+        const IndexSlice& slice = slices[i];
+        const bool last = i + 1 == slices.size();
+        if (slice.begin != expectedBegin) {
+            why = "slice " + std::to_string(i) + " does not begin where the one before ends";
+            return false;
+        }
+        if (slice.begin >= size) {
+            why = "slice " + std::to_string(i) + " begins past the end of the file";
+            return false;
+        }
+        int64_t end = slice.end;
+        if (end == -1 && last) {
+            end = size - 1;
+        }
+        if (end < slice.begin || end >= size || (last && end != size - 1)) {
+            why = "slice " + std::to_string(i) + " has a bad end";
+            return false;
+        }
+        if (slice.capacity < 0 || slice.capacity > end - slice.begin + 1) {
+            why = "slice " + std::to_string(i) + " has a bad byte count";
+            return false;
+        }
+        expectedBegin = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+SliceManager::SliceManager(DownloadContext* context, std::string url)
+    : url_(std::move(url)), context_(context) {
+    const std::string& target = context_->targetFilePath;
+    if (!target.empty()) {
+        indexPath_ = joinPath(parentPath(target), fileName(target) + ".efdindex");
+    }
+}
+
+SliceManager::~SliceManager() = default;
+
+std::string SliceManager::tmpFilePath() const { return context_->targetFilePath + ".tmp"; }
+
+Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) {
+    slices_.clear();
+    FILE* stream = openFile(indexPath_, "rb");
+    if (stream == nullptr) {
+        return OPEN_INDEX_FILE_FAILED;
+    }
+    std::string content;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), stream)) > 0) {
+        content.append(buffer, n);
+    }
+    closeFile(stream);
+    if (content.size() < kIndexHeaderLength ||
+        content.compare(0, kIndexHeaderLength, kIndexHeader) != 0) {
+        return INVALID_INDEX_FORMAT;
+    }
+    std::string text = content.substr(kIndexHeaderLength);
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos) {
+        text.resize(zero);
+    }
+
+    IndexRecord record;
+    try {
+        record = parseIndex(text);
+    } catch (const std::exception& e) {
+        writeLog(context_->errorOutput, "[downloader] Load exist slice exception: %s.", e.what());
+        return INVALID_INDEX_FORMAT;
+    }
+
+    if (context_->tmpFileExpiredTime >= 0 &&
+        static_cast<int64_t>(std::time(nullptr)) - record.updateTime >
+            context_->tmpFileExpiredTime) {
+        return TMP_FILE_EXPIRED;
+    }
+    if (record.fileSize != size) {
+        writeLog(context_->errorOutput,
+                 "[downloader] File size has changed, tmp file expired: %lld -> %lld.",
+                 static_cast<long long>(record.fileSize), static_cast<long long>(size));
+        return TMP_FILE_EXPIRED;
+    }
+    if (context_->contentMd5Enabled && asciiLower(record.contentMd5) != asciiLower(contentMd5)) {
+        writeLog(context_->errorOutput,
+                 "[downloader] Content md5 has changed, tmp file expired: %s -> %s.",
+                 record.contentMd5.c_str(), contentMd5.c_str());
+        return TMP_FILE_EXPIRED;
+    }
+    // The index must not make this download open or overwrite any other file
+    // (nor, below, write outside the file or twice to one byte).
+    if (record.tmpFilePath != tmpFilePath()) {
+        writeLog(context_->errorOutput, "[downloader] Index names another temporary file: %s.",
+                 record.tmpFilePath.c_str());
+        return INVALID_INDEX_FORMAT;
+    }
+    if (!fileExists(record.tmpFilePath)) {
+        return TMP_FILE_CANNOT_RW;
+    }
+    auto file = std::make_shared<TargetFile>(record.tmpFilePath);
+    if (!file->open()) {
+        return OPEN_TMP_FILE_FAILED;
+    }
+    if (file->size() != size) {
+        return TMP_FILE_SIZE_ERROR;
+    }
+    std::string why;
+    if (!slicesCoverFile(record.slices, size, why)) {
+        writeLog(context_->errorOutput, "[downloader] Index slices are invalid: %s.", why.c_str());
+        return INVALID_INDEX_FORMAT;
+    }
+    if (context_->redirectedUrlCheckEnabled && record.redirectUrl != url_) {
+        return REDIRECT_URL_DIFFERENT;
+    }
+    if (context_->url.empty()) {
+        context_->url = record.url;
+    }
+    auto self = shared_from_this();
+    int number = 1;
+    for (const IndexSlice& entry : record.slices) {
+        slices_.push_back(
+            std::make_shared<Slice>(number++, entry.begin, entry.end, entry.capacity, self));
+    }
+    targetFile_ = file;
+    contentMd5_ = contentMd5;
+    originFileSize_ = size;
+    writeLog(context_->verboseOutput, "[downloader] Load exist slice success.");
+    sliceTableText();
+    return SUCCESSED;
+}
+
+Result SliceManager::createTmpFile(bool acceptRanges) {
+    slices_.clear();
+    targetFile_ = std::make_shared<TargetFile>(tmpFilePath());
+    clearSystemError();
+    if (!targetFile_->create(originFileSize_)) {
+        writeLog(context_->errorOutput,
+                 "[downloader] create temp file failed,code=%d, path=%s, origin_file_size_=%lld",
+                 static_cast<int>(systemError()), targetFile_->path().c_str(),
+                 static_cast<long long>(originFileSize_));
+        return CREATE_TARGET_FILE_FAILED;
+    }
+    planSlices(acceptRanges);
+    sliceTableText();
+    return SUCCESSED;
+}
+
+void SliceManager::planSlices(bool acceptRanges) {
+    auto self = shared_from_this();
+    const int64_t size = originFileSize_;
+    if (size < 0 || !acceptRanges) {
+        slices_.push_back(std::make_shared<Slice>(0, 0, -1, 0, self));
+        return;
+    }
+    const SlicePolicy policy = context_->slicePolicy;
+    const int64_t value = context_->slicePolicyValue;
+    int64_t sliceSize = 0;
+    switch (policy) {
+        case SLICE_POLICY_SIZE:
+            sliceSize = value;
+            break;
+        case SLICE_POLICY_COUNT:
+            sliceSize = value > 0 ? size / value : 0;
+            break;
+        case SLICE_POLICY_AUTO:
+            sliceSize = static_cast<float>(size) <= kSingleSliceLimit ? size : kDefaultSliceSize;
+            break;
+        default:
+            break;
+    }
+    if (sliceSize <= 0) {
+        return;
+    }
+    int64_t begin = 0;
+    for (int64_t i = 0;; ++i) {
+        int64_t end = std::min(begin + sliceSize - 1, size - 1);
+        const bool last = end == size - 1 || (policy == SLICE_POLICY_COUNT && i == value);
+        if (last) {
+            end = -1;
+        }
+        slices_.push_back(std::make_shared<Slice>(static_cast<int>(i), begin, end, 0, self));
+        if (last) {
+            break;
+        }
+        begin = end + 1;
+    }
+}
+
+std::shared_ptr<Slice> SliceManager::nextIdleSlice(bool finishCompleted, CURLM* group) {
+    const bool finishing = finishCompleted && group != nullptr;
+    std::shared_ptr<Slice> taken;
+    for (const auto& slice : slices_) {
+        if (slice->isCompleted()) {
+            if (finishing) {
+                slice->finish(group);
+            }
+            continue;
+        }
+        if (!taken && slice->state() == SliceState::IDLE) {
+            taken = slice;
+            taken->setPicked();
+            if (finishing) {
+                break;
+            }
+        }
+    }
+    return taken;
+}
+
+std::shared_ptr<Slice> SliceManager::runningSlice() const {
+    for (const auto& slice : slices_) {
+        if (slice->state() == SliceState::RUNNING) {
+            return slice;
+        }
+    }
+    return nullptr;
+}
+
+int SliceManager::unfinishedCount() const {
+    return static_cast<int>(std::count_if(slices_.begin(), slices_.end(), [](const auto& slice) {
+        return !slice->isCompleted() && slice->state() == SliceState::IDLE;
+    }));
+}
+
+Result SliceManager::flushRunningSlices() {
+    writeLog(context_->verboseOutput, "[downloader] Start flushing cache to disk.");
+    Result result = SUCCESSED;
+    for (const auto& slice : slices_) {
+        if (slice->state() == SliceState::RUNNING && !slice->flush()) {
+            result = FLUSH_TMP_FILE_FAILED;
+        }
+    }
+    return result;
+}
+
+void SliceManager::saveProgress() {
+    flushRunningSlices();
+    if (!writeIndexFile()) {
+        writeLog(context_->errorOutput, "[downloader] Flush index file failed.");
+    }
+}
+
+Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
+    Result result = flushRunningSlices();
+    if (!writeIndexFile()) {
+        writeLog(context_->errorOutput, "[downloader] Flush index file failed.");
+    }
+    if (result != SUCCESSED) {
+        if (targetFile_) {
+            targetFile_->close();
+        }
+        return result;
+    }
+    if (verifyFile) {
+        result = verify(true, false);
+        if (result == UNSURE_DOWNLOAD_COMPLETED && !endedCleanly) {
+            // Without a size or a hash only a clean end says the file is whole.
+            result = SLICE_DOWNLOAD_FAILED;
+        }
+        if (result == HASH_VERIFY_NOT_PASS) {
+            // Every byte arrived and the file is still wrong: resuming it could
+            // never pass, so the next start begins afresh.
+            discard();
+        }
+        if (result != SUCCESSED && result != UNSURE_DOWNLOAD_COMPLETED) {
+            if (targetFile_) {
+                targetFile_->close();
+            }
+            return result;
+        }
+    }
+    if (!targetFile_) {
+        return RENAME_TMP_FILE_FAILED;
+    }
+    targetFile_->close();
+    clearSystemError();
+    if (!targetFile_->moveTo(context_->targetFilePath)) {
+        writeLog(context_->errorOutput, "[downloader] Rename file failed, GLE: %u, %s => %s.",
+                 static_cast<unsigned>(systemError()), targetFile_->path().c_str(),
+                 context_->targetFilePath.c_str());
+        return RENAME_TMP_FILE_FAILED;
+    }
+    if (!removeFile(indexPath_)) {
+        writeLog(context_->errorOutput, "[downloader] Remove index file failed.");
+    }
+    return SUCCESSED;
+}
+
+Result SliceManager::verify(bool checkHash, bool quiet) {
+    const bool sizeKnown = originFileSize_ >= 0;
+    const Result untested = sizeKnown ? SUCCESSED : UNSURE_DOWNLOAD_COMPLETED;
+    if (sizeKnown) {
+        const bool complete =
+            !slices_.empty() && std::all_of(slices_.begin(), slices_.end(),
+                                            [](const auto& slice) { return slice->isCompleted(); });
+        if (!complete) {
+            if (!quiet) {
+                writeLog(context_->errorOutput,
+                         "[downloader] Slice total size error.origin_file_size=%lld,"
+                         "totalDownloaded=%lld.",
+                         static_cast<long long>(originFileSize_),
+                         static_cast<long long>(downloadedSize()));
+            }
+            return SLICE_DOWNLOAD_FAILED;
+        }
+    }
+    if (!checkHash) {
+        writeLog(context_->verboseOutput, "[downloader] Do not need check hash.");
+        return untested;
+    }
+    if (!context_->hashValue.empty()) {
+        const bool applies =
+            context_->hashVerifyPolicy == HASH_VERIFY_ALWAYS ||
+            (context_->hashVerifyPolicy == HASH_VERIFY_IF_SIZE_UNKNOWN && !sizeKnown);
+        if (!applies || !targetFile_) {
+            return untested;
+        }
+        writeLog(context_->verboseOutput, "[downloader] Start calculate temp file hash.");
+        std::string hash;
+        if (targetFile_->calculateHash(context_, hash) != SUCCESSED) {
+            writeLog(context_->errorOutput, "[downloader] Calculate temp file hash failed.");
+            return CALCULATE_HASH_FAILED;
+        }
+        hash = asciiLower(hash);
+        writeLog(context_->verboseOutput, "[downloader] Temp file hash: %s", hash.c_str());
+        if (hash != asciiLower(context_->hashValue)) {
+            writeLog(context_->errorOutput,
+                     "[downloader] hash verify not pass. temp file hash: %s, dst file hash: %s",
+                     hash.c_str(), context_->hashValue.c_str());
+            return HASH_VERIFY_NOT_PASS;
+        }
+        return SUCCESSED;
+    }
+    if (!contentMd5_.empty() && context_->contentMd5Enabled && targetFile_) {
+        writeLog(context_->verboseOutput, "[downloader] Start calculate temp file md5.");
+        std::string md5;
+        if (targetFile_->calculateMd5(context_, md5) != SUCCESSED) {
+            writeLog(context_->errorOutput, "[downloader] Calculate temp file md5 failed.");
+            return CALCULATE_HASH_FAILED;
+        }
+        writeLog(context_->verboseOutput, "[downloader] Temp file md5: %s.", md5.c_str());
+        return md5 == asciiLower(contentMd5_) ? SUCCESSED : HASH_VERIFY_NOT_PASS;
+    }
+    return untested;
+}
+
+bool SliceManager::writeIndexFile() {
+    if (indexPath_.empty()) {
+        return false;
+    }
+    std::string text(kIndexHeader, kIndexHeaderLength);
+    try {
+        json slices = json::array();
+        for (const auto& slice : slices_) {
+            slices.push_back({{"begin", slice->begin()},
+                              {"capacity", slice->capacity()},
+                              {"end", slice->end()}});
+        }
+        const json document = {
+            {"content_md5", contentMd5_},
+            {"file_size", originFileSize_},
+            {"redirect_url", url_},
+            {"slices", slices},
+            {"target_tmp_file_path", targetFile_ ? targetFile_->path() : tmpFilePath()},
+            {"update_time", static_cast<int64_t>(std::time(nullptr))},
+            {"url", context_->url},
+        };
+        // Non-ASCII text stays UTF-8; text that is not UTF-8 throws.
+        text += document.dump(-1, ' ', false, json::error_handler_t::strict);
+    } catch (const std::exception& e) {
+        writeLog(context_->errorOutput, "[downloader] Index file not written: %s.", e.what());
+        return false;
+    }
+    const std::string partPath = indexPath_ + ".tmp";
+    FILE* stream = openFile(partPath, "wb");
+    if (stream == nullptr) {
+        return false;
+    }
+    const auto length = static_cast<int64_t>(text.size());
+    const bool written = writeStream(stream, text.data(), length) == length && flushToDisk(stream);
+    closeFile(stream);
+    if (!written || !renameFile(partPath, indexPath_)) {
+        removeFile(partPath);
+        return false;
+    }
+    return true;
+}
+
+void SliceManager::discard() {
+    if (targetFile_) {
+        targetFile_->close();
+    }
+    removeFile(indexPath_);
+    removeFile(tmpFilePath());
+}
+
+template <typename PerSlice>
+int64_t SliceManager::sumOverSlices(PerSlice perSlice) const {
+    int64_t total = 0;
+    for (const auto& slice : slices_) {
+        total += perSlice(*slice);
+    }
+    return total;
+}
+
+int64_t SliceManager::downloadedSize() const {
+    return sumOverSlices([](const Slice& slice) { return slice.downloadedSize(); });
+}
+
+int64_t SliceManager::totalSize() const {
+    if (originFileSize_ > 0) {
+        return originFileSize_;
+    }
+    return sumOverSlices([](const Slice& slice) { return slice.transferTotal(); });
+}
+
+int64_t SliceManager::resumedSize() const {
+    return sumOverSlices([](const Slice& slice) { return slice.bytesAtStart(); });
+}
+
+int64_t SliceManager::currentSpeed() const {
+    return sumOverSlices([](const Slice& slice) { return static_cast<int64_t>(slice.speed()); });
+}
+
+void SliceManager::resetSpeed() {
+    for (const auto& slice : slices_) {
+        slice->resetSpeed();
+    }
+}
+
+void SliceManager::setMaxSpeed() {
+    const auto count = static_cast<int64_t>(slices_.size());
+    if (count == 0) {
+        return;
+    }
+    const int64_t limit = context_->maxDownloadSpeed.load();
+    for (const auto& slice : slices_) {
+        slice->setMaxSpeed(limit / count + limit % count);
+    }
+}
+
+void SliceManager::sliceTableText() const {
+    std::string table;
+    for (size_t row = 0; row < slices_.size(); ++row) {
+        const Slice& slice = *slices_[row];
+        table += "<" + std::to_string(row) + "> [" + std::to_string(slice.begin()) + "~" +
+                 std::to_string(slice.end());
+        if (slice.end() < 0) {
+            table += "] (*), Disk: ";
+        } else {
+            table += "] (" + std::to_string(slice.end() - slice.begin()) + "), Disk: ";
+        }
+        table += std::to_string(slice.capacity()) +
+                 ", Buffer: " + std::to_string(slice.cachedSize()) + "\r\n";
+    }
+    writeLog(context_->verboseOutput, "%s", table.c_str());
+}
+
+}  // namespace DOWNLOADER

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "downloader/DownloaderTypes.h"
+
+namespace DOWNLOADER {
+
+struct DownloadContext;
+class Slice;
+class TargetFile;
+
+// What one download keeps on disk and in its plan: the slices, the temporary
+// file (target path + ".tmp") and the resume index (target path +
+// ".efdindex") that lets a later start continue where this one stopped.
+//
+// The index is outside input: loading checks its header, every member's type,
+// its age, the file's size and validators, that it names this download's own
+// temporary file, and that its slices cover the file exactly once; any failure
+// means a fresh start. The index is written to a temporary file and renamed
+// into place, so a failed write leaves the previous index whole.
+//
+// Made with std::make_shared (the slices keep weak references). Everything
+// runs on the task's thread, except the totals (downloadedSize, totalSize,
+// resumedSize, currentSpeed), resetSpeed and setMaxSpeed, which other threads
+// may call while the slice list stays unchanged. Not copyable.
+class SliceManager : public std::enable_shared_from_this<SliceManager> {
+public:
+    // The header of the index file, 34 bytes without terminator.
+    static constexpr char kIndexHeader[] = "DOWNLOADER:EASY-FILE-DOWNLOAD(1.0)";
+    static constexpr size_t kIndexHeaderLength = sizeof(kIndexHeader) - 1;
+
+    // url: the redirect URL of the file information, or empty (the context's
+    // url is then used).
+    SliceManager(DownloadContext* context, std::string url);
+    virtual ~SliceManager();
+    SliceManager(const SliceManager&) = delete;
+    SliceManager& operator=(const SliceManager&) = delete;
+
+    // Restores the plan from the index for a file of size bytes with the given
+    // Content-MD5. SUCCESSED, or the reason for a fresh start:
+    // OPEN_INDEX_FILE_FAILED, INVALID_INDEX_FORMAT, TMP_FILE_EXPIRED,
+    // TMP_FILE_CANNOT_RW, OPEN_TMP_FILE_FAILED, TMP_FILE_SIZE_ERROR,
+    // REDIRECT_URL_DIFFERENT. On failure the slice list is empty and the
+    // index is left on disk.
+    Result loadIndexFile(int64_t size, const std::string& contentMd5);
+    void setFileSize(int64_t size) { originFileSize_ = size; }
+    void setContentMd5(const std::string& contentMd5) { contentMd5_ = contentMd5; }
+    // Creates the temporary file at the origin size and the fresh plan by the
+    // context's slice policy; one open-ended slice when the size is unknown or
+    // acceptRanges is false. CREATE_TARGET_FILE_FAILED when the file cannot be
+    // created.
+    Result createTmpFile(bool acceptRanges);
+
+    // The first idle slice that is not complete, marked picked; null when
+    // none. With finishCompleted and a group, completed slices met on the way
+    // are finished and the walk stops at the slice taken.
+    std::shared_ptr<Slice> nextIdleSlice(bool finishCompleted, CURLM* group);
+    // The first running slice, or null.
+    std::shared_ptr<Slice> runningSlice() const;
+    // Slices that are idle and not complete.
+    int unfinishedCount() const;
+
+    // Writes the running slices' caches and the index (failures are logged).
+    void saveProgress();
+    // Writes the caches and the index, verifies (when verify is set) and moves
+    // the temporary file onto the target, then deletes the index.
+    // endedCleanly: whether the transfers ended without error or stop; a file
+    // whose completeness cannot be verified (no size, no hash) is moved only
+    // then. A finished plan whose hash fails is discarded (index and temporary
+    // file deleted) so that the next start begins afresh.
+    Result finish(bool verify, bool endedCleanly);
+    // SUCCESSED when the file is complete and its hash (or Content-MD5)
+    // matches. With a known size every slice must be exactly complete
+    // (SLICE_DOWNLOAD_FAILED). UNSURE_DOWNLOAD_COMPLETED when the size is
+    // unknown and nothing could be tested. checkHash false skips the hash;
+    // quiet drops the error line about missing bytes.
+    Result verify(bool checkHash, bool quiet);
+    // Writes the index; false on any failure, with the previous index kept.
+    bool writeIndexFile();
+    // Closes and deletes the temporary file and deletes the index; the plan in
+    // memory stays as it is (other threads may be reading its totals).
+    void discard();
+
+    // Bytes on disk plus bytes in the caches of every slice.
+    int64_t downloadedSize() const;
+    // The origin size when above 0, else the sum of the transfers' totals.
+    int64_t totalSize() const;
+    // Bytes restored from the index when the slices were built.
+    int64_t resumedSize() const;
+    // Sum of the slices' speed samples, each cut to a whole number.
+    int64_t currentSpeed() const;
+    void resetSpeed();
+    // Shares the context's maxDownloadSpeed m among the n slices: each gets
+    // m / n + m % n (negative: no limit).
+    void setMaxSpeed();
+
+    std::shared_ptr<TargetFile> targetFile() const { return targetFile_; }
+    const std::string& url() const { return url_; }
+    DownloadContext* context() const { return context_; }
+    int64_t originFileSize() const { return originFileSize_; }
+    const std::string& contentMd5() const { return contentMd5_; }
+    const std::string& indexPath() const { return indexPath_; }
+    std::string tmpFilePath() const;
+    const std::vector<std::shared_ptr<Slice>>& slices() const { return slices_; }
+    // Logs the slice table to the verbose output.
+    void sliceTableText() const;
+
+private:
+    void planSlices(bool acceptRanges);
+    Result flushRunningSlices();
+    template <typename PerSlice>
+    int64_t sumOverSlices(PerSlice perSlice) const;
+
+    std::string url_;
+    int64_t originFileSize_ = -1;
+    std::string contentMd5_;
+    std::string indexPath_;
+    std::vector<std::shared_ptr<Slice>> slices_;
+    std::shared_ptr<TargetFile> targetFile_;
+    DownloadContext* context_;
+};
+
+}  // namespace DOWNLOADER

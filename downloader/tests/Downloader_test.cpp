@@ -1,0 +1,367 @@
+#include "downloader/Downloader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "DownloaderTestSupport.h"
+#include "downloader/detail/CurlGlobal.h"
+#include "downloader/detail/DownloadContext.h"
+#include "downloader/detail/EntryHandler.h"
+#include "downloader/detail/Log.h"
+#include "halvorin_test/Wait.h"
+#include "standin/machine.h"
+
+namespace {
+
+using namespace DOWNLOADER;
+
+constexpr int kLongWaitMs = 30000;
+
+// Every task started while it lives runs until it is stopped.
+class HeldTask {
+public:
+    HeldTask() {
+        EntryHandler::setDriverForTesting([this](EntryHandler& task) {
+            started_ = true;
+            while (!task.isStopRequested()) {
+                task.context()->doneEvent.wait(kLongWaitMs);
+            }
+            return CANCELED;
+        });
+    }
+    ~HeldTask() { EntryHandler::setDriverForTesting(nullptr); }
+    bool started() const { return started_; }
+
+private:
+    std::atomic<bool> started_{false};
+};
+
+// onFinish's code and thread, and the downloader's state inside it.
+struct FinishRecord {
+    std::atomic<int> calls{0};
+    std::atomic<int> code{-1};
+    std::atomic<bool> onCallerThread{false};
+    std::atomic<int> stateInside{-1};
+
+    Downloader::FinishCallback callback(const Downloader* downloader = nullptr) {
+        const std::thread::id caller = std::this_thread::get_id();
+        return [this, caller, downloader](Result result) {
+            code = result;
+            onCallerThread = std::this_thread::get_id() == caller;
+            if (downloader != nullptr) {
+                stateInside = downloader->state();
+            }
+            ++calls;
+        };
+    }
+};
+
+TEST(DownloaderTest, DefaultSettings) {
+    Downloader downloader;
+    EXPECT_EQ(downloader.threadNum(), 1);
+    EXPECT_EQ(downloader.diskCacheSize(), 20971520);
+    EXPECT_EQ(downloader.maxDownloadSpeed(), -1);
+    EXPECT_EQ(downloader.networkConnectionTimeout(), 8000);
+    EXPECT_EQ(downloader.networkTimeout(), 0);
+    EXPECT_EQ(downloader.fetchFileInfoRetryTimes(), 1);
+    EXPECT_EQ(downloader.tmpFileExpiredTime(), -1);
+    EXPECT_TRUE(downloader.redirectedUrlCheckEnabled());
+    EXPECT_FALSE(downloader.contentMd5Enabled());
+    EXPECT_FALSE(downloader.diskIOWatcher());
+    SlicePolicy policy = SLICE_POLICY_DIRECT;
+    int64_t value = -1;
+    downloader.slicePolicy(policy, value);
+    EXPECT_EQ(policy, SLICE_POLICY_AUTO);
+    EXPECT_EQ(value, 0);
+    HashVerifyPolicy hashPolicy = HASH_VERIFY_IF_SIZE_UNKNOWN;
+    HashType type = HASH_TYPE_SHA1;
+    std::string hash = "x";
+    downloader.hashVerifyPolicy(hashPolicy, type, hash);
+    EXPECT_EQ(hashPolicy, HASH_VERIFY_ALWAYS);
+    EXPECT_EQ(type, HASH_TYPE_MD5);
+    EXPECT_EQ(hash, "");
+    const std::multimap<std::string, std::string> userAgent{
+        {"User-Agent", "TQR/1.0 (Windows; en-us)"}};
+    EXPECT_EQ(downloader.httpHeaders(), userAgent);
+    EXPECT_EQ(downloader.url(), "");
+    EXPECT_EQ(downloader.targetFilePath(), "");
+    EXPECT_EQ(downloader.stopEvent(), nullptr);
+    EXPECT_EQ(downloader.currentDownloadSpeed(), 0);
+    EXPECT_EQ(downloader.state(), DOWNLOAD_STATE_IDLE);
+    EXPECT_FALSE(downloader.isDownloading());
+    EXPECT_EQ(downloader.originFileSize(), -1);
+    EXPECT_EQ(downloader.getLastDownloadedSize(), 0);
+    EXPECT_EQ(downloader.httpCode(), 0);
+    EXPECT_EQ(downloader.getDownloadTime(), 0.0);
+}
+
+TEST(DownloaderTest, SettersClampAndRefuse) {
+    struct Row {
+        const char* name;
+        std::function<Result(Downloader&)> set;
+        Result expected;
+        std::function<int64_t(const Downloader&)> get;
+        int64_t stored;
+    };
+    auto slicePolicy = [](const Downloader& d) {
+        SlicePolicy policy;
+        int64_t value;
+        d.slicePolicy(policy, value);
+        return policy * 1000000000LL + value;
+    };
+    const Row rows[] = {
+        {"thread 0", [](Downloader& d) { return d.setThreadNum(0); }, SUCCESSED,
+         [](const Downloader& d) { return d.threadNum(); }, 1},
+        {"thread 100", [](Downloader& d) { return d.setThreadNum(100); }, SUCCESSED,
+         [](const Downloader& d) { return d.threadNum(); }, 100},
+        {"thread 101",
+         [](Downloader& d) {
+             d.setThreadNum(7);
+             return d.setThreadNum(101);
+         },
+         INVALID_THREAD_NUM, [](const Downloader& d) { return d.threadNum(); }, 7},
+        {"cache -5", [](Downloader& d) { return d.setDiskCacheSize(-5); }, SUCCESSED,
+         [](const Downloader& d) { return d.diskCacheSize(); }, 0},
+        {"speed 0", [](Downloader& d) { return d.setMaxDownloadSpeed(0); }, SUCCESSED,
+         [](const Downloader& d) { return d.maxDownloadSpeed(); }, -1},
+        {"speed 500", [](Downloader& d) { return d.setMaxDownloadSpeed(500); }, SUCCESSED,
+         [](const Downloader& d) { return d.maxDownloadSpeed(); }, 500},
+        {"connect 0", [](Downloader& d) { return d.setNetworkConnectionTimeout(0); }, SUCCESSED,
+         [](const Downloader& d) { return d.networkConnectionTimeout(); }, 8000},
+        {"network 0 keeps 5000",
+         [](Downloader& d) {
+             d.setNetworkTimeout(5000);
+             return d.setNetworkTimeout(0);
+         },
+         SUCCESSED, [](const Downloader& d) { return d.networkTimeout(); }, 5000},
+        {"retries -3", [](Downloader& d) { return d.setFetchFileInfoRetryTimes(-3); }, SUCCESSED,
+         [](const Downloader& d) { return d.fetchFileInfoRetryTimes(); }, 1},
+        {"expiry -9", [](Downloader& d) { return d.setTmpFileExpiredTime(-9); }, SUCCESSED,
+         [](const Downloader& d) { return d.tmpFileExpiredTime(); }, -9},
+        {"size policy 0", [](Downloader& d) { return d.setSlicePolicy(SLICE_POLICY_SIZE, 0); },
+         SUCCESSED, slicePolicy, 1000000000LL + 10485760},
+        {"count policy -5", [](Downloader& d) { return d.setSlicePolicy(SLICE_POLICY_COUNT, -5); },
+         SUCCESSED, slicePolicy, 2000000001LL},
+        {"auto policy 99", [](Downloader& d) { return d.setSlicePolicy(SLICE_POLICY_AUTO, 99); },
+         SUCCESSED, slicePolicy, 0},
+        {"direct policy -7",
+         [](Downloader& d) { return d.setSlicePolicy(SLICE_POLICY_DIRECT, -7); }, SUCCESSED,
+         slicePolicy, 3000000000LL - 7},
+        {"policy 4",
+         [](Downloader& d) {
+             d.setSlicePolicy(SLICE_POLICY_COUNT, 3);
+             return d.setSlicePolicy(static_cast<SlicePolicy>(4), 1);
+         },
+         INVALID_SLICE_POLICY, slicePolicy, 2000000003LL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Downloader downloader;
+        EXPECT_EQ(row.set(downloader), row.expected);
+        EXPECT_EQ(row.get(downloader), row.stored);
+    }
+}
+
+TEST(DownloaderTest, StoresTheOtherSettings) {
+    Downloader downloader;
+    Event stop;
+    EXPECT_EQ(downloader.setHashVerifyPolicy(HASH_VERIFY_IF_SIZE_UNKNOWN, static_cast<HashType>(9),
+                                             "ABC"),
+              SUCCESSED);
+    EXPECT_EQ(downloader.setStopEvent(&stop), SUCCESSED);
+    EXPECT_EQ(downloader.setRedirectedUrlCheckEnabled(false), SUCCESSED);
+    EXPECT_EQ(downloader.setContentMd5Enabled(true), SUCCESSED);
+    downloader.setDiskIOWatcher(true);
+    EXPECT_EQ(downloader.setHttpHeaders({}), SUCCESSED);
+
+    HashVerifyPolicy policy;
+    HashType type;
+    std::string hash;
+    downloader.hashVerifyPolicy(policy, type, hash);
+    EXPECT_EQ(policy, HASH_VERIFY_IF_SIZE_UNKNOWN);
+    EXPECT_EQ(type, 9);
+    EXPECT_EQ(hash, "ABC");
+    EXPECT_EQ(downloader.stopEvent(), &stop);
+    EXPECT_FALSE(downloader.redirectedUrlCheckEnabled());
+    EXPECT_TRUE(downloader.contentMd5Enabled());
+    EXPECT_TRUE(downloader.diskIOWatcher());
+    EXPECT_TRUE(downloader.httpHeaders().empty());
+}
+
+TEST(DownloaderTest, StartRefusalsReportThroughFutureAndOnFinish) {
+    struct Row {
+        const char* name;
+        std::string url;
+        std::string target;
+        Result expected;
+    };
+    const Row rows[] = {
+        {"empty URL", "", "/tmp/file.bin", INVALID_URL},
+        {"empty target", "http://127.0.0.1:9/file.bin", "", INVALID_TARGET_FILE_PATH},
+        {"both empty", "", "", INVALID_URL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Downloader downloader;
+        FinishRecord finish;
+        auto future = downloader.start(row.url, row.target, finish.callback(), nullptr, nullptr);
+        EXPECT_EQ(future.get(), row.expected);
+        EXPECT_EQ(finish.calls, 1);
+        EXPECT_EQ(finish.code, row.expected);
+        EXPECT_FALSE(finish.onCallerThread);
+        EXPECT_EQ(downloader.url(), "");
+        EXPECT_EQ(downloader.targetFilePath(), "");
+        EXPECT_FALSE(downloader.isDownloading());
+    }
+    // A refusal without onFinish only yields its code.
+    Downloader downloader;
+    EXPECT_EQ(downloader.start("", "", nullptr, nullptr, nullptr).get(), INVALID_URL);
+}
+
+TEST(DownloaderTest, RunningDownloadRefusesStartAndSettings) {
+    HeldTask held;
+    halvorin_test::TempDir dir;
+    Downloader downloader;
+    FinishRecord finish;
+    auto running = downloader.start("http://127.0.0.1:9/file.bin", (dir / "file.bin").string(),
+                                    finish.callback(&downloader), nullptr, nullptr);
+    ASSERT_TRUE(halvorin_test::WaitFor([&] { return held.started(); }));
+    EXPECT_TRUE(downloader.isDownloading());
+    EXPECT_EQ(downloader.state(), DOWNLOAD_STATE_DOWNLOADING);
+    EXPECT_EQ(downloader.url(), "http://127.0.0.1:9/file.bin");
+
+    // The running test comes before the argument tests.
+    FinishRecord refused;
+    auto refusal = downloader.start("", "", refused.callback(), nullptr, nullptr);
+    EXPECT_EQ(refusal.get(), ALREADY_DOWNLOADING);
+    EXPECT_EQ(refused.code, ALREADY_DOWNLOADING);
+    EXPECT_EQ(downloader.url(), "http://127.0.0.1:9/file.bin");
+    EXPECT_EQ(downloader.setThreadNum(4), ALREADY_DOWNLOADING);
+    EXPECT_EQ(downloader.setDiskCacheSize(4), ALREADY_DOWNLOADING);
+    EXPECT_EQ(downloader.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_MD5, "x"),
+              ALREADY_DOWNLOADING);
+    EXPECT_EQ(downloader.setSlicePolicy(SLICE_POLICY_COUNT, 2), SUCCESSED);
+    EXPECT_EQ(downloader.setMaxDownloadSpeed(1000), SUCCESSED);
+    EXPECT_EQ(downloader.threadNum(), 1);
+
+    downloader.pause(true);
+    EXPECT_EQ(downloader.state(), DOWNLOAD_STATE_PAUSED);
+    EXPECT_TRUE(downloader.isDownloading());
+    downloader.resume();
+    EXPECT_EQ(downloader.state(), DOWNLOAD_STATE_DOWNLOADING);
+
+    downloader.stop();
+    EXPECT_EQ(running.get(), CANCELED);
+    EXPECT_EQ(finish.calls, 1);
+    EXPECT_EQ(finish.code, CANCELED);
+    // onFinish runs before the state returns to idle.
+    EXPECT_EQ(finish.stateInside, DOWNLOAD_STATE_DOWNLOADING);
+    EXPECT_EQ(downloader.state(), DOWNLOAD_STATE_IDLE);
+    EXPECT_EQ(downloader.originFileSize(), -1);
+}
+
+TEST(DownloaderTest, PauseAfterTheEndDoesNotBlockTheNextStart) {
+    HeldTask held;
+    halvorin_test::TempDir dir;
+    Downloader downloader;
+    const std::string target = (dir / "file.bin").string();
+    auto first = downloader.start("http://127.0.0.1:9/a", target, nullptr, nullptr, nullptr);
+    downloader.stop();
+    ASSERT_EQ(first.get(), CANCELED);
+
+    downloader.pause(true);
+    downloader.resume();
+    EXPECT_EQ(downloader.state(), DOWNLOAD_STATE_IDLE);
+    auto second = downloader.start("http://127.0.0.1:9/b", target, nullptr, nullptr, nullptr);
+    EXPECT_EQ(downloader.url(), "http://127.0.0.1:9/b");
+    downloader.stop();
+    EXPECT_EQ(second.get(), CANCELED);
+}
+
+TEST(DownloaderTest, StopRightAfterStartIsNotLost) {
+    HeldTask held;
+    halvorin_test::TempDir dir;
+    Downloader downloader;
+    auto future = downloader.start("http://127.0.0.1:9/a", (dir / "file.bin").string(), nullptr,
+                                   nullptr, nullptr);
+    downloader.stop();
+    EXPECT_EQ(future.get(), CANCELED);
+}
+
+TEST(DownloaderTest, StopWithoutStartDoesNothing) {
+    Downloader downloader;
+    downloader.stop();
+    downloader.pause(true);
+    downloader.resume();
+    EXPECT_EQ(downloader.state(), DOWNLOAD_STATE_IDLE);
+}
+
+TEST(DownloaderTest, GlobalInitMakesTheShareHandle) {
+    Downloader::GlobalInit();
+    Downloader::GlobalInit();
+    EXPECT_NE(curlShareHandle(), nullptr);
+}
+
+TEST(ResultStringTest, NamesEveryCode) {
+    struct Row {
+        int code;
+        const char* name;
+    };
+    const Row rows[] = {
+        {0, "SUCCESSED"},
+        {11, "ALREADY_DOWNLOADING"},
+        {12, "CANCELED"},
+        {32, "UNSURE_DOWNLOAD_COMPLETED"},
+        {33, "REDIRECT_URL_DIFFERENT"},
+        {34, "UNKNOWN_ERROR"},
+        {35, "UNKNOWN_ERROR"},
+        {37, "UNKNOWN_ERROR"},
+        {-1, "UNKNOWN_ERROR"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_STREQ(GetResultString(row.code), row.name);
+    }
+}
+
+TEST(EventTest, WaitsAndWakes) {
+    Event event;
+    EXPECT_FALSE(event.isSetted());
+    EXPECT_FALSE(event.wait(0));
+    EXPECT_FALSE(event.wait(-5));
+    EXPECT_FALSE(event.wait(10));
+
+    Event initiallySet(true);
+    EXPECT_TRUE(initiallySet.wait(50));
+    EXPECT_TRUE(initiallySet.wait(0));  // manual reset: it stays set
+    initiallySet.unset();
+    EXPECT_FALSE(initiallySet.isSetted());
+
+    std::thread setter([&] { event.set(); });
+    EXPECT_TRUE(event.wait(kLongWaitMs));
+    setter.join();
+    EXPECT_TRUE(event.isSetted());
+}
+
+TEST(LogOutputTest, LongLinesReachBothOutputsWhole) {
+    std::vector<std::string> debugOutput;
+    standin::SetDebugOutputSinkForTesting(
+        [&](const std::string& text) { debugOutput.push_back(text); });
+    downloader_test::LogLines sink;
+    const std::string path(3000, 'p');
+
+    writeLog(sink.sink(), "[downloader] Target file path: %s.", path.c_str());
+    writeLog(sink.sink(), nullptr);
+    writeLog(nullptr, "[downloader] %s", "no sink");
+    standin::SetDebugOutputSinkForTesting(nullptr);
+
+    const std::string expected = "[downloader] Target file path: " + path + ".";
+    EXPECT_EQ(sink.lines(), std::vector<std::string>{expected});
+    EXPECT_EQ(debugOutput, (std::vector<std::string>{expected, "[downloader] no sink"}));
+}
+
+}  // namespace

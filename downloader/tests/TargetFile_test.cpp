@@ -1,0 +1,115 @@
+#include "downloader/detail/TargetFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "downloader/detail/FileUtil.h"
+#include "halvorin_test/TempDir.h"
+
+namespace {
+
+using namespace DOWNLOADER;
+using halvorin_test::ReadFile;
+using halvorin_test::WriteFile;
+
+// Restores the real stream writer when a test ends.
+struct StreamWriterGuard {
+    explicit StreamWriterGuard(StreamWriter writer) {
+        SetStreamWriterForTesting(std::move(writer));
+    }
+    ~StreamWriterGuard() { SetStreamWriterForTesting(nullptr); }
+};
+
+TEST(TargetFileTest, CreatesAtLengthAndWritesAtOffsets) {
+    halvorin_test::TempDir dir;
+    TargetFile file((dir / "sub/file.bin.tmp").string());
+    ASSERT_TRUE(file.create(10));
+    EXPECT_FALSE(file.create(10));  // already open
+    EXPECT_FALSE(file.open());
+    EXPECT_EQ(file.size(), 10);
+
+    EXPECT_EQ(file.writeAt(6, "wxyz", 4), 4);
+    EXPECT_EQ(file.writeAt(0, "ab", 2), 2);
+    EXPECT_EQ(file.size(), 10);              // measuring keeps the position...
+    EXPECT_EQ(file.writeAt(2, "cd", 2), 2);  // ...so this continues at 2
+    EXPECT_EQ(file.writeAt(-1, "x", 1), 0);
+    EXPECT_EQ(file.writeAt(0, nullptr, 1), 0);
+    EXPECT_EQ(file.writeAt(0, "x", 0), 0);
+    file.close();
+
+    EXPECT_EQ(ReadFile(file.path()), std::string("abcd\0\0wxyz", 10));
+    EXPECT_EQ(file.size(), 10);
+    EXPECT_EQ(file.writeAt(0, "x", 1), 0);  // closed
+}
+
+TEST(TargetFileTest, NegativeSizeCreatesAnEmptyFile) {
+    halvorin_test::TempDir dir;
+    TargetFile file((dir / "file.tmp").string());
+    ASSERT_TRUE(file.create(-1));
+    EXPECT_EQ(file.size(), 0);
+}
+
+TEST(TargetFileTest, CreatingOverAnExistingFileKeepsItsBytes) {
+    halvorin_test::TempDir dir;
+    const std::string path = (dir / "file.tmp").string();
+    ASSERT_TRUE(WriteFile(path, "resumed"));
+    TargetFile file(path);
+    ASSERT_TRUE(file.create(10));
+    file.close();
+    EXPECT_EQ(ReadFile(path), std::string("resumed\0\0\0", 10));
+
+    TargetFile reopened(path);
+    ASSERT_TRUE(reopened.open());
+    EXPECT_EQ(reopened.writeAt(7, "!!!", 3), 3);
+    reopened.close();
+    EXPECT_EQ(ReadFile(path), "resumed!!!");
+}
+
+TEST(TargetFileTest, WriteToAFullDiskCountsNothing) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this machine";
+    }
+    // /dev/full takes the bytes into the stream's buffer and fails the flush
+    // with ENOSPC, as a full disk does.
+    TargetFile file("/dev/full");
+    ASSERT_TRUE(file.open());
+    const std::string block(4096, 'x');
+    EXPECT_EQ(file.writeAt(0, block.data(), static_cast<int64_t>(block.size())), 0);
+    EXPECT_EQ(file.writeAt(0, block.data(), static_cast<int64_t>(block.size())), 0);
+}
+
+TEST(TargetFileTest, ShortWriteCountsOnlyWhatReachedTheFile) {
+    halvorin_test::TempDir dir;
+    TargetFile file((dir / "file.tmp").string());
+    ASSERT_TRUE(file.create(8));
+    {
+        // A disk with 3 bytes left.
+        StreamWriterGuard guard([](FILE* stream, const void* data, int64_t) -> int64_t {
+            return static_cast<int64_t>(std::fwrite(data, 1, 3, stream)) *
+                   (std::fflush(stream) == 0 ? 1 : 0);
+        });
+        EXPECT_EQ(file.writeAt(0, "abcdef", 6), 3);
+    }
+    // The next write at the next offset lands right.
+    EXPECT_EQ(file.writeAt(3, "DEF", 3), 3);
+    file.close();
+    EXPECT_EQ(ReadFile(file.path()), std::string("abcDEF\0\0", 8));
+}
+
+TEST(TargetFileTest, MoveReplacesTheTargetAndKeepsThePath) {
+    halvorin_test::TempDir dir;
+    const std::string target = (dir / "file.bin").string();
+    ASSERT_TRUE(WriteFile(target, "old target"));
+    TargetFile file(target + ".tmp");
+    ASSERT_TRUE(file.create(3));
+    ASSERT_EQ(file.writeAt(0, "new", 3), 3);
+
+    ASSERT_TRUE(file.moveTo(target));
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(file.path(), target + ".tmp");
+    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+}
+
+}  // namespace

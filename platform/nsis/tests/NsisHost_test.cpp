@@ -1,0 +1,125 @@
+// nsis-host as a child process: exit codes, stderr and the transcript of a
+// process that a plug-in ends.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "HostTestSupport.h"
+#include "halvorin_test/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using namespace nsis_host_test;
+namespace fs = std::filesystem;
+
+struct Finished {
+    int code = -1;  // exit code, or -1 when the program did not exit normally
+    std::string err;
+};
+
+class NsisHostTest : public ::testing::Test {
+protected:
+    // Runs nsis-host with `args` and waits for it; stdout and stderr go to files.
+    Finished runHost(std::vector<std::string> args) {
+        args.insert(args.begin(), NSIS_HOST_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        const std::string out = (dir_ / "stdout.txt").string();
+        const std::string err = (dir_ / "stderr.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        Finished finished;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            return finished;
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        finished.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        finished.err = halvorin_test::ReadFile(err);
+        return finished;
+    }
+
+    std::vector<std::string> playData(const std::string& script, Finished& finished) {
+        finished = runHost({"--plugins", kPluginFolder.string(), "--transcript",
+                            (dir_ / "transcript.txt").string(), (kDataFolder / script).string()});
+        return ReadLines(dir_ / "transcript.txt");
+    }
+
+    halvorin_test::TempDir dir_{"nsis-host-process-test"};
+};
+
+TEST_F(NsisHostTest, TranscriptSurvivesExitProcessInsideAPluginCall) {
+    Finished finished;
+    const std::vector<std::string> transcript = playData("exit_inside_call.nsi", finished);
+    EXPECT_EQ(finished.code, 42);
+    ASSERT_EQ(transcript.size(), 5u) << Join(transcript);
+    EXPECT_EQ(transcript[0], "script \"" + (kDataFolder / "exit_inside_call.nsi").string() + "\"");
+    EXPECT_EQ(transcript[1], "detail \"before\"");
+    EXPECT_EQ(transcript[2], "push \"42\"");
+    EXPECT_THAT(transcript[3], ::testing::StartsWith("load NsTest \""));
+    EXPECT_EQ(transcript[4], "call NsTest::Exit");
+}
+
+TEST_F(NsisHostTest, RegisteredPluginStaysLoadedAndHearsTheUnload) {
+    Finished finished;
+    const std::vector<std::string> transcript = playData("plugin_lifetime.nsi", finished);
+    ASSERT_EQ(finished.code, 0) << finished.err;
+    EXPECT_THAT(Details(transcript), ElementsAre("1 1 0 1 1 2"));
+    EXPECT_TRUE(HasInOrder(
+        transcript,
+        {"call NsTest::Count", "unload NsTest", "call NsTest::Count", "unload NsTest",
+         "call NsTest::Register", "register-callback NsTest = 0", "call NsTest::Register",
+         "register-callback NsTest = 1", "plugin-callback NsTest unload = 7", "exit 0"}))
+        << Join(transcript);
+    EXPECT_EQ(transcript.back(), "exit 0");
+}
+
+TEST_F(NsisHostTest, ScriptErrorExitsWithOneAndNamesFileAndLine) {
+    ASSERT_TRUE(
+        halvorin_test::WriteFile(dir_ / "bad.nsi", "Section\n\n  Frobnicate\nSectionEnd\n"));
+    const Finished finished = runHost({(dir_ / "bad.nsi").string()});
+    EXPECT_EQ(finished.code, 1);
+    EXPECT_THAT(finished.err,
+                HasSubstr((dir_ / "bad.nsi").string() + ":3: unknown instruction Frobnicate"));
+}
+
+TEST_F(NsisHostTest, DefinesAndInstDirFromTheCommandLine) {
+    ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "opts.nsi",
+                                         "Section\n  DetailPrint \"${A}|${B}|$INSTDIR\"\n"
+                                         "  NsTest::StringSize\n  Pop $0\n  DetailPrint $0\n"
+                                         "SectionEnd\n"));
+    const Finished finished =
+        runHost({"-DA=one", "-DB", "--instdir=/opt/game", "--string-size", "64", "--plugins",
+                 kPluginFolder.string(), (dir_ / "opts.nsi").string()});
+    ASSERT_EQ(finished.code, 0) << finished.err;
+    EXPECT_EQ(halvorin_test::ReadFile(dir_ / "stdout.txt"), "one||/opt/game\n64\n");
+}
+
+TEST_F(NsisHostTest, BadCommandLineExitsWithTwo) {
+    EXPECT_EQ(runHost({}).code, 2);
+    EXPECT_EQ(runHost({"--string-size", "0", "x.nsi"}).code, 2);
+    EXPECT_EQ(runHost({"a.nsi", "b.nsi"}).code, 2);
+}
+
+}  // namespace

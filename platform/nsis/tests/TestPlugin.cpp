@@ -1,0 +1,132 @@
+// NsTest: the plug-in that the host's tests load (libNsTest.so). Each export
+// uses one part of the plug-in interface the way a real plug-in does.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "nsis/pluginapi.h"
+
+namespace {
+
+HMODULE gModule = nullptr;
+// Calls of Count since the library was loaded.
+int gCount = 0;
+
+std::wstring PopText() {
+    std::vector<WCHAR> text(static_cast<size_t>(nsis::hoststringsize()) + 1, 0);
+    if (nsis::popstring(text.data()) != 0) {
+        return std::wstring();
+    }
+    return std::wstring(text.data());
+}
+
+UINT_PTR OnHostMessage(nsis::NSPIM message) { return message == nsis::NSPIM_UNLOAD ? 7 : 0; }
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        gModule = instance;
+    }
+    return TRUE;
+}
+
+// Pops a count n, then n texts; pushes them joined by "|" in the order popped.
+NSIS_EXPORT void Join(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                      nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    const int count = nsis::popint();
+    std::wstring joined;
+    for (int i = 0; i < count; ++i) {
+        joined += (i ? L"|" : L"") + PopText();
+    }
+    nsis::pushstring(joined.c_str());
+}
+
+// Pops a text and pushes it back.
+NSIS_EXPORT void Echo(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                      nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    nsis::pushstring(PopText().c_str());
+}
+
+// Pushes a text of n "x" (n popped), which the interface cuts to the string size.
+NSIS_EXPORT void Repeat(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                        nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    const int count = nsis::popint();
+    nsis::pushstring(std::wstring(static_cast<size_t>(count > 0 ? count : 0), L'x').c_str());
+}
+
+// Pushes the string size the host passed.
+NSIS_EXPORT void StringSize(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                            nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    nsis::pushint(string_size);
+}
+
+// Pushes how often it ran since the library was loaded.
+NSIS_EXPORT void Count(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                       nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    nsis::pushint(++gCount);
+}
+
+// Asks to stay loaded; pushes RegisterPluginCallback's result.
+NSIS_EXPORT void Register(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                          nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    nsis::pushint(extra->RegisterPluginCallback(gModule, &OnHostMessage));
+}
+
+// Pops a function address and runs that function on this thread; pushes
+// ExecuteCodeSegment's result.
+NSIS_EXPORT void CallBack(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                          nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    const int address = nsis::popint();
+    nsis::pushint(extra->ExecuteCodeSegment(address - 1, nullptr));
+}
+
+// Pops a function address and runs that function on a worker thread while
+// this thread waits for it, as a plug-in's event loop would; pushes
+// ExecuteCodeSegment's result.
+NSIS_EXPORT void CallBackFromWorker(HWND, int string_size, WCHAR* variables,
+                                    nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    const int address = nsis::popint();
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int result = -1;
+    std::thread worker([&] {
+        const int value = extra->ExecuteCodeSegment(address - 1, nullptr);
+        std::lock_guard<std::mutex> lock(mutex);
+        result = value;
+        finished = true;
+        done.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; })) {
+            std::fprintf(stderr, "NsTest: the worker's callback never finished\n");
+            std::abort();
+        }
+    }
+    worker.join();
+    nsis::pushint(result);
+}
+
+// Pops an exit code, pushes "exiting" and ends the process inside the call.
+NSIS_EXPORT void Exit(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                      nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    const int code = nsis::popint();
+    nsis::pushstring(L"exiting");
+    ExitProcess(static_cast<UINT>(code));
+}
