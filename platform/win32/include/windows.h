@@ -9,7 +9,6 @@
 #include "minwinbase.h"
 #include "synchapi.h"
 #include "winuser.h"
-#include "shlobj.h"
 #include "winreg.h"
 #include "processthreadsapi.h"
 #include "processenv.h"
