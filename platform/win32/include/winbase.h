@@ -23,6 +23,11 @@ DWORD WINAPI GetCurrentThreadId(void);
 // Needed by every handle-owning stand-in (processes, mutexes).
 BOOL WINAPI CloseHandle(HANDLE hObject);
 
+// Needed by CommandLineToArgvW's callers: frees a block that a Windows
+// function allocated for the caller. Returns null.
+typedef HANDLE HLOCAL;
+HLOCAL WINAPI LocalFree(HLOCAL hMem);
+
 // Needed by the plug-in's module name and the installer's own file name.
 // hModule null means the program's executable.
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
