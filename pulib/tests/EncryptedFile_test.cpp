@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "halvorin_test/TempDir.h"
 #include "pulib/ByteBuffer.h"
 #include "pulib/DataCipher.h"
 
@@ -210,6 +213,132 @@ TEST(DataCipherTest, RefusesTooLittleRoom) {
     plainRoom = sizeof(plain);
     ASSERT_TRUE(PULIB::DecipherData(out, room, plain, &plainRoom));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(plain), plainRoom), "hello");
+}
+
+using halvorin_test::ReadFile;
+using halvorin_test::TempDir;
+using halvorin_test::WriteFile;
+
+// A data file at a fixed path.
+class PathFile : public IEncryptedFile {
+public:
+    explicit PathFile(const std::filesystem::path& path) : path_(path.wstring()) {}
+    std::wstring GetFilePath() override { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+TEST(EncryptedFileTest, EncipheredFileRoundTrips) {
+    TempDir dir;
+    PathFile file(dir / "gid.dat");
+    ASSERT_TRUE(file.WriteToFile("{\"gid\":\"abc\"}", true));
+    EXPECT_EQ(ReadFile(dir / "gid.dat").size(), 13u + 268u);
+    std::string text;
+    ASSERT_TRUE(file.ReadFromFile(text, true));
+    EXPECT_EQ(text, "{\"gid\":\"abc\"}");
+    // Read plain, the image is not the text.
+    ASSERT_TRUE(file.ReadFromFile(text, false));
+    EXPECT_EQ(text.rfind("OXWA", 0), 0u);
+}
+
+TEST(EncryptedFileTest, PlainFileReadsUpToItsFirstZeroByte) {
+    TempDir dir;
+    ASSERT_TRUE(WriteFile(dir / "plain", std::string("a\0b", 3)));
+    std::string text;
+    ASSERT_TRUE(PathFile(dir / "plain").ReadFromFile(text, false));
+    EXPECT_EQ(text, "a");
+
+    ASSERT_TRUE(PathFile(dir / "written").WriteToFile("text", false));
+    EXPECT_EQ(ReadFile(dir / "written"), "text");
+}
+
+TEST(EncryptedFileTest, ReadFailuresLeaveTheTextAlone) {
+    TempDir dir;
+    ASSERT_TRUE(WriteFile(dir / "empty", ""));
+    ASSERT_TRUE(WriteFile(dir / "short", "OXWA\1\0\0\0"));
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::resize_file(dir / "short", 9);
+    struct Row {
+        const char* name;
+        std::filesystem::path path;
+        bool encrypted;
+    } rows[] = {
+        {"missing plain", dir / "missing", false},
+        {"missing enciphered", dir / "missing", true},
+        {"empty plain", dir / "empty", false},
+        {"empty enciphered", dir / "empty", true},
+        {"short image", dir / "short", true},
+        {"folder", dir / "folder", false},
+        {"no path", std::filesystem::path(), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = "before";
+        EXPECT_FALSE(PathFile(row.path).ReadFromFile(text, row.encrypted));
+        EXPECT_EQ(text, "before");
+    }
+}
+
+TEST(EncryptedFileTest, TooLargeFileIsRefusedUnread) {
+    TempDir dir;
+    ASSERT_TRUE(WriteFile(dir / "huge", "OXWA"));
+    std::filesystem::resize_file(dir / "huge", IEncryptedFile::kMaxImageSize + 1);  // sparse
+    std::string text;
+    EXPECT_FALSE(PathFile(dir / "huge").ReadFromFile(text, true));
+    EXPECT_FALSE(PathFile(dir / "huge").ReadFromFile(text, false));
+}
+
+TEST(EncryptedFileTest, RefusedWritesTouchNothing) {
+    TempDir dir;
+    ASSERT_TRUE(WriteFile(dir / "old", "old content"));
+    EXPECT_FALSE(PathFile(dir / "old").WriteToFile("", true));
+    EXPECT_FALSE(PathFile(dir / "old").WriteToFile("", false));
+    EXPECT_EQ(ReadFile(dir / "old"), "old content");
+
+    EXPECT_FALSE(PathFile(dir / "no" / "folder" / "gid.dat").WriteToFile("x", true));
+    EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+    EXPECT_FALSE(PathFile(std::filesystem::path()).WriteToFile("x", true));
+}
+
+TEST(EncryptedFileTest, WriteReplacesTheFileWhole) {
+    TempDir dir;
+    PathFile file(dir / "conf.dat");
+    ASSERT_TRUE(file.WriteToFile(std::string(1000, 'a'), true));
+    ASSERT_TRUE(file.WriteToFile("short", true));
+    EXPECT_EQ(ReadFile(dir / "conf.dat").size(), 5u + 268u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);  // no temporary file left
+}
+
+TEST(EncryptedFileTest, FailedWriteKeepsTheOldFile) {
+    TempDir dir;
+    PathFile file(dir / "gid.dat");
+    ASSERT_TRUE(file.WriteToFile("{\"gid\":\"old\"}", true));
+    const std::string before = ReadFile(dir / "gid.dat");
+    // The temporary file cannot be made where a folder stands in its way.
+    ASSERT_TRUE(std::filesystem::create_directory(dir / "gid.dat.tmp"));
+    EXPECT_FALSE(file.WriteToFile("{\"gid\":\"new\"}", true));
+    EXPECT_EQ(ReadFile(dir / "gid.dat"), before);
+    std::string text;
+    ASSERT_TRUE(file.ReadFromFile(text, true));
+    EXPECT_EQ(text, "{\"gid\":\"old\"}");
+
+    // A target that cannot be replaced: the temporary file is removed again.
+    ASSERT_TRUE(std::filesystem::create_directories(dir / "target" / "inside"));
+    EXPECT_FALSE(PathFile(dir / "target").WriteToFile("x", false));
+    EXPECT_FALSE(std::filesystem::exists(dir / "target.tmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "target" / "inside"));
+}
+
+TEST(EncryptedFileTest, ReadsTheCommittedImage) {
+    // Made once with halvorin-datafile and the default data-file key; a build
+    // with another key cannot read it (nor any file made before).
+    std::string text;
+    ASSERT_TRUE(PathFile(std::filesystem::path(HALVORIN_TEST_DATA_DIR) / "container-v1.dat")
+                    .ReadFromFile(text, true));
+    EXPECT_EQ(text, ReadFile(std::filesystem::path(HALVORIN_TEST_DATA_DIR) / "container-v1.json"));
 }
 
 }  // namespace

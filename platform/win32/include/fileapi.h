@@ -33,6 +33,15 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
 
+// Needed by PULIB::IEncryptedFile (reading a data file whole, flushing the
+// temporary file before it replaces the old one). Synchronous only: ReadFile
+// gives TRUE and 0 bytes at the end of the file. FlushFileBuffers needs a
+// handle opened for writing.
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
+BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize);
+BOOL WINAPI FlushFileBuffers(HANDLE hFile);
+
 // Needed by PULIB::GetAvailableDiskSpace. The volume of a path is the mount
 // point of its nearest existing folder, with a trailing separator ("/" or
 // "/mnt/data/"). The free space comes from statvfs unless the machine setting

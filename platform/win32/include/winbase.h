@@ -51,6 +51,15 @@ void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
 
+// Needed by PULIB::IEncryptedFile (a data file replaced by its temporary
+// file). Without MOVEFILE_REPLACE_EXISTING an existing target fails with
+// ERROR_ALREADY_EXISTS; a folder is never replaced. MOVEFILE_WRITE_THROUGH
+// returns after the move is on the disk. Moves stay on one volume
+// (ERROR_NOT_SAME_DEVICE otherwise).
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
+
 #ifdef __cplusplus
 }
 #endif

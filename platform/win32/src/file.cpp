@@ -1,5 +1,6 @@
-// Files: create or open, write, delete.
+// Files: create or open, read, write, flush, move, delete.
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,21 @@ DWORD ErrorForPath(int error, const std::string& path) {
         return ERROR_PATH_NOT_FOUND;
     }
     return standin::WinErrorFromErrno(error);
+}
+
+// The access mode that a handle was opened with (O_RDONLY, O_WRONLY, O_RDWR).
+int AccessMode(int fd) { return ::fcntl(fd, F_GETFL) & O_ACCMODE; }
+
+// Makes a finished rename durable: syncs the folder that holds `path`.
+void SyncParentFolder(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string parent =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 }  // namespace
@@ -126,6 +142,101 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     }
     if (lpNumberOfBytesWritten) {
         *lpNumberOfBytesWritten = done;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped) {
+    if (lpNumberOfBytesRead) {
+        *lpNumberOfBytesRead = 0;
+    }
+    const auto file = standin::LookupHandleAs<FileObject>(hFile);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (lpOverlapped || (nNumberOfBytesToRead > 0 && !lpBuffer)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ssize_t read = -1;
+    do {
+        read = ::read(file->fd(), lpBuffer, nNumberOfBytesToRead);
+    } while (read < 0 && errno == EINTR);
+    if (read < 0) {
+        SetLastError(errno == EBADF ? static_cast<DWORD>(ERROR_ACCESS_DENIED)
+                                    : standin::WinErrorFromErrno(errno));
+        return FALSE;
+    }
+    if (lpNumberOfBytesRead) {
+        *lpNumberOfBytesRead = static_cast<DWORD>(read);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize) {
+    const auto file = standin::LookupHandleAs<FileObject>(hFile);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    struct stat info {};
+    if (!lpFileSize || ::fstat(file->fd(), &info) != 0) {
+        SetLastError(lpFileSize ? standin::WinErrorFromErrno(errno)
+                                : static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        return FALSE;
+    }
+    lpFileSize->QuadPart = static_cast<LONGLONG>(info.st_size);
+    return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
+    const auto file = standin::LookupHandleAs<FileObject>(hFile);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (AccessMode(file->fd()) == O_RDONLY) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (::fsync(file->fd()) != 0) {
+        SetLastError(standin::WinErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
+    if (!lpExistingFileName || !*lpExistingFileName || !lpNewFileName || !*lpNewFileName) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    const std::string from = standin::Utf8FromWide(lpExistingFileName);
+    const std::string to = standin::Utf8FromWide(lpNewFileName);
+    struct stat target {};
+    if (::lstat(to.c_str(), &target) == 0) {
+        if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        if (S_ISDIR(target.st_mode)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+    }
+    // Without MOVEFILE_REPLACE_EXISTING a target that appears meanwhile is kept.
+    const unsigned int how = (dwFlags & MOVEFILE_REPLACE_EXISTING) ? 0 : RENAME_NOREPLACE;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), how) != 0) {
+        const int error = errno;
+        SetLastError(error == EXDEV    ? static_cast<DWORD>(ERROR_NOT_SAME_DEVICE)
+                     : error == EEXIST ? static_cast<DWORD>(ERROR_ALREADY_EXISTS)
+                                       : ErrorForPath(error, ::access(from.c_str(), F_OK) == 0 ? to : from));
+        return FALSE;
+    }
+    if (dwFlags & MOVEFILE_WRITE_THROUGH) {
+        SyncParentFolder(to);
     }
     return TRUE;
 }

@@ -61,6 +61,64 @@ TEST(FileTest, CreateWriteAndDelete) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST(FileTest, ReadSizeAndFlush) {
+    halvorin_test::TempDir folder;
+    ASSERT_TRUE(halvorin_test::WriteFile(folder / "file.bin", "abcdef"));
+    const std::wstring path = (folder / "file.bin").wstring();
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size{};
+    ASSERT_TRUE(GetFileSizeEx(file, &size));
+    EXPECT_EQ(size.QuadPart, 6);
+    char buffer[8] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(file, buffer, 4, &read, nullptr));
+    EXPECT_EQ(std::string(buffer, read), "abcd");
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof(buffer), &read, nullptr));
+    EXPECT_EQ(std::string(buffer, read), "ef");
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof(buffer), &read, nullptr));
+    EXPECT_EQ(read, 0u);  // the end of the file
+    EXPECT_FALSE(FlushFileBuffers(file));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(file);
+
+    file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(FlushFileBuffers(file));
+    EXPECT_FALSE(ReadFile(file, buffer, sizeof(buffer), &read, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    CloseHandle(file);
+    EXPECT_FALSE(ReadFile(file, buffer, sizeof(buffer), &read, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(FileTest, MoveReplacesOnlyWhenAsked) {
+    halvorin_test::TempDir folder;
+    ASSERT_TRUE(halvorin_test::WriteFile(folder / "new", "new"));
+    ASSERT_TRUE(halvorin_test::WriteFile(folder / "old", "old"));
+    const std::wstring from = (folder / "new").wstring();
+    const std::wstring to = (folder / "old").wstring();
+    EXPECT_FALSE(MoveFileExW(from.c_str(), to.c_str(), 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(halvorin_test::ReadFile(folder / "old"), "old");
+
+    ASSERT_TRUE(MoveFileExW(from.c_str(), to.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(halvorin_test::ReadFile(folder / "old"), "new");
+    EXPECT_FALSE(fs::exists(folder / "new"));
+
+    ASSERT_TRUE(fs::create_directory(folder / "dir"));
+    const std::wstring dir = (folder / "dir").wstring();
+    EXPECT_FALSE(MoveFileExW(to.c_str(), dir.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(MoveFileExW(from.c_str(), (folder / "x").wstring().c_str(), 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(MoveFileExW(to.c_str(), (folder / "no" / "x").wstring().c_str(), 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 TEST(FileTest, VolumeOfAPathIsTheMountPointOfItsNearestFolder) {
     halvorin_test::TempDir folder;
     WCHAR volume[4096] = {};
