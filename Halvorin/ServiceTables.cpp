@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
-
 #include <cstdio>
 #include <exception>
 #include <nlohmann/json.hpp>

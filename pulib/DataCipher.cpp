@@ -59,8 +59,9 @@ bool EncipherData(const void* data, uint32_t size, void* out, uint32_t* outSize)
     }
     int written = 0;
     int finalWritten = 0;
-    if (size > 0 && EVP_CipherUpdate(context.get(), text, &written,
-                                     static_cast<const uint8_t*>(data), static_cast<int>(size)) != 1) {
+    if (size > 0 &&
+        EVP_CipherUpdate(context.get(), text, &written, static_cast<const uint8_t*>(data),
+                         static_cast<int>(size)) != 1) {
         return false;
     }
     if (EVP_CipherFinal_ex(context.get(), text + written, &finalWritten) != 1 ||

@@ -69,9 +69,9 @@ bool WriteNewFile(const std::wstring& path, const void* data, uint32_t size) {
         return false;
     }
     DWORD written = 0;
-    const bool result = (size == 0 || (WriteFile(file, data, size, &written, nullptr) &&
-                                       written == size)) &&
-                        FlushFileBuffers(file);
+    const bool result =
+        (size == 0 || (WriteFile(file, data, size, &written, nullptr) && written == size)) &&
+        FlushFileBuffers(file);
     CloseHandle(file);
     return result;
 }

@@ -47,7 +47,8 @@ std::wstring CGidMgr::gidFromFileName(const std::wstring& fileName, int32_t vers
     if (parenthesis != std::wstring::npos) {
         tag.erase(parenthesis);
     }
-    static const std::wregex kVersion(LR"(^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(\.([0-9])+)?$)");
+    static const std::wregex kVersion(
+        LR"(^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(\.([0-9])+)?$)");
     if (std::regex_match(tag, kVersion) || tag == L"setup" || tag == L"A" || tag == L"snapshot" ||
         tag == std::to_wstring(versionCode)) {
         return std::wstring();

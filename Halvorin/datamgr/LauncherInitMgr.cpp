@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QFile>
-
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>

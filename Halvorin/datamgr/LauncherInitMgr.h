@@ -1,11 +1,10 @@
 // The deployment settings of this installer build.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "pulib/EncryptedFile.h"
 #include "pulib/SingleSingleton.h"

@@ -1,9 +1,10 @@
+#include "DataFileTool.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "DataFileTool.h"
 #include "halvorin_test/TempDir.h"
 
 namespace {
@@ -44,12 +45,14 @@ TEST(DataFileToolTest, ReportsBadInputReadably) {
         {"missing", {"decipher", Native(dir / "missing"), Native(dir / "out")}, 1, "no such file"},
         {"empty", {"encipher", Native(dir / "empty"), Native(dir / "out")}, 1, "empty"},
         {"zero byte", {"encipher", Native(dir / "zero"), Native(dir / "out")}, 1, "zero byte"},
-        {"plain", {"decipher", Native(dir / "plain.json"), Native(dir / "out")}, 1,
+        {"plain",
+         {"decipher", Native(dir / "plain.json"), Native(dir / "out")},
+         1,
          "not a data file"},
-        {"tampered", {"decipher", Native(dir / "tampered.dat"), Native(dir / "out")}, 1,
-         "damaged"},
+        {"tampered", {"decipher", Native(dir / "tampered.dat"), Native(dir / "out")}, 1, "damaged"},
         {"no folder",
-         {"encipher", Native(dir / "plain.json"), Native(dir / "no" / "out")}, 1,
+         {"encipher", Native(dir / "plain.json"), Native(dir / "no" / "out")},
+         1,
          "cannot be written"},
     };
     for (const Row& row : rows) {

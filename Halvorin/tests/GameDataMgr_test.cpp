@@ -95,9 +95,9 @@ TEST_F(GameDataMgrTest, UnreadableFileFails) {
 TEST_F(GameDataMgrTest, ReadsAFileMadeByTheTool) {
     ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "gameinfo.json",
                                          R"({"gameInfos_":[{"gameId":3,"linkName":"G"}]})"));
-    ASSERT_EQ(halvorin_app_test::RunDataFileTool({"encipher",
-                                                  halvorin_app_test::Native(dir_ / "gameinfo.json"),
-                                                  halvorin_app_test::Native(dir_ / "gameinfo.dat")}),
+    ASSERT_EQ(halvorin_app_test::RunDataFileTool(
+                  {"encipher", halvorin_app_test::Native(dir_ / "gameinfo.json"),
+                   halvorin_app_test::Native(dir_ / "gameinfo.dat")}),
               0);
     ASSERT_TRUE(mgr().init((dir_ / "gameinfo.dat").wstring()));
     ASSERT_EQ(mgr().gameInfos_.size(), 1u);

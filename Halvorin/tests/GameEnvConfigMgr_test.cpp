@@ -68,7 +68,8 @@ TEST_F(GameEnvConfigMgrTest, WritesTheConfiguration) {
     } rows[] = {
         {"array", R"([{"id": 1}, 2])",
          R"({"channel_name":"chan","env_id":"env1","game_id":12,"published_games":[{"id":1},2]})"},
-        {"not JSON", "[1,", R"({"channel_name":"chan","env_id":"env1","game_id":12,"published_games":null})"},
+        {"not JSON", "[1,",
+         R"({"channel_name":"chan","env_id":"env1","game_id":12,"published_games":null})"},
         {"empty", "", R"({"channel_name":"chan","env_id":"env1","game_id":12})"},
     };
     halvorin_test::TempDir dir;
@@ -82,7 +83,8 @@ TEST_F(GameEnvConfigMgrTest, WritesTheConfiguration) {
         EXPECT_TRUE(log_->has(timber::Info, "save game config:" + row.expected));
     }
     // The tool reads it as well.
-    ASSERT_EQ(halvorin_app_test::RunDataFileTool({"decipher", halvorin_app_test::Native(dir / "12_conf.dat"),
+    ASSERT_EQ(halvorin_app_test::RunDataFileTool({"decipher",
+                                                  halvorin_app_test::Native(dir / "12_conf.dat"),
                                                   halvorin_app_test::Native(dir / "conf.json")}),
               0);
     EXPECT_EQ(halvorin_test::ReadFile(dir / "conf.json"), rows[2].expected);

@@ -97,9 +97,10 @@ TEST_F(GidMgrTest, WritesCompactSortedJson) {
     EXPECT_EQ(text, R"({"game_id":1001,"gid":"abc123","sub_channel_name":"sub_ch"})");
 
     // The tool reads what the installer wrote.
-    ASSERT_EQ(halvorin_app_test::RunDataFileTool({"decipher", halvorin_app_test::Native(dir / "gid.dat"),
-                                                  halvorin_app_test::Native(dir / "gid.json")}),
-              0);
+    ASSERT_EQ(
+        halvorin_app_test::RunDataFileTool({"decipher", halvorin_app_test::Native(dir / "gid.dat"),
+                                            halvorin_app_test::Native(dir / "gid.json")}),
+        0);
     EXPECT_EQ(halvorin_test::ReadFile(dir / "gid.json"), text);
 }
 

@@ -54,8 +54,7 @@ TEST_F(InstallGuidTest, MakesTheGuidOnceInThe64BitView) {
 }
 
 TEST_F(InstallGuidTest, StoredValueIsReturnedAsItIs) {
-    ASSERT_EQ(registry_.SetValue(kKey, L"InstallGuid", L"{6b29fc40-ca47}", REG_SZ,
-                                 KEY_WOW64_64KEY),
+    ASSERT_EQ(registry_.SetValue(kKey, L"InstallGuid", L"{6b29fc40-ca47}", REG_SZ, KEY_WOW64_64KEY),
               0);
     EXPECT_EQ(CInstallGuid::instance().get(), "{6b29fc40-ca47}");
     EXPECT_EQ(stored(KEY_WOW64_64KEY), L"{6b29fc40-ca47}");

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QResource>
-
 #include <string>
 #include <utility>
 #include <vector>

@@ -23,10 +23,8 @@ TEST_F(ServerHostListTest, LoadsTheHostsOfEnvironmentAndRegion) {
         const char* region;
         Hosts expected;
     } rows[] = {
-        {"PROD", "Global", serverHostTable[2][1]},
-        {"prod", "cindrath", serverHostTable[2][2]},
-        {"uat", "cn", serverHostTable[1][0]},
-        {"dev", "CN", serverHostTable[0][0]},
+        {"PROD", "Global", serverHostTable[2][1]}, {"prod", "cindrath", serverHostTable[2][2]},
+        {"uat", "cn", serverHostTable[1][0]},      {"dev", "CN", serverHostTable[0][0]},
         {"dev", "mars", serverHostTable[0][0]},
     };
     CLauncherInitMgr& init = CLauncherInitMgr::getInstance();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdlib>
 #include <string>
 
 #include "halvorin_test/TempDir.h"
@@ -35,8 +39,8 @@ TEST(ServiceTablesTest, BuiltInTablesHaveTheirShape) {
             }
         }
     }
-    for (const auto* list : {&tables.cnDownloadHosts, &tables.globalDownloadHosts,
-                             &tables.cindrathDownloadHosts}) {
+    for (const auto* list :
+         {&tables.cnDownloadHosts, &tables.globalDownloadHosts, &tables.cindrathDownloadHosts}) {
         for (const std::string& host : *list) {
             EXPECT_TRUE(IsHttpsOrigin(host)) << host;
         }
@@ -108,6 +112,52 @@ TEST(ServiceTablesTest, BadOverrideChangesNothing) {
     ServiceTables tables = builtInServiceTables();
     std::string error;
     EXPECT_FALSE(applyServiceTablesOverride((dir / "missing.json").string(), tables, error));
+}
+
+// Runs in a child of the test below, which names a file in
+// HALVORIN_SERVICE_TABLES: the tables were built from it when the program
+// loaded, or, when it is no good override, from the built-in values alone.
+TEST(ServiceTablesChild, TablesComeFromTheNamedFile) {
+    const char* path = std::getenv(kServiceTablesVariable);
+    if (!path) {
+        GTEST_SKIP() << "runs as a child of ServiceTablesTest.EnvironmentNamesTheOverrideFile";
+    }
+    ServiceTables expected = builtInServiceTables();
+    std::string error;
+    if (applyServiceTablesOverride(path, expected, error)) {
+        EXPECT_EQ(serviceTablesOverridePath(), path);
+    } else {
+        EXPECT_TRUE(serviceTablesOverridePath().empty());
+    }
+    EXPECT_EQ(dohUrlList, expected.dohUrlList);
+    EXPECT_EQ(globalDownloadHosts, expected.globalDownloadHosts);
+    EXPECT_EQ(serverHostTable, expected.serverHostTable);
+    EXPECT_EQ(cnCountryHost, expected.cnCountryHost);
+}
+
+TEST(ServiceTablesTest, EnvironmentNamesTheOverrideFile) {
+    halvorin_test::TempDir dir;
+    ASSERT_TRUE(halvorin_test::WriteFile(dir / "good.json",
+                                         R"({"globalDownloadHosts": ["http://127.0.0.1:2"],
+                              "cnCountryHost": "http://127.0.0.1:3"})"));
+    ASSERT_TRUE(halvorin_test::WriteFile(dir / "bad.json", R"({"cnCountryHost": 3})"));
+    for (const char* name : {"good.json", "bad.json"}) {
+        SCOPED_TRACE(name);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kServiceTablesVariable, QString::fromStdString((dir / name).string()));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=ServiceTablesChild.TablesComeFromTheNamedFile"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const std::string output = child.readAllStandardOutput().toStdString();
+        const std::string errors = child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output << errors;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        const bool ignored =
+            errors.find("halvorin: ignoring HALVORIN_SERVICE_TABLES") != std::string::npos;
+        EXPECT_EQ(ignored, std::string(name) == "bad.json") << errors;
+    }
 }
 
 }  // namespace

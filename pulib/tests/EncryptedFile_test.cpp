@@ -139,9 +139,9 @@ TEST(EncryptedFileTest, RejectsDamagedImages) {
     Row magic{"other magic", good};
     magic.image[0] = 'X';
     rows.push_back(magic);
-    for (const uint32_t length : {static_cast<uint32_t>(good.size()) - kHeader + 1, 0xFFFFFFFFu,
-                                  0xFFFFFFF4u, 0xFFFFFFF5u, 0u, PULIB::kDataCipherOverhead - 1,
-                                  n - 1, n + 1}) {
+    for (const uint32_t length :
+         {static_cast<uint32_t>(good.size()) - kHeader + 1, 0xFFFFFFFFu, 0xFFFFFFF4u, 0xFFFFFFF5u,
+          0u, PULIB::kDataCipherOverhead - 1, n - 1, n + 1}) {
         Row row{"length field", good};
         SetPayloadLength(row.image, length);
         rows.push_back(row);
@@ -191,7 +191,8 @@ TEST(EncryptedFileTest, RefusesEmptyNullAndOversizedInput) {
     EXPECT_FALSE(IEncryptedFile::DecryptBuffer(nullptr, 100, out));
     const std::vector<uint8_t> good = ImageOf("x");
     EXPECT_FALSE(IEncryptedFile::DecryptBuffer(good.data(), 0, out));
-    EXPECT_TRUE(IEncryptedFile::DecryptBuffer(good.data(), static_cast<uint32_t>(good.size()), out));
+    EXPECT_TRUE(
+        IEncryptedFile::DecryptBuffer(good.data(), static_cast<uint32_t>(good.size()), out));
 
     EXPECT_FALSE(IEncryptedFile::Encrypt(std::string(IEncryptedFile::kMaxDataSize + 1, 'a'), out));
     std::vector<uint8_t> huge = good;
@@ -264,12 +265,9 @@ TEST(EncryptedFileTest, ReadFailuresLeaveTheTextAlone) {
         std::filesystem::path path;
         bool encrypted;
     } rows[] = {
-        {"missing plain", dir / "missing", false},
-        {"missing enciphered", dir / "missing", true},
-        {"empty plain", dir / "empty", false},
-        {"empty enciphered", dir / "empty", true},
-        {"short image", dir / "short", true},
-        {"folder", dir / "folder", false},
+        {"missing plain", dir / "missing", false},   {"missing enciphered", dir / "missing", true},
+        {"empty plain", dir / "empty", false},       {"empty enciphered", dir / "empty", true},
+        {"short image", dir / "short", true},        {"folder", dir / "folder", false},
         {"no path", std::filesystem::path(), false},
     };
     for (const Row& row : rows) {

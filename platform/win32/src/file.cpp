@@ -230,9 +230,11 @@ BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD
     const unsigned int how = (dwFlags & MOVEFILE_REPLACE_EXISTING) ? 0 : RENAME_NOREPLACE;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), how) != 0) {
         const int error = errno;
+        // ENOENT names the source when it is gone, else the target's folder.
+        const std::string& missing = ::access(from.c_str(), F_OK) == 0 ? to : from;
         SetLastError(error == EXDEV    ? static_cast<DWORD>(ERROR_NOT_SAME_DEVICE)
                      : error == EEXIST ? static_cast<DWORD>(ERROR_ALREADY_EXISTS)
-                                       : ErrorForPath(error, ::access(from.c_str(), F_OK) == 0 ? to : from));
+                                       : ErrorForPath(error, missing));
         return FALSE;
     }
     if (dwFlags & MOVEFILE_WRITE_THROUGH) {
