@@ -158,6 +158,11 @@ void CLauncherApp::initDataManagers(const tagInitParams& params) {
 }
 
 int CLauncherApp::showWindow(int kind) {
+    if (app_ == nullptr) {
+        // Widgets need the Qt application: without NsInit there is none.
+        TIMBER_LOG(timber::Error, "no application to show a window in; NsInit did not run");
+        return -1;
+    }
     const QString productName = QString::fromStdString(CLauncherInitMgr::getInstance().app_name);
     const QString mutexName = (kind == kUninstallWindow ? QStringLiteral("uninstallWindow_%1")
                                                         : QStringLiteral("installWindow_%1"))
@@ -268,7 +273,9 @@ void CLauncherApp::fireNsisEvent(const QString& name) {
     // The script function may call the exports again, so no lock is held.
     nsis::extra_parameters* extra = nsis::hostextra();
     if (extra != nullptr && extra->ExecuteCodeSegment != nullptr) {
-        static_cast<void>(extra->ExecuteCodeSegment(address - 1, nullptr));
+        // The address the script registered, minus 1 (wrapping as the host's int does).
+        const auto segment = static_cast<int32_t>(static_cast<uint32_t>(address) - 1u);
+        static_cast<void>(extra->ExecuteCodeSegment(segment, nullptr));
     }
 }
 

@@ -63,7 +63,8 @@ public:
 
     // Shows the install (kind 0) or uninstall (kind 1) window and runs the
     // event loop; the process then ends with the loop's result. Returns -1
-    // only when another instance runs (the application is then stopped).
+    // when another instance runs (the application is then stopped), and
+    // when there is no Qt application because NsInit never ran.
     int showWindow(int kind);
 
     // The shut-down: tracking off and the single-instance mutex released

@@ -161,6 +161,13 @@ TEST_F(PluginTest, ExportsWithoutAWindowAndFromInsideTheExitEvent) {
     }
 }
 
+TEST_F(PluginTest, ExportsBeforeTheStartUp) {
+    const auto run = play({"no_init.nsi"});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    // Nothing taken from the stack or put on it; no Qt application, no window.
+    EXPECT_THAT(run->details(), ElementsAre("sentinel", "Game", "show -1"));
+}
+
 TEST_F(PluginTest, PushedTextIsCutToTheStringSize) {
     PluginRun::Options options{"texts.nsi"};
     options.stringSize = 6;
