@@ -94,13 +94,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvRe
 
 NSIS_EXPORT void NsInit(HWND hwndParent, int string_size, WCHAR* variables,
                         nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    CLauncherApp& app = CLauncherApp::instance();
+    if (extra != nullptr && extra->RegisterPluginCallback != nullptr) {
+        static_cast<void>(extra->RegisterPluginCallback(app.module(), PluginCallback));
+    }
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    // A start-up that throws failed: the script still gets its -1.
+    bool initialised = false;
     Guarded("NsInit", [&] {
-        CLauncherApp& app = CLauncherApp::instance();
-        if (extra != nullptr && extra->RegisterPluginCallback != nullptr) {
-            static_cast<void>(extra->RegisterPluginCallback(app.module(), PluginCallback));
-        }
-        nsis::recordhost(string_size, variables, stacktop, extra);
-
         tagInitParams params;
         params.libraryPath = PopText();
         params.version = PopText();
@@ -116,14 +117,14 @@ NSIS_EXPORT void NsInit(HWND hwndParent, int string_size, WCHAR* variables,
         const bool hwndRead = ParseWindowHandle(hwndText, hwnd);
         params.hwnd = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(hwnd)));
 
-        const bool initialised = app.init(ApplicationArguments(), params);
+        initialised = app.init(ApplicationArguments(), params);
         if (!hwndRead) {
             // Logged only now: the log file exists once the start-up got that far.
             TIMBER_LOG(timber::Warn, "hwnd[%s] is not a 64-bit decimal number; ignored",
                        hwndText.toUtf8().constData());
         }
-        nsis::pushint(initialised ? 0 : -1);
     });
+    nsis::pushint(initialised ? 0 : -1);
 }
 
 NSIS_EXPORT void NsRegisterEvent(HWND hwndParent, int string_size, WCHAR* variables,
