@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cwchar>
 #include <exception>
 #include <string>
 #include <vector>
