@@ -42,10 +42,12 @@ set(HALVORIN_TRANSLATION_SOURCES
 )
 set_source_files_properties(${HALVORIN_TRANSLATION_SOURCES} PROPERTIES
     OUTPUT_LOCATION ${CMAKE_CURRENT_BINARY_DIR}/translations)
-qt5_add_translation(HALVORIN_QM_FILES ${HALVORIN_TRANSLATION_SOURCES} OPTIONS -silent)
+# A fresh name: the cached HALVORIN_QM_FILES below would otherwise be appended to.
+set(qmFiles "")
+qt5_add_translation(qmFiles ${HALVORIN_TRANSLATION_SOURCES} OPTIONS -silent)
 
 set(HALVORIN_RCC_FILES launcher.qss=${CMAKE_CURRENT_LIST_DIR}/launcher.qss)
-foreach(qm IN LISTS HALVORIN_QM_FILES)
+foreach(qm IN LISTS qmFiles)
     get_filename_component(name ${qm} NAME)
     list(APPEND HALVORIN_RCC_FILES ${name}=${qm})
 endforeach()
@@ -61,5 +63,5 @@ halvorin_add_rcc(halvorin_rcc OUTPUT ${HALVORIN_RCC} FILES ${HALVORIN_RCC_FILES}
     DEPENDS ${HALVORIN_RCC_DEPENDS})
 
 set(HALVORIN_QSS_FILE ${CMAKE_CURRENT_LIST_DIR}/launcher.qss CACHE INTERNAL "")
-set(HALVORIN_QM_FILES ${HALVORIN_QM_FILES} CACHE INTERNAL "")
+set(HALVORIN_QM_FILES ${qmFiles} CACHE INTERNAL "")
 set(HALVORIN_RCC_INIT_DAT "${HALVORIN_INIT_DAT}" CACHE INTERNAL "")
