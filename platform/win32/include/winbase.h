@@ -23,6 +23,11 @@ DWORD WINAPI GetCurrentThreadId(void);
 // Needed by every handle-owning stand-in (processes, mutexes).
 BOOL WINAPI CloseHandle(HANDLE hObject);
 
+// Needed by CommandLineToArgvW's callers: frees a block that a Windows
+// function allocated for the caller. Returns null.
+typedef HANDLE HLOCAL;
+HLOCAL WINAPI LocalFree(HLOCAL hMem);
+
 // Needed by the plug-in's module name and the installer's own file name.
 // hModule null means the program's executable.
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
@@ -45,6 +50,15 @@ void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
 #define DLL_PROCESS_ATTACH 1
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
+
+// Needed by PULIB::IEncryptedFile (a data file replaced by its temporary
+// file). Without MOVEFILE_REPLACE_EXISTING an existing target fails with
+// ERROR_ALREADY_EXISTS; a folder is never replaced. MOVEFILE_WRITE_THROUGH
+// returns after the move is on the disk. Moves stay on one volume
+// (ERROR_NOT_SAME_DEVICE otherwise).
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
 
 #ifdef __cplusplus
 }

@@ -48,6 +48,7 @@ typedef ULONG_PTR DWORD_PTR;
 typedef ULONG_PTR SIZE_T;
 typedef LONG HRESULT;
 typedef LONG LSTATUS;
+typedef DWORD ACCESS_MASK;
 
 typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
@@ -100,3 +101,8 @@ typedef struct _FILETIME {
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
+
+// The standard access rights in use: waiting on a process handle, and
+// PROCESS_ALL_ACCESS.
+#define SYNCHRONIZE 0x00100000L
+#define STANDARD_RIGHTS_REQUIRED 0x000F0000L

@@ -5,6 +5,7 @@
 #include "standin/windows.h"
 #include "text_p.h"
 #include "windows.h"
+#include "shlobj.h"
 
 namespace {
 

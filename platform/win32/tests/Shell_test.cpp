@@ -7,6 +7,7 @@
 #include "standin/machine.h"
 #include "standin/windows.h"
 #include "windows.h"
+#include "shlobj.h"
 
 namespace {
 

@@ -23,6 +23,13 @@ std::filesystem::path MachinePath(const std::string& relative);
 
 // A machine setting ("ui_language", "connected", "free_space", ...), stored in
 // <root>/settings.ini as key=value lines. Missing keys give fallback.
+//   ui_language        GetUserDefaultUILanguage's id (decimal or 0x-hex)
+//   connected          the network list's answer: 1 (default), 0, unavailable
+//   wininet_connected  InternetGetConnectedState: 1 or 0 (default: as connected)
+//   free_space         bytes free on every volume (GetDiskFreeSpaceExW)
+//   url_opener         the program that opens web URLs (e.g. xdg-open); without
+//                      it ShellExecute only journals them
+//   ca_file            the certificate authorities the REST client trusts
 std::string GetMachineSetting(const std::string& key, const std::string& fallback = {});
 
 // Appends one line to the journal <root>/journal/<name>.log, flushed at once.

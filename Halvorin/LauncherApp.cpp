@@ -1,0 +1,287 @@
+#include "LauncherApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QResource>
+#include <QScreen>
+#include <QThread>
+#include <QTranslator>
+#include <string>
+
+#include "BaseWindow.h"
+#include "InstallGuid.h"
+#include "PlainWindow.h"
+#include "ServerHostList.h"
+#include "datamgr/GameEnvConfigMgr.h"
+#include "datamgr/GidMgr.h"
+#include "datamgr/LauncherInitMgr.h"
+#include "filelog/Timber.h"
+#include "nsis/pluginapi.h"
+#include "pulib/SystemUtil.h"
+#include "pulib/ThreadPool.h"
+
+namespace {
+
+constexpr int kPoolWorkers = 2;
+
+// The embedded resource collection: type 256, name "IDR_RCCFILE".
+constexpr uint16_t kResourceType = 256;
+const wchar_t kResourceName[] = L"IDR_RCCFILE";
+
+const char kTranslationContext[] = "Global";
+const char kExitEvent[] = "nsisExitEvent";
+
+// QApplication keeps a reference to its argument count for its whole life.
+int gArgumentCount = 1;
+
+}  // namespace
+
+CLauncherApp& CLauncherApp::instance() {
+    static CLauncherApp app;
+    return app;
+}
+
+CLauncherApp::CLauncherApp()
+    : options_(std::make_shared<tagOptions>()),
+      threadPool_(std::make_shared<PULIB::CThreadPool>()) {
+    // A refused thread leaves fewer workers; nothing can log this early.
+    static_cast<void>(threadPool_->Start(kPoolWorkers));
+}
+
+// Releasing the pool stops it and joins its workers, also when the process
+// ends without a stop.
+CLauncherApp::~CLauncherApp() = default;
+
+void CLauncherApp::setModule(HINSTANCE__* module) { module_ = module; }
+
+HINSTANCE__* CLauncherApp::module() const { return module_; }
+
+bool CLauncherApp::init(char** argv, const tagInitParams& params) {
+    if (!params.libraryPath.isEmpty()) {
+        QCoreApplication::addLibraryPath(params.libraryPath);
+    }
+
+    // A host that already runs a Qt application keeps it: Qt allows only one.
+    if (QCoreApplication::instance() == nullptr) {
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+        QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+        new QApplication(gArgumentCount, argv);
+    }
+    app_ = qobject_cast<QApplication*>(QCoreApplication::instance());
+
+    // Libraries beside the installer come first.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString path = QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH"));
+    if (!path.contains(appDir)) {
+        qputenv("PATH", (appDir + QDir::listSeparator() + path).toLocal8Bit());
+    }
+
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("Helvetica Neue"),
+                      QStringLiteral("Helvetica"), QStringLiteral("Arial"),
+                      QStringLiteral("PingFang SC"), QStringLiteral("Hiragino Sans GB"),
+                      QStringLiteral("Heiti SC"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setStyleStrategy(QFont::PreferAntialias);
+    QApplication::setFont(font);
+
+    // The log does not exist yet: the failures up to initLog go unlogged.
+    uint32_t size = 0;
+    const void* data = PULIB::LoadResourceData(module_, kResourceType, kResourceName, &size);
+    if (data == nullptr || size == 0) {
+        return false;
+    }
+    if (!QResource::registerResource(static_cast<const uchar*>(data), QString())) {
+        return false;
+    }
+
+    auto& initMgr = CLauncherInitMgr::getInstance();
+    if (!initMgr.init()) {
+        return false;
+    }
+
+    initLog();
+    TIMBER_LOG(timber::Info, "channelName[%s], version[%s], type[%d], gid[%s], hwnd[%lld]",
+               initMgr.channel_name.c_str(), params.version.toUtf8().constData(), params.type,
+               params.gid.toUtf8().constData(), static_cast<long long>(params.hwnd));
+
+    initLanguage();
+    auto options = getOptions();
+    auto* translator = new QTranslator();
+    const bool loaded =
+        translator->load(QStringLiteral(":/resource/") + options->lang + QStringLiteral(".qm"));
+    QCoreApplication::installTranslator(translator);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        translator_ = translator;
+    }
+    if (!loaded) {
+        TIMBER_LOG(timber::Error, "init translator failed");
+        return false;
+    }
+
+    initDataManagers(params);
+
+    const QString logSdkDir = QDir::cleanPath(QDir::homePath() + QStringLiteral("/TQR/") +
+                                              QString::fromStdString(initMgr.channel_name) +
+                                              QStringLiteral("/alilog/platform"));
+    options->logSdkDir = logSdkDir;
+    if (!QDir(logSdkDir).exists()) {
+        QDir().mkpath(logSdkDir);
+    }
+
+    static_cast<tagInitParams&>(*options) = params;
+
+    if (!IsSilentUpdate(params.type)) {
+        static_cast<void>(CInstallGuid::instance().get());
+        static_cast<void>(CServerHostList::instance().load());
+        // TODO: initialise the tracking manager (CTrackMgr::init) once analytics exist.
+    }
+    return true;
+}
+
+void CLauncherApp::initDataManagers(const tagInitParams& params) {
+    // A game id text without a number, or one beyond 64 bits, is logged by
+    // the managers and leaves their game id unset.
+    static_cast<void>(PULIB::CSingleSingleton<CGidMgr>::getInstance().setConfig(
+        params.subChannelName.toStdWString(), params.gameId.toStdWString(),
+        params.gid.toStdWString(), static_cast<int32_t>(params.versionCode)));
+    static_cast<void>(PULIB::CSingleSingleton<CGameEnvConfigMgr>::getInstance().setConfig(
+        params.envId.toStdWString(), params.gameId.toStdWString(),
+        QString::fromStdString(CLauncherInitMgr::getInstance().channel_name).toStdWString(),
+        params.publishedGames.toStdWString()));
+}
+
+int CLauncherApp::showWindow(int kind) {
+    if (app_ == nullptr) {
+        // Widgets need the Qt application: without NsInit there is none.
+        TIMBER_LOG(timber::Error, "no application to show a window in; NsInit did not run");
+        return -1;
+    }
+    const QString productName = QString::fromStdString(CLauncherInitMgr::getInstance().app_name);
+    const QString mutexName = (kind == kUninstallWindow ? QStringLiteral("uninstallWindow_%1")
+                                                        : QStringLiteral("installWindow_%1"))
+                                  .arg(productName);
+    // Both windows take the translated product name as their title.
+    const QString title = getText(productName);
+    if (!checkSingleInstance(mutexName, title)) {
+        return -1;
+    }
+
+    IBaseWindow* window = window_;
+    if (window == nullptr) {
+        // TODO: the uninstall window (kind 1) and the install window (kind 0).
+        window = new CPlainWindow(title);
+        window_ = window;
+        if (kind != kUninstallWindow) {
+            initPolicyConfig();
+            initCountryCode();
+        }
+    }
+    placeWindow(window, getOptions()->type);
+    exitProcess(QApplication::exec());
+}
+
+void CLauncherApp::placeWindow(IBaseWindow* window, int32_t type) {
+    if (IsSilentUpdate(type)) {
+        window->hide();
+        return;
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        window->move(available.center() - window->rect().center());
+    }
+    window->bringToFront();
+}
+
+void CLauncherApp::stop() {
+    const std::shared_ptr<tagOptions> options = getOptions();
+    if (!IsSilentUpdate(options->type)) {
+        // TODO: switch tracking off (CTrackMgr::stop) once analytics exist.
+        releaseInstanceMutex(options->instanceMutexName);
+    }
+
+    std::shared_ptr<PULIB::CThreadPool> pool = threadPool();
+    if (pool) {
+        // Queued tasks still run. From one of the pool's own workers this
+        // joins the other worker only; this worker ends after its task.
+        pool->Stop(false);
+        std::lock_guard<std::mutex> lock(mutex_);
+        threadPool_.reset();
+    }
+
+    QTranslator* translator = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        translator = translator_;
+        translator_ = nullptr;
+    }
+    if (translator != nullptr) {
+        // Removing a translator sends a language-change event to every widget:
+        // a stop on a worker leaves that to the GUI thread.
+        if (QThread::currentThread() == translator->thread()) {
+            delete translator;
+        } else {
+            translator->deleteLater();
+        }
+    }
+
+    timber::Forest::instance().uprootAll();
+    fireNsisEvent(QString::fromLatin1(kExitEvent));
+}
+
+std::shared_ptr<tagOptions> CLauncherApp::getOptions() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!options_) {
+        options_ = std::make_shared<tagOptions>();
+    }
+    return options_;
+}
+
+QString CLauncherApp::getText(const QString& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (translator_ != nullptr) {
+        const QString text =
+            translator_->translate(kTranslationContext, key.toUtf8().constData(), nullptr, -1);
+        if (!text.isEmpty()) {
+            return text;
+        }
+    }
+    return key;
+}
+
+void CLauncherApp::registerEvent(const QString& name, int32_t address) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_[name] = address;
+}
+
+void CLauncherApp::fireNsisEvent(const QString& name) {
+    int32_t address = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto found = events_.find(name);
+        if (found == events_.end()) {
+            return;
+        }
+        address = found->second;
+    }
+    // The script function may call the exports again, so no lock is held.
+    nsis::extra_parameters* extra = nsis::hostextra();
+    if (extra != nullptr && extra->ExecuteCodeSegment != nullptr) {
+        // The address the script registered, minus 1 (wrapping as the host's int does).
+        const auto segment = static_cast<int32_t>(static_cast<uint32_t>(address) - 1u);
+        static_cast<void>(extra->ExecuteCodeSegment(segment, nullptr));
+    }
+}
+
+IBaseWindow* CLauncherApp::window() const { return window_; }
+
+std::shared_ptr<PULIB::CThreadPool> CLauncherApp::threadPool() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return threadPool_;
+}

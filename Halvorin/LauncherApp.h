@@ -1,0 +1,153 @@
+// The installer application behind the NSIS exports.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Options.h"
+#include "pulib/ThreadAnnotations.h"
+
+class IBaseWindow;
+class QApplication;
+class QTranslator;
+struct HINSTANCE__;  // HMODULE is HINSTANCE__* (declared by the Windows header)
+
+namespace PULIB {
+class CThreadPool;
+}
+
+// The process-wide application object: it owns the QApplication, the current
+// window, the translator, the options record, the application's worker pool
+// (two workers, running from construction on) and the map of script
+// callbacks. It runs the start-up (init), shows a window and runs the event
+// loop until the process ends (showWindow), shuts down (stop) and calls the
+// installer script back (fireNsisEvent).
+//
+// Threads: the installer's thread is the GUI thread; init, showWindow, the
+// window services and the stops that the program issues itself run there. The
+// script may call exports, and with them stop, getText, fireNsisEvent and the
+// window's getters, from a worker of the application pool while it runs
+// "nsisUninstallEvent"; the callback map, the pool pointer and the translator
+// are locked for that. The options record itself is written on the GUI thread
+// during the start-up and only read afterwards.
+//
+// Built on first use (DllMain at load) and destroyed at process exit; the
+// QApplication and the window are never destroyed.
+class CLauncherApp {
+public:
+    // showWindow's kinds.
+    static constexpr int kInstallWindow = 0;
+    static constexpr int kUninstallWindow = 1;
+
+    static CLauncherApp& instance();
+
+    CLauncherApp(const CLauncherApp&) = delete;
+    CLauncherApp& operator=(const CLauncherApp&) = delete;
+
+    // The plug-in's own module; set by DllMain at load.
+    void setModule(HINSTANCE__* module);
+    HINSTANCE__* module() const;
+
+    // The start-up: Qt application, environment, embedded resource, init
+    // file, log, language and translator, data managers, per-user folders and
+    // options. False when the embedded resource is missing or cannot be
+    // registered, the init file cannot be read, or the translation cannot be
+    // loaded; what was set up before stays. `argv` (one argument and a null
+    // entry) must live as long as the process.
+    [[nodiscard]] bool init(char** argv, const tagInitParams& params);
+
+    // Shows the install (kind 0) or uninstall (kind 1) window and runs the
+    // event loop; the process then ends with the loop's result. Returns -1
+    // when another instance runs (the application is then stopped), and
+    // when there is no Qt application because NsInit never ran.
+    int showWindow(int kind);
+
+    // The shut-down: tracking off and the single-instance mutex released
+    // (except for the silent update), the pool stopped after its queued tasks,
+    // the translator gone, every log tree closed, then "nsisExitEvent". May
+    // run any number of times, each time firing "nsisExitEvent". Called on a
+    // worker of the application pool it joins the other worker and leaves
+    // its own thread to end after its task.
+    void stop();
+
+    // The options record (created when there is none).
+    std::shared_ptr<tagOptions> getOptions();
+
+    // The translation of `key` in the context "Global"; the key itself when
+    // there is no translator or no (or an empty) translation.
+    QString getText(const QString& key) const;
+
+    // Registers the script function `address` (from GetFunctionAddress) under
+    // the event name; a second registration of a name replaces the first.
+    void registerEvent(const QString& name, int32_t address);
+    // Runs the script function registered under the name and waits for it;
+    // a name without a function does nothing.
+    void fireNsisEvent(const QString& name);
+
+    // The current window; null before showWindow.
+    IBaseWindow* window() const;
+    // The application pool; empty after stop. Callers that queue work copy it
+    // and cope with an empty pointer.
+    std::shared_ptr<PULIB::CThreadPool> threadPool() const;
+
+    // --- start-up services ---------------------------------------------------
+
+    // Plants the log file tree "file-tree" (level "info", files "nsis_log-
+    // <yymmdd>.txt" in <home>/TQR/<channel>/log) and sets rootDir and dataDir.
+    void initLog();
+    // Chooses the UI language: the registry value "lang" of the channel when
+    // its translation exists, else the system language when the language list
+    // offers it (or, with an empty list, when its translation exists), else
+    // the init file's "local".
+    void initLanguage();
+    // The download hosts of the region and the dynamic policy base URL.
+    void initPolicyConfig();
+    // Asks the country service for the user's country (two attempts of at
+    // most 3 s) and stores it, upper-case, in the init file manager.
+    void initCountryCode();
+    // Takes the named mutex. False when another process holds it: that
+    // instance's window (found by class and `title`) is asked to come to the
+    // front, and this application is stopped.
+    [[nodiscard]] bool checkSingleInstance(const QString& mutexName, const QString& title);
+    // Sends the progress value to the caller's window (NsInit's hwnd) as
+    // COPYDATA_PROGRESS, waiting at most 200 ms; nothing without a window.
+    void notifyUpdateProgress(int32_t value);
+    // The highest shortcut number of `name` on the common desktop: "Game.lnk"
+    // counts 0, "Game (3).lnk" 3; -1 when no shortcut of that name exists.
+    [[nodiscard]] int32_t findLinkIndex(const std::wstring& name);
+
+private:
+    CLauncherApp();
+    ~CLauncherApp();
+
+    // Shows (or, for the silent update, hides) the new window centred on the
+    // primary screen.
+    void placeWindow(IBaseWindow* window, int32_t type);
+    // Configures the gid and game environment managers from the start-up
+    // values.
+    void initDataManagers(const tagInitParams& params);
+    // Gives up this process's ownership of the single-instance mutex; its
+    // handle stays open until the process ends.
+    static void releaseInstanceMutex(const QString& mutexName);
+    // The channel's "lang" registry value (HKCU, 64-bit view); empty when
+    // there is none.
+    static QString registryLanguage();
+    // The common desktop folder; empty when the system does not name one.
+    static QString commonDesktopFolder();
+    // Ends the process at once with the exit code.
+    [[noreturn]] static void exitProcess(int code);
+
+    std::atomic<QApplication*> app_{nullptr};
+    std::atomic<HINSTANCE__*> module_{nullptr};
+    std::atomic<IBaseWindow*> window_{nullptr};
+    mutable std::mutex mutex_;
+    QTranslator* translator_ GUARDED_BY(mutex_) = nullptr;
+    std::shared_ptr<tagOptions> options_ GUARDED_BY(mutex_);
+    std::shared_ptr<PULIB::CThreadPool> threadPool_ GUARDED_BY(mutex_);
+    std::map<QString, int32_t> events_ GUARDED_BY(mutex_);
+};

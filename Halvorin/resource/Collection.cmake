@@ -1,0 +1,67 @@
+# The resource collection that the plug-in embeds as IDR_RCCFILE: every file
+# under ":/resource/", built with the build's own Qt tools.
+#
+#   halvorin_add_rcc(<target> OUTPUT <file> FILES <alias>=<path> ...)
+#
+# makes the binary collection <file> (target <target>) with each path under
+# ":/resource/<alias>". HALVORIN_RCC names the plug-in's collection; for tests
+# that build variants of it, HALVORIN_QSS_FILE, HALVORIN_QM_FILES and
+# HALVORIN_RCC_INIT_DAT name its parts (a dependency on halvorin_rcc builds
+# them).
+function(halvorin_add_rcc target)
+    cmake_parse_arguments(ARG "" "OUTPUT" "FILES;DEPENDS" ${ARGN})
+    set(entries "")
+    set(inputs "")
+    foreach(item IN LISTS ARG_FILES)
+        string(FIND "${item}" "=" at)
+        string(SUBSTRING "${item}" 0 ${at} alias)
+        math(EXPR from "${at} + 1")
+        string(SUBSTRING "${item}" ${from} -1 path)
+        string(APPEND entries "        <file alias=\"${alias}\">${path}</file>\n")
+        list(APPEND inputs ${path})
+    endforeach()
+    set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${target}.qrc)
+    file(CONFIGURE OUTPUT ${qrc} @ONLY CONTENT "<!DOCTYPE RCC>
+<RCC version=\"1.0\">
+    <qresource prefix=\"/resource\">
+${entries}    </qresource>
+</RCC>
+")
+    add_custom_command(
+        OUTPUT ${ARG_OUTPUT}
+        COMMAND Qt5::rcc --binary --output ${ARG_OUTPUT} ${qrc}
+        DEPENDS ${qrc} ${inputs} ${ARG_DEPENDS}
+        COMMENT "Building the resource collection ${target}"
+        VERBATIM)
+    add_custom_target(${target} DEPENDS ${ARG_OUTPUT})
+endfunction()
+
+# The translations, compiled from their sources.
+set(HALVORIN_TRANSLATION_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/translations/en.ts
+)
+set_source_files_properties(${HALVORIN_TRANSLATION_SOURCES} PROPERTIES
+    OUTPUT_LOCATION ${CMAKE_CURRENT_BINARY_DIR}/translations)
+# A fresh name: the cached HALVORIN_QM_FILES below would otherwise be appended to.
+set(qmFiles "")
+qt5_add_translation(qmFiles ${HALVORIN_TRANSLATION_SOURCES} OPTIONS -silent)
+
+set(HALVORIN_RCC_FILES launcher.qss=${CMAKE_CURRENT_LIST_DIR}/launcher.qss)
+foreach(qm IN LISTS qmFiles)
+    get_filename_component(name ${qm} NAME)
+    list(APPEND HALVORIN_RCC_FILES ${name}=${qm})
+endforeach()
+set(HALVORIN_RCC_DEPENDS "")
+# The enciphered initialisation file, made from resource/init.json.
+if(HALVORIN_INIT_DAT)
+    list(APPEND HALVORIN_RCC_FILES init.dat=${HALVORIN_INIT_DAT})
+    list(APPEND HALVORIN_RCC_DEPENDS halvorin_init_dat)
+endif()
+
+set(HALVORIN_RCC ${CMAKE_CURRENT_BINARY_DIR}/Halvorin.rcc)
+halvorin_add_rcc(halvorin_rcc OUTPUT ${HALVORIN_RCC} FILES ${HALVORIN_RCC_FILES}
+    DEPENDS ${HALVORIN_RCC_DEPENDS})
+
+set(HALVORIN_QSS_FILE ${CMAKE_CURRENT_LIST_DIR}/launcher.qss CACHE INTERNAL "")
+set(HALVORIN_QM_FILES ${qmFiles} CACHE INTERNAL "")
+set(HALVORIN_RCC_INIT_DAT "${HALVORIN_INIT_DAT}" CACHE INTERNAL "")

@@ -1,0 +1,163 @@
+#include "ServiceTables.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <cstdlib>
+#include <string>
+
+#include "halvorin_test/TempDir.h"
+
+namespace {
+
+bool IsHttpsOrigin(const std::string& address) {
+    const std::string scheme = "https://";
+    return address.rfind(scheme, 0) == 0 && address.size() > scheme.size() &&
+           address.find('/', scheme.size()) == std::string::npos && address.back() != '/';
+}
+
+TEST(ServiceTablesTest, BuiltInTablesHaveTheirShape) {
+    const ServiceTables tables = builtInServiceTables();
+    ASSERT_EQ(tables.dohUrlList.size(), 2u);
+    for (const std::string& url : tables.dohUrlList) {
+        EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+        EXPECT_EQ(url.substr(url.size() - 10), "/dns-query") << url;
+    }
+    EXPECT_EQ(tables.cnDownloadHosts.size(), 4u);
+    EXPECT_EQ(tables.globalDownloadHosts.size(), 3u);
+    ASSERT_EQ(tables.cindrathDownloadHosts.size(), 3u);
+    EXPECT_EQ(tables.cindrathDownloadHosts.back(), tables.globalDownloadHosts.back());
+
+    const size_t counts[3][3] = {{1, 1, 1}, {1, 1, 1}, {2, 4, 3}};
+    for (size_t e = 0; e < 3; ++e) {
+        for (size_t r = 0; r < 3; ++r) {
+            EXPECT_EQ(tables.serverHostTable[e][r].size(), counts[e][r]) << e << "," << r;
+            for (const std::string& host : tables.serverHostTable[e][r]) {
+                EXPECT_TRUE(IsHttpsOrigin(host)) << host;
+            }
+        }
+    }
+    for (const auto* list :
+         {&tables.cnDownloadHosts, &tables.globalDownloadHosts, &tables.cindrathDownloadHosts}) {
+        for (const std::string& host : *list) {
+            EXPECT_TRUE(IsHttpsOrigin(host)) << host;
+        }
+    }
+    EXPECT_TRUE(IsHttpsOrigin(tables.cnCountryHost));
+    EXPECT_TRUE(IsHttpsOrigin(tables.globalCountryHost));
+    EXPECT_TRUE(IsHttpsOrigin(tables.cindrathCountryHost));
+    EXPECT_EQ(countryLanguageMap.size(), 2u);
+    EXPECT_EQ(countryLanguageMap.at("JP"), "ja");
+    EXPECT_EQ(countryLanguageMap.at("KR"), "ko");
+}
+
+TEST(ServiceTablesTest, ProcessTablesAreTheBuiltInOnesWithoutOverride) {
+    // The test runner sets no HALVORIN_SERVICE_TABLES.
+    EXPECT_TRUE(serviceTablesOverridePath().empty());
+    EXPECT_EQ(dohUrlList, builtInServiceTables().dohUrlList);
+    EXPECT_EQ(serverHostTable, builtInServiceTables().serverHostTable);
+    EXPECT_EQ(&globalCountryHost, &serviceTables().globalCountryHost);
+}
+
+TEST(ServiceTablesTest, OverrideReplacesTheTablesItNames) {
+    halvorin_test::TempDir dir;
+    ASSERT_TRUE(halvorin_test::WriteFile(dir / "tables.json", R"({
+        "dohUrlList": ["http://127.0.0.1:1/dns-query"],
+        "globalDownloadHosts": ["http://127.0.0.1:2", "http://127.0.0.1:3"],
+        "serverHostTable": {"prod": {"cindrath": ["http://127.0.0.1:4"]}},
+        "cindrathCountryHost": "http://127.0.0.1:5"})"));
+    ServiceTables tables = builtInServiceTables();
+    std::string error;
+    ASSERT_TRUE(applyServiceTablesOverride((dir / "tables.json").string(), tables, error)) << error;
+
+    const ServiceTables builtIn = builtInServiceTables();
+    EXPECT_EQ(tables.dohUrlList, std::vector<std::string>{"http://127.0.0.1:1/dns-query"});
+    EXPECT_EQ(tables.globalDownloadHosts,
+              (std::vector<std::string>{"http://127.0.0.1:2", "http://127.0.0.1:3"}));
+    EXPECT_EQ(tables.cnDownloadHosts, builtIn.cnDownloadHosts);
+    EXPECT_EQ(tables.serverHostTable[2][2], std::vector<std::string>{"http://127.0.0.1:4"});
+    EXPECT_EQ(tables.serverHostTable[2][1], builtIn.serverHostTable[2][1]);
+    EXPECT_EQ(tables.cindrathCountryHost, "http://127.0.0.1:5");
+    EXPECT_EQ(tables.cnCountryHost, builtIn.cnCountryHost);
+}
+
+TEST(ServiceTablesTest, BadOverrideChangesNothing) {
+    struct Row {
+        const char* name;
+        const char* text;
+    } rows[] = {
+        {"not JSON", "{"},
+        {"not an object", "[]"},
+        {"unknown member", R"({"dohUrls": ["https://a"]})"},
+        {"empty list", R"({"cnDownloadHosts": []})"},
+        {"not an origin", R"({"cnDownloadHosts": ["ftp://a"]})"},
+        {"host not a text", R"({"cnCountryHost": 5})"},
+        {"unknown environment", R"({"serverHostTable": {"test": {"cn": ["https://a"]}}})"},
+        {"unknown region", R"({"serverHostTable": {"prod": {"eu": ["https://a"]}}})"},
+        {"good member first", R"({"cnCountryHost": "https://a", "cnDownloadHosts": 1})"},
+    };
+    halvorin_test::TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(halvorin_test::WriteFile(dir / "tables.json", row.text));
+        ServiceTables tables = builtInServiceTables();
+        std::string error;
+        EXPECT_FALSE(applyServiceTablesOverride((dir / "tables.json").string(), tables, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(tables.cnCountryHost, builtInServiceTables().cnCountryHost);
+        EXPECT_EQ(tables.cnDownloadHosts, builtInServiceTables().cnDownloadHosts);
+    }
+    ServiceTables tables = builtInServiceTables();
+    std::string error;
+    EXPECT_FALSE(applyServiceTablesOverride((dir / "missing.json").string(), tables, error));
+}
+
+// Runs in a child of the test below, which names a file in
+// HALVORIN_SERVICE_TABLES: the tables were built from it when the program
+// loaded, or, when it is no good override, from the built-in values alone.
+TEST(ServiceTablesChild, TablesComeFromTheNamedFile) {
+    const char* path = std::getenv(kServiceTablesVariable);
+    if (!path) {
+        GTEST_SKIP() << "runs as a child of ServiceTablesTest.EnvironmentNamesTheOverrideFile";
+    }
+    ServiceTables expected = builtInServiceTables();
+    std::string error;
+    if (applyServiceTablesOverride(path, expected, error)) {
+        EXPECT_EQ(serviceTablesOverridePath(), path);
+    } else {
+        EXPECT_TRUE(serviceTablesOverridePath().empty());
+    }
+    EXPECT_EQ(dohUrlList, expected.dohUrlList);
+    EXPECT_EQ(globalDownloadHosts, expected.globalDownloadHosts);
+    EXPECT_EQ(serverHostTable, expected.serverHostTable);
+    EXPECT_EQ(cnCountryHost, expected.cnCountryHost);
+}
+
+TEST(ServiceTablesTest, EnvironmentNamesTheOverrideFile) {
+    halvorin_test::TempDir dir;
+    ASSERT_TRUE(halvorin_test::WriteFile(dir / "good.json",
+                                         R"({"globalDownloadHosts": ["http://127.0.0.1:2"],
+                              "cnCountryHost": "http://127.0.0.1:3"})"));
+    ASSERT_TRUE(halvorin_test::WriteFile(dir / "bad.json", R"({"cnCountryHost": 3})"));
+    for (const char* name : {"good.json", "bad.json"}) {
+        SCOPED_TRACE(name);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kServiceTablesVariable, QString::fromStdString((dir / name).string()));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=ServiceTablesChild.TablesComeFromTheNamedFile"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const std::string output = child.readAllStandardOutput().toStdString();
+        const std::string errors = child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output << errors;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        const bool ignored =
+            errors.find("halvorin: ignoring HALVORIN_SERVICE_TABLES") != std::string::npos;
+        EXPECT_EQ(ignored, std::string(name) == "bad.json") << errors;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+// Stand-in for <objbase.h>.
+#pragma once
+
+#include "combaseapi.h"

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "halvorin_test/TestEnvironment.h"
+#include "standin/machine.h"
+#include "windows.h"
+// After windows.h, as on Windows.
+#include "netlistmgr.h"
+#include "objbase.h"
+#include "wininet.h"
+
+namespace {
+
+TEST(SystemTest, GuidsAreRandomVersionFour) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 64; ++i) {
+        GUID guid{};
+        ASSERT_EQ(CoCreateGuid(&guid), S_OK);
+        EXPECT_EQ(guid.Data3 & 0xF000, 0x4000);
+        EXPECT_EQ(guid.Data4[0] & 0xC0, 0x80);
+        seen.insert(std::string(reinterpret_cast<const char*>(&guid), sizeof(guid)));
+    }
+    EXPECT_EQ(seen.size(), 64u);
+}
+
+// The network list manager's answer through COM, as product code asks it.
+HRESULT AskNetworkList(VARIANT_BOOL& connected) {
+    IUnknown* unknown = nullptr;
+    HRESULT result = CoCreateInstance(CLSID_NetworkListManager, nullptr, CLSCTX_ALL,
+                                      IID_IUnknown, reinterpret_cast<void**>(&unknown));
+    if (FAILED(result)) {
+        return result;
+    }
+    INetworkListManager* manager = nullptr;
+    result = unknown->QueryInterface(IID_INetworkListManager, reinterpret_cast<void**>(&manager));
+    if (SUCCEEDED(result)) {
+        result = manager->get_IsConnectedToInternet(&connected);
+        manager->Release();
+    }
+    unknown->Release();
+    return result;
+}
+
+TEST(SystemTest, ConnectivityFollowsTheMachineSettings) {
+    halvorin_test::FreshMachineFolder();
+    VARIANT_BOOL connected = VARIANT_FALSE;
+    EXPECT_EQ(AskNetworkList(connected), CO_E_NOTINITIALIZED);
+
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
+    CoUninitialize();
+
+    struct Row {
+        const char* connectedSetting;
+        const char* wininetSetting;
+        HRESULT created;
+        VARIANT_BOOL answer;
+        BOOL wininet;
+    };
+    const Row rows[] = {
+        {"", "", S_OK, VARIANT_TRUE, TRUE},
+        {"0", "", S_OK, VARIANT_FALSE, FALSE},
+        {"0", "1", S_OK, VARIANT_FALSE, TRUE},
+        {"unavailable", "", REGDB_E_CLASSNOTREG, VARIANT_FALSE, TRUE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.connectedSetting + std::string("/") + row.wininetSetting);
+        halvorin_test::FreshMachineFolder();
+        if (*row.connectedSetting) {
+            standin::SetMachineSettingForTesting("connected", row.connectedSetting);
+        }
+        if (*row.wininetSetting) {
+            standin::SetMachineSettingForTesting("wininet_connected", row.wininetSetting);
+        }
+        connected = VARIANT_FALSE;
+        EXPECT_EQ(AskNetworkList(connected), row.created);
+        EXPECT_EQ(connected, row.answer);
+        DWORD flags = 0;
+        EXPECT_EQ(InternetGetConnectedState(&flags, 0), row.wininet);
+    }
+    CoUninitialize();
+}
+
+TEST(SystemTest, UiLanguageFromTheSettingElseTheLocale) {
+    halvorin_test::FreshMachineFolder();
+    const char* saved[] = {std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")};
+    const std::string keep[] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "",
+                                saved[2] ? saved[2] : ""};
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    struct Row {
+        const char* lang;
+        LANGID expected;
+    };
+    const Row rows[] = {
+        {"zh_TW.UTF-8", 0x0404}, {"zh_HK", 0x0C04},     {"zh_CN.UTF-8", 0x0804},
+        {"zh", 0x0804},          {"pt_PT.UTF-8", 0x0816}, {"pt_BR", 0x0416},
+        {"nl_NL.UTF-8", 0x0413}, {"fil_PH", 0x0464},    {"de_AT.UTF-8@euro", 0x0C07},
+        {"C.UTF-8", 0x0409},     {"xx_YY", 0x0409},     {"", 0x0409},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lang);
+        ::setenv("LANG", row.lang, 1);
+        EXPECT_EQ(GetUserDefaultUILanguage(), row.expected);
+    }
+    ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0411);
+    standin::SetMachineSettingForTesting("ui_language", "0x0C04");
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0C04);
+    standin::SetMachineSettingForTesting("ui_language", "1054");
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x041E);
+
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i]) {
+            ::setenv(names[i], keep[i].c_str(), 1);
+        } else {
+            ::unsetenv(names[i]);
+        }
+    }
+}
+
+TEST(SystemTest, EnvironmentVariableSizes) {
+    ::setenv("HALVORIN_ENV_TEST", "Grüße", 1);
+    WCHAR buffer[16] = {};
+    EXPECT_EQ(GetEnvironmentVariableW(L"HALVORIN_ENV_TEST", buffer, 16), 5u);
+    EXPECT_EQ(std::wstring(buffer), L"Grüße");
+    EXPECT_EQ(GetEnvironmentVariableW(L"HALVORIN_ENV_TEST", buffer, 5), 6u);
+    EXPECT_EQ(GetEnvironmentVariableW(L"HALVORIN_ENV_UNSET", buffer, 16), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
+    ::unsetenv("HALVORIN_ENV_TEST");
+}
+
+TEST(SystemTest, SystemTimeCountsFrom1601) {
+    FILETIME time{};
+    GetSystemTimeAsFileTime(&time);
+    const uint64_t ticks = (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const auto seconds = static_cast<int64_t>((ticks - 116444736000000000ULL) / 10000000ULL);
+    EXPECT_LE(std::abs(seconds - now), 2);
+}
+
+}  // namespace

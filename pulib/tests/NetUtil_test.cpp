@@ -1,0 +1,170 @@
+#include "pulib/NetUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "halvorin_test/TestEnvironment.h"
+#include "halvorin_test/Wait.h"
+#include "standin/machine.h"
+
+namespace {
+
+const std::string kData = HALVORIN_TEST_DATA_DIR;
+
+// An in-process server (plain or TLS) on a free loopback port.
+class LocalServer {
+public:
+    explicit LocalServer(std::unique_ptr<httplib::Server> server, const char* scheme = "http")
+        : server_(std::move(server)), scheme_(scheme) {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        // Stopping before the accept loop runs would leave the thread waiting.
+        halvorin_test::WaitFor([this] { return server_->is_running(); });
+    }
+    ~LocalServer() {
+        server_->stop();
+        thread_.join();
+    }
+    httplib::Server& server() { return *server_; }
+    std::string url(const std::string& path) const {
+        return std::string(scheme_) + "://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+    const char* scheme_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A loopback port that nothing listens on.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(NetUtilTest, HttpGetAnswers) {
+    halvorin_test::FreshMachineFolder();
+    LocalServer local(std::make_unique<httplib::Server>());
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    local.server().Get("/list.json", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("X-Version", "3");
+        response.set_content("{\"a\":1}", "application/json");
+    });
+    local.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+        response.set_content("late", "text/plain");
+    });
+
+    const restclient::Response ok = PULIB::HttpGet(local.url("/list.json"), 5);
+    EXPECT_EQ(ok.code, 200);
+    EXPECT_EQ(ok.body, "{\"a\":1}");
+    EXPECT_EQ(ok.headers.at("x-version"), "3");
+    EXPECT_EQ(ok.headers.at("Content-Type"), "application/json");
+
+    const restclient::Response missing = PULIB::HttpGet(local.url("/none"), 5);
+    EXPECT_EQ(missing.code, 404);
+
+    const restclient::Response slow = PULIB::HttpGet(local.url("/slow"), 1);
+    EXPECT_EQ(slow.code, restclient::kCodeTimedOut);
+    EXPECT_TRUE(slow.body.empty());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+
+    const restclient::Response refused =
+        PULIB::HttpGet("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", 5);
+    EXPECT_EQ(refused.code, restclient::kCodeFailed);
+    EXPECT_FALSE(refused.error.empty());
+}
+
+TEST(NetUtilTest, HttpsPeerMustBeTrusted) {
+    halvorin_test::FreshMachineFolder();
+    LocalServer local(std::make_unique<httplib::SSLServer>((kData + "/server.pem").c_str(),
+                                                           (kData + "/server.key").c_str()),
+                      "https");
+    local.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("secret", "text/plain");
+    });
+
+    EXPECT_EQ(PULIB::HttpGet(local.url("/"), 5).code, restclient::kCodeFailed);
+
+    standin::SetMachineSettingForTesting("ca_file", kData + "/ca.pem");
+    const restclient::Response trusted = PULIB::HttpGet(local.url("/"), 5);
+    EXPECT_EQ(trusted.code, 200);
+    EXPECT_EQ(trusted.body, "secret");
+}
+
+TEST(NetUtilTest, InternetConnectedFollowsTheNetworkListThenWininet) {
+    struct Row {
+        const char* connected;
+        const char* wininet;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"", "", true},
+        {"0", "", false},
+        {"0", "1", true},
+        {"1", "0", true},
+        {"unavailable", "0", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.connected) + "/" + row.wininet);
+        halvorin_test::FreshMachineFolder();
+        if (*row.connected) {
+            standin::SetMachineSettingForTesting("connected", row.connected);
+        }
+        if (*row.wininet) {
+            standin::SetMachineSettingForTesting("wininet_connected", row.wininet);
+        }
+        EXPECT_EQ(PULIB::IsInternetConnected(), row.expected);
+    }
+}
+
+TEST(NetUtilTest, ReplaceUrlHost) {
+    struct Row {
+        const char* url;
+        const char* origin;
+        bool originHasScheme;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"https://a.com:8080/p/f.exe?q=1", "http://b.net", true, "http://b.net/p/f.exe?q=1"},
+        {"https://a.com:8080/p/f.exe?q=1", "b.net:81", false, "https://b.net:81/p/f.exe?q=1"},
+        {"https://a.com", "http://b.net", true, "http://b.net"},
+        {"https://a.com", "b.net", false, "https://b.net"},
+        {"https://a.com?q=1", "http://b.net", true, "http://b.net?q=1"},
+        {"https://a.com#top", "b.net", false, "https://b.net#top"},
+        {"a.com/p", "http://b.net", true, "a.com/p"},
+        {"", "http://b.net", true, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(PULIB::ReplaceUrlHost(row.url, row.origin, row.originHasScheme), row.expected);
+    }
+}
+
+}  // namespace

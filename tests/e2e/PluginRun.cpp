@@ -1,0 +1,142 @@
+#include "PluginRun.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "halvorin_test/TempDir.h"
+
+namespace e2e {
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::filesystem::path& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(halvorin_test::ReadFile(file));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+PluginRun::PluginRun(const std::filesystem::path& folder, const Options& options)
+    : folder_(folder), home_(folder / "home") {
+    std::filesystem::create_directories(home_);
+    halvorin_test::ChildProcess::Options child;
+    child.arguments = {HALVORIN_NSIS_HOST, "--plugins", options.plugins.string(), "--transcript",
+                       (folder_ / "transcript.txt").string()};
+    if (options.stringSize > 0) {
+        child.arguments.push_back("--string-size=" + std::to_string(options.stringSize));
+    }
+    for (const std::string& define : options.defines) {
+        child.arguments.push_back("-D" + define);
+    }
+    child.arguments.push_back((kScripts / options.script).string());
+    child.environment["HOME"] = home_.string();
+    child.output = folder_ / "stdout.txt";
+    child.errors = folder_ / "stderr.txt";
+    process_ = std::make_unique<halvorin_test::ChildProcess>(child);
+}
+
+bool PluginRun::finish(std::chrono::milliseconds timeout,
+                       const std::function<void()>& whileWaiting) {
+    return process_->waitForExit(timeout, whileWaiting);
+}
+
+std::vector<std::string> PluginRun::transcript() const {
+    return ReadLines(folder_ / "transcript.txt");
+}
+
+std::vector<std::string> PluginRun::details() const {
+    const std::string prefix = "detail \"";
+    std::vector<std::string> details;
+    for (const std::string& line : transcript()) {
+        if (line.compare(0, prefix.size(), prefix) == 0) {
+            details.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+        }
+    }
+    return details;
+}
+
+std::string PluginRun::output() const { return halvorin_test::ReadFile(folder_ / "stdout.txt"); }
+
+std::string PluginRun::errors() const { return halvorin_test::ReadFile(folder_ / "stderr.txt"); }
+
+std::filesystem::path PluginRun::logFile() const {
+    std::error_code error;
+    const std::filesystem::path root = home_ / "TQR";
+    for (const auto& channel : std::filesystem::directory_iterator(root, error)) {
+        for (const auto& file :
+             std::filesystem::directory_iterator(channel.path() / "log", error)) {
+            if (file.path().filename().string().rfind("nsis_log-", 0) == 0) {
+                return file.path();
+            }
+        }
+    }
+    return {};
+}
+
+std::string PluginRun::log() const {
+    const std::filesystem::path file = logFile();
+    return file.empty() ? std::string() : halvorin_test::ReadFile(file);
+}
+
+struct CountryServer::State {
+    httplib::Server server;
+    std::thread thread;
+    std::atomic<int> requests{0};
+};
+
+CountryServer::CountryServer(const std::filesystem::path& folder)
+    : state_(std::make_unique<State>()), tablesFile_(folder / "service_tables.json") {
+    state_->server.Get(
+        "/api/user_country", [this](const httplib::Request&, httplib::Response& res) {
+            ++state_->requests;
+            res.set_content(R"({"code":200,"data":{"country_code":"kr"}})", "application/json");
+        });
+    const int port = state_->server.bind_to_any_port("127.0.0.1");
+    state_->thread = std::thread([this] { state_->server.listen_after_bind(); });
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    halvorin_test::WriteFile(tablesFile_, "{\"cnCountryHost\": \"" + origin +
+                                              "\", \"globalCountryHost\": \"" + origin +
+                                              "\", \"cindrathCountryHost\": \"" + origin + "\"}");
+}
+
+CountryServer::~CountryServer() {
+    state_->server.stop();
+    state_->thread.join();
+}
+
+int CountryServer::requests() const { return state_->requests; }
+
+std::string ProductName() {
+    std::ifstream in(std::filesystem::path(HALVORIN_SOURCE_DIR) / "Halvorin/resource/init.json");
+    const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+    return document.is_object() ? document.value("app_name", std::string()) : std::string();
+}
+
+std::vector<std::string> PluginEvents(const std::vector<std::string>& transcript) {
+    static const char* const kKinds[] = {
+        "call ", "return ", "callback ", "plugin-pushed ", "register-callback ", "exit "};
+    std::vector<std::string> events;
+    for (const std::string& line : transcript) {
+        for (const char* kind : kKinds) {
+            if (line.rfind(kind, 0) == 0) {
+                events.push_back(line);
+                break;
+            }
+        }
+    }
+    return events;
+}
+
+}  // namespace e2e
