@@ -5,21 +5,32 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "ChildProcess.h"
 #include "DownloaderTestSupport.h"
 #include "TestFileServer.h"
+#include "halvorin_test/ChildProcess.h"
 #include "halvorin_test/TempDir.h"
+#include "halvorin_test/Wait.h"
 
 namespace {
 
 using namespace downloader_test;
 using halvorin_test::ReadFile;
 
-// "progress 1024 4096" => 1024 of 4096.
-bool parseProgress(const std::string& line, long long& downloaded, long long& total) {
-    return std::sscanf(line.c_str(), "progress %lld %lld", &downloaded, &total) == 2;
+// The share of the file downloaded by the last "progress <downloaded> <total>"
+// line of output; 0 before the first.
+double lastShare(const std::string& output) {
+    const size_t at = output.rfind("\nprogress ");
+    long long downloaded = 0;
+    long long total = 0;
+    if (at == std::string::npos ||
+        std::sscanf(output.c_str() + at, "\nprogress %lld %lld", &downloaded, &total) != 2 ||
+        total <= 0) {
+        return 0.0;
+    }
+    return static_cast<double>(downloaded) / static_cast<double>(total);
 }
 
 class DownloaderProcessTest : public ::testing::Test {
@@ -30,34 +41,38 @@ protected:
 #endif
     }
 
-    ChildProcess* startChild(const std::string& url) {
+    halvorin_test::ChildProcess* startChild(const std::string& url) {
+        halvorin_test::ChildProcess::Options options;
 #ifdef HALVORIN_DOWNLOAD_CLI
-        child_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-            HALVORIN_DOWNLOAD_CLI, "--slice", "count:4", "--threads", "4", url, target()});
+        options.arguments = {HALVORIN_DOWNLOAD_CLI, "--slice", "count:4", "--threads", "4",
+                             url, target()};
 #endif
+        output_ = dir_ / ("run" + std::to_string(++runs_) + ".out");
+        options.output = output_;
+        child_ = std::make_unique<halvorin_test::ChildProcess>(options);
         return child_.get();
     }
 
-    // Reads the child's progress until stop(downloaded, total) holds; false
-    // when its output ended first.
+    // Follows the child's progress until stop(share) holds; false when the
+    // child ended first.
     bool runUntil(const std::function<bool(double share)>& stop) {
-        std::string line;
-        while (child_->readLine(line, kDeadline)) {
-            long long downloaded = 0;
-            long long total = 0;
-            if (parseProgress(line, downloaded, total) && total > 0 &&
-                stop(static_cast<double>(downloaded) / static_cast<double>(total))) {
-                return true;
-            }
-        }
-        return false;
+        bool reached = false;
+        halvorin_test::WaitFor(
+            [&] {
+                reached = stop(lastShare(ReadFile(output_)));
+                return reached || child_->hasEnded();
+            },
+            kDeadline);
+        return reached;
     }
 
     std::string target() const { return (dir_ / "file.bin").string(); }
     std::string index() const { return ReadFile(target() + ".efdindex"); }
 
     halvorin_test::TempDir dir_{"downloader-process"};
-    std::unique_ptr<ChildProcess> child_;
+    std::unique_ptr<halvorin_test::ChildProcess> child_;
+    std::filesystem::path output_;
+    int runs_ = 0;
 };
 
 TEST_F(DownloaderProcessTest, KilledDownloadsResumeByteForByte) {
@@ -83,19 +98,20 @@ TEST_F(DownloaderProcessTest, KilledDownloadsResumeByteForByte) {
     for (const KillPoint& point : points) {
         SCOPED_TRACE(point.name);
         const std::string indexAtStart = index();
-        ASSERT_TRUE(startChild(server.url())->isStarted());
+        ASSERT_TRUE(startChild(server.url())->started());
         ASSERT_TRUE(runUntil([&](double share) { return point.reached(share, indexAtStart); }))
             << "the download ended before the point";
         child_->kill(SIGKILL);
-        EXPECT_EQ(child_->wait(), -SIGKILL);
+        ASSERT_TRUE(child_->waitForExit(kDeadline));
+        EXPECT_EQ(child_->exitCode(), -1) << "not ended by the signal";
         EXPECT_FALSE(std::filesystem::exists(target()));
     }
 
     server.pace = 0;
     server.raw().clearRequests();
-    ASSERT_TRUE(startChild(server.url())->isStarted());
-    runUntil([](double) { return false; });
-    EXPECT_EQ(child_->wait(), 0);
+    ASSERT_TRUE(startChild(server.url())->started());
+    ASSERT_TRUE(child_->waitForExit(kDeadline));
+    EXPECT_EQ(child_->exitCode(), 0) << ReadFile(output_);
     EXPECT_TRUE(ReadFile(target()) == file) << "the resumed file differs";
     EXPECT_FALSE(std::filesystem::exists(target() + ".efdindex"));
     // The last run fetched only what the index said was missing.
