@@ -134,7 +134,7 @@ TEST_F(SliceTest, RestartReleasesTheEndedTransferAndResumes) {
     EXPECT_TRUE(ReadFile(context_.targetFilePath + ".tmp") == server_.content());
 }
 
-TEST_F(SliceTest, SpeedLimitIsSharedByTheRunningTransfers) {
+TEST_F(SliceTest, RunningTransfersShareTheLimitAndMakeTheSpeed) {
     context_.slicePolicy = SLICE_POLICY_COUNT;
     context_.slicePolicyValue = 4;
     manager_ = std::make_shared<SliceManager>(&context_, "");
@@ -152,6 +152,13 @@ TEST_F(SliceTest, SpeedLimitIsSharedByTheRunningTransfers) {
     manager_->setMaxSpeed();
     EXPECT_EQ(manager_->slices()[0]->maxSpeed(), 500.0);
     EXPECT_EQ(manager_->slices()[1]->maxSpeed(), 500.0);
+
+    manager_->slices()[0]->setSpeed(300.7);
+    manager_->slices()[1]->setSpeed(200.2);
+    manager_->slices()[2]->setSpeed(999.0);  // no transfer: does not count
+    EXPECT_EQ(manager_->currentSpeed(), 500);
+    manager_->slices()[1]->endTransfer();
+    EXPECT_EQ(manager_->currentSpeed(), 300);
 }
 
 }  // namespace
