@@ -14,6 +14,7 @@
 
 #include "BaseWindow.h"
 #include "InstallGuid.h"
+#include "InstallWindow.h"
 #include "PlainWindow.h"
 #include "ServerHostList.h"
 #include "datamgr/GameEnvConfigMgr.h"
@@ -175,8 +176,12 @@ int CLauncherApp::showWindow(int kind) {
 
     IBaseWindow* window = window_;
     if (window == nullptr) {
-        // TODO: the uninstall window (kind 1) and the install window (kind 0).
-        window = new CPlainWindow(title);
+        // TODO: the uninstall window (kind 1).
+        if (kind == kUninstallWindow) {
+            window = new CPlainWindow(title);
+        } else {
+            window = new CInstallWindow();
+        }
         window_ = window;
         if (kind != kUninstallWindow) {
             initPolicyConfig();

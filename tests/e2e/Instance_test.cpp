@@ -60,8 +60,10 @@ protected:
     void TearDown() override { ::unsetenv("HALVORIN_SERVICE_TABLES"); }
 
     std::unique_ptr<PluginRun> start(const std::vector<std::string>& defines = {}) {
-        auto run = std::make_unique<PluginRun>(dir_ / ("run" + std::to_string(runs_++)),
-                                               PluginRun::Options{"show_window.nsi", defines});
+        return startWith(PluginRun::Options{"show_window.nsi", defines});
+    }
+    std::unique_ptr<PluginRun> startWith(const PluginRun::Options& options) {
+        auto run = std::make_unique<PluginRun>(dir_ / ("run" + std::to_string(runs_++)), options);
         EXPECT_TRUE(run->process().started());
         return run;
     }
@@ -126,7 +128,11 @@ TEST_F(InstanceTest, MutexIsFreeOnceTheInstanceIsKilled) {
 }
 
 TEST_F(InstanceTest, ClosingTheWindowStopsAndEndsTheProcess) {
-    const auto run = start();
+    // The install window's main page asks before it quits; the driver
+    // confirms.
+    PluginRun::Options options{"quit_window.nsi", {"OUT=" + (dir_ / "driver").string()}};
+    options.plugins = kDrivenPlugins;
+    const auto run = startWith(options);
     HWND window = nullptr;
     ASSERT_TRUE(halvorin_test::WaitFor(
         [&] {
@@ -141,6 +147,9 @@ TEST_F(InstanceTest, ClosingTheWindowStopsAndEndsTheProcess) {
     ASSERT_TRUE(run->finish());
     EXPECT_EQ(run->exitCode(), 0) << run->errors();
     EXPECT_THAT(run->details(), ElementsAre("init 0", "exit event"));
+    EXPECT_THAT(halvorin_test::ReadFile(dir_ / "driver" / "driver.log"),
+                ::testing::HasSubstr("box Notification | Quit installation?\nanswer "
+                                     "msgboxSecondButton\nclick msgboxSecondButton\n"));
     EXPECT_THAT(run->log(), ::testing::HasSubstr("End of log."));
     EXPECT_EQ(run->transcript().back(), "callback end OnExit");
     EXPECT_EQ(country_.requests(), 1);

@@ -18,6 +18,8 @@ inline const std::filesystem::path kScripts = HALVORIN_E2E_SCRIPTS;
 inline const std::filesystem::path kPluginFolder = HALVORIN_PLUGIN_DIR;
 // Folders of plug-in variants that fail their start-up.
 inline const std::filesystem::path kBrokenPlugins = HALVORIN_E2E_PLUGINS;
+// The plug-in beside HalvorinDriver, which plays the user of its window.
+inline const std::filesystem::path kDrivenPlugins = HALVORIN_E2E_DRIVEN_PLUGINS;
 
 class PluginRun {
 public:

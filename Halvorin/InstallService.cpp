@@ -1,0 +1,323 @@
+#include "InstallService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTimer>
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "BaseWindow.h"
+#include "InstallPlatform.h"
+#include "LauncherApp.h"
+#include "NativeWindow.h"
+#include "WindowEvents.h"
+#include "datamgr/GameEnvConfigMgr.h"
+#include "datamgr/GidMgr.h"
+#include "datamgr/LauncherInitMgr.h"
+#include "downloader/Downloader.h"
+#include "filelog/Timber.h"
+#include "pulib/FileUtil.h"
+#include "pulib/ProcessUtil.h"
+#include "pulib/StringUtil.h"
+#include "pulib/SystemUtil.h"
+#include "pulib/ThreadPool.h"
+
+namespace {
+
+constexpr int kTickMilliseconds = 500;
+constexpr int kFullProgress = 100;
+
+const char kInstallEvent[] = "nsisInstallEvent";
+const char kLauncherProgram[] = "Launcher.exe";
+const char kRunningLauncherProgram[] = "TQR.exe";
+const char kGidFileName[] = "gid.dat";
+
+QString Text(const char* key) {
+    return CLauncherApp::instance().getText(QString::fromLatin1(key));
+}
+
+QString AppName() { return QString::fromStdString(CLauncherInitMgr::getInstance().app_name); }
+
+// The file's folder removes it, as the file may be a leftover of any kind.
+void RemoveFileIfExists(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists()) {
+        info.dir().remove(info.fileName());
+    }
+}
+
+}  // namespace
+
+CInstallService::CInstallService(IBaseWindow* window) : window_(window) {
+    // "C:\Program Files\<app_name>"; "\<app_name>" when the system names no
+    // Program Files folder.
+    const QString programFiles = QString::fromStdWString(PULIB::GetProgramFiles64Dir());
+    {
+        std::lock_guard<std::mutex> lock(pathMutex_);
+        installPath_ = programFiles + QDir::separator() + AppName();
+    }
+    checkInstalledLauncher();
+    sendShowPageEvent();
+}
+
+// The service is never deleted while the process runs: the timer belongs to
+// the window, and a running download is stopped by cleanup.
+CInstallService::~CInstallService() = default;
+
+void CInstallService::checkInstalledLauncher() {
+    bool found = false;
+    const QString location = readInstallKeyString(QStringLiteral("InstallLocation"), &found);
+    if (!found || location.isEmpty() || !QFileInfo::exists(location)) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(pathMutex_);
+        installPath_ = location;
+    }
+    const auto options = CLauncherApp::instance().getOptions();
+    if (IsSilentUpdate(options->type)) {
+        installMode_ = SilentUpdate;
+        return;
+    }
+    const QString displayVersion = readInstallKeyString(QStringLiteral("DisplayVersion"));
+    const uint32_t versionCode = readInstallKeyVersionCode();
+    // TODO: hand the installed copy's version to analytics
+    // (CTrackMgr::setInstalledVersion with displayVersion as UTF-8 and
+    // versionCode widened without sign), so that every later event names it.
+    static_cast<void>(displayVersion);
+    // An installed copy without a version code is always upgraded.
+    installMode_ = versionCode != 0 && static_cast<int64_t>(versionCode) >= options->versionCode
+                       ? Recover
+                       : Upgrade;
+}
+
+QString CInstallService::selectInstallPath(const QString& path, bool showDialog) {
+    TIMBER_LOG(timber::Info, "selectInstallPath: %s", path.toUtf8().constData());
+    const QString current = installPath();
+    QString chosen = path;
+    if (showDialog) {
+        chosen = QFileDialog::getExistingDirectory(window_->getCentralWidget(),
+                                                   Text("SELECT_INSTALL_PATH"), current,
+                                                   QFileDialog::ShowDirsOnly);
+    }
+    if (chosen.isEmpty()) {
+        return current;
+    }
+    const QString drive = InstallDriveOf(chosen);
+    if (drive.isEmpty() || !QFileInfo::exists(drive)) {
+        post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("DISK_SPACE_NOT_EXIST"),
+                                  QString(), Text("INSTALL_MSGBOX_CONFIRM"), false, false));
+        return current;
+    }
+    const QString appName = AppName();
+    if (QDir(chosen).dirName() != appName) {
+        chosen = QDir(chosen).filePath(appName);
+    }
+    if (chosen.size() > kMaxInstallPathLength) {
+        post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("GAME_INSTALL_PATH_TOO_LONG"),
+                                  QString(), Text("INSTALL_MSGBOX_CONFIRM"), false, false));
+        return current;
+    }
+    std::lock_guard<std::mutex> lock(pathMutex_);
+    installPath_ = chosen;
+    return chosen;
+}
+
+bool CInstallService::isLauncherRunning() {
+    const QString path = installPath();
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QString version = readInstallKeyString(QStringLiteral("LauncherVersion"));
+    if (version.isEmpty()) {
+        return false;
+    }
+    const QString folder = QDir(path).filePath(version);
+    const QString program = QDir(folder).filePath(QString::fromLatin1(kRunningLauncherProgram));
+    if (!QFileInfo::exists(program)) {
+        return false;
+    }
+    return PULIB::IsProcessRunning(QString::fromLatin1(kRunningLauncherProgram).toStdWString(),
+                                   QDir::toNativeSeparators(folder).toStdWString());
+}
+
+bool CInstallService::checkDiskSpaceIsEnough() {
+    const QString path = installPath();
+    if (path.isEmpty()) {
+        TIMBER_LOG(timber::Error, "install path is empty.");
+        return false;
+    }
+    uint64_t available = 0;
+    if (PULIB::GetAvailableDiskSpace(path.toStdWString(), available)) {
+        if (available > kRequiredDiskSpace) {
+            return true;
+        }
+        TIMBER_LOG(timber::Error, "disk space is not enough. need: %lld, available: %lld",
+                   static_cast<long long>(kRequiredDiskSpace), static_cast<long long>(available));
+        return false;
+    }
+    TIMBER_LOG(timber::Error, "get disk free space failed.");
+    const QStorageInfo storage(InstallDriveOf(QFileInfo(path).absoluteFilePath()));
+    return storage.isValid() && storage.isReady() &&
+           static_cast<uint64_t>(storage.bytesAvailable()) > kRequiredDiskSpace;
+}
+
+void CInstallService::install() {
+    if (timer_ == nullptr) {
+        timer_ = new QTimer(window_);
+        connect(timer_, &QTimer::timeout, this, &CInstallService::onInstallTimeout,
+                Qt::UniqueConnection);
+    }
+    installHalted_ = false;
+    timer_->start(kTickMilliseconds);
+    progress_ = 0;
+
+    CLauncherApp& app = CLauncherApp::instance();
+    if (app.getOptions()->type == static_cast<int32_t>(OptionsType::Downloader)) {
+        // The package reports its progress to this window; its handle is
+        // taken here, on the GUI thread.
+        const auto windowHandle =
+            static_cast<uint64_t>(reinterpret_cast<uintptr_t>(NativeWindowHandle(window_)));
+        if (const std::shared_ptr<PULIB::CThreadPool> pool = app.threadPool()) {
+            static_cast<void>(pool->Enqueue([this, windowHandle] { packageRunTask(windowHandle); }));
+        }
+        return;
+    }
+    // Runs the script's install function here, on the GUI thread; without
+    // one only the timer moves the bar.
+    app.fireNsisEvent(QString::fromLatin1(kInstallEvent));
+}
+
+void CInstallService::onInstallTimeout() {
+    if (installHalted_) {
+        timer_->stop();
+        return;
+    }
+    if (progress_ >= kFullProgress) {
+        timer_->stop();
+        sendFinishEvent();
+        post(new CShowInstallFinishPageEvent());
+        return;
+    }
+    // One more percent, never past 100, never below what another thread
+    // stored meanwhile.
+    int current = progress_.load();
+    while (!progress_.compare_exchange_weak(current, std::min(current + 1, kFullProgress))) {
+    }
+    auto* event = new CUpdateInstallProgressEvent();
+    event->value = progress_.load();
+    post(event);
+}
+
+void CInstallService::cleanup() {
+    cancelled_.exchange(true);
+    std::shared_ptr<DOWNLOADER::Downloader> downloader;
+    {
+        std::lock_guard<std::mutex> lock(downloaderMutex_);
+        downloader = std::move(downloader_);
+    }
+    if (downloader) {
+        downloader->stop();
+        // Released here, on the GUI thread: the transfer's threads have ended
+        // when this returns, so nothing writes the files removed below.
+        downloader.reset();
+    }
+    if (timer_ != nullptr) {
+        timer_->stop();
+        delete timer_;
+        timer_ = nullptr;
+    }
+    const QString package = packagePath();
+    if (!package.isEmpty()) {
+        RemoveFileIfExists(package);
+        RemoveFileIfExists(package + QStringLiteral(".tmp"));
+        // The partial file's resume index goes with it.
+        RemoveFileIfExists(package + QStringLiteral(".efdindex"));
+    }
+}
+
+void CInstallService::createGidFile() {
+    const auto options = CLauncherApp::instance().getOptions();
+    if (!options->gid.isEmpty()) {
+        writeGidRegistryValue(options->gid);
+    }
+    if (options->gid.isEmpty() && options->gameId.isEmpty() && options->subChannelName.isEmpty()) {
+        return;
+    }
+    const QString file = QDir(installPath()).filePath(QString::fromLatin1(kGidFileName));
+    static_cast<void>(PULIB::CSingleSingleton<CGidMgr>::getInstance().writeFile(
+        QDir::toNativeSeparators(file).toStdWString()));
+}
+
+void CInstallService::createGameConfigFile() {
+    auto& config = PULIB::CSingleSingleton<CGameEnvConfigMgr>::getInstance();
+    const QString file =
+        QDir(installPath()).filePath(QString::fromStdWString(config.configFileName()));
+    const QString nativeFile = QDir::toNativeSeparators(file);
+    TIMBER_LOG(timber::Info, "write game config file: %s", nativeFile.toUtf8().constData());
+    static_cast<void>(config.writeFile(nativeFile.toStdWString()));
+}
+
+void CInstallService::startLauncher() {
+    const QString path = installPath();
+    const QString program = QDir(path).filePath(QString::fromLatin1(kLauncherProgram));
+    int64_t code = 0;
+    if (runAndWait(program, QString(), path, code)) {
+        sendOpenEvent(0, std::string());
+        return;
+    }
+    const std::string message = PULIB::FormatString(
+        "open launcher failed. msg: %s",
+        QDir::toNativeSeparators(program).toUtf8().constData());
+    TIMBER_LOG(timber::Error, "open launcher failed. code: %lld", static_cast<long long>(code));
+    sendOpenEvent(static_cast<int>(code), message);
+}
+
+// TODO: each send below hands one event to analytics (CTrackMgr::sendEvent):
+// the installer's event in a fresh install, the updater's otherwise, with the
+// destination version and version code, the source or the update source
+// (the mode) and the package type (2 for the online run, else 1).
+void CInstallService::sendShowPageEvent() {
+    // TODO: CTrackInstallerShowPage, or CTrackUpdaterShowPage.
+}
+
+void CInstallService::sendStartEvent() {
+    // TODO: CTrackInstallerStart, or CTrackUpdaterStart.
+}
+
+void CInstallService::sendCancelEvent() {
+    // TODO: CTrackInstallerCancel in every mode (there is no updater event).
+}
+
+void CInstallService::sendFinishEvent() {
+    // TODO: CTrackInstallerFinish, or CTrackUpdaterFinish.
+}
+
+void CInstallService::sendOpenEvent(int code, const std::string& message) {
+    // TODO: CTrackInstallerOpen, or CTrackUpdaterOpen, with `code` as its
+    // result and `message` as its reason.
+    static_cast<void>(code);
+    static_cast<void>(message);
+}
+
+QString CInstallService::installPath() const {
+    std::lock_guard<std::mutex> lock(pathMutex_);
+    return installPath_;
+}
+
+QString CInstallService::packagePath() const {
+    std::lock_guard<std::mutex> lock(pathMutex_);
+    return packagePath_;
+}
+
+void CInstallService::setPackagePath(const QString& path) {
+    std::lock_guard<std::mutex> lock(pathMutex_);
+    packagePath_ = path;
+}
+
+void CInstallService::post(QEvent* event) { QCoreApplication::postEvent(window_, event); }

@@ -1,0 +1,220 @@
+// The work behind the install window: the run's mode, the install folder and
+// its checks, the install itself (by the script or by a downloaded launcher
+// package), the progress pacing and the finishing steps.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "downloader/DownloaderTypes.h"
+#include "pulib/ThreadAnnotations.h"
+
+class IBaseWindow;
+class QTimer;
+
+namespace DOWNLOADER {
+class Downloader;
+}
+
+// The logic of the install window: everything that is not drawing. The window
+// creates one service, passing itself, and never deletes it. The service
+// reports to the window only by posting the window events (WindowEvents.h);
+// it never touches a widget.
+//
+// Construction decides the mode (InstallMode) from the installed copy that the
+// registry names, and the default install folder. Then:
+//   - selectInstallPath, isLauncherRunning and checkDiskSpaceIsEnough serve
+//     the main page;
+//   - download (online run type 2) queues the download task: the package list,
+//     then the newest launcher package, each with up to five attempts; it ends
+//     by posting CStartInstallEvent;
+//   - install starts the progress timer (1 % per 500 ms until something
+//     reports more) and runs the install: the script's "nsisInstallEvent"
+//     on the GUI thread, or, for the online run, the package-run task that
+//     runs the downloaded package silently and waits for it;
+//   - at 100 % the timer posts CShowInstallFinishPageEvent, and the window's
+//     finish task calls setAutoRun, createGidFile, createGameConfigFile and
+//     startLauncher, in this order, on a worker;
+//   - cleanup (the window closes) cancels a running download, stops the timer
+//     and removes the package files.
+//
+// Threads: the GUI thread for construction, the page operations, install, the
+// timer and cleanup; a worker of the application's pool for the download
+// task, the package-run task and the finishing steps; the downloader's own
+// threads for its progress and log callbacks. The install path, the package
+// path and the current downloader are locked; the progress, the cancel flag
+// and the speed sample are atomic.
+class CInstallService : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY(CInstallService)
+
+public:
+    enum InstallMode {
+        Fresh = 0,         // no installed copy
+        Upgrade = 1,       // an older installed copy
+        SilentUpdate = 2,  // an installed copy, and the run type is 1
+        Recover = 3,       // the installed copy is not older than this one
+    };
+
+    using FinishCallback = std::function<void(DOWNLOADER::Result)>;
+    using ProgressCallback = std::function<void(int64_t total, int64_t downloaded)>;
+
+    // The free space an install needs, strictly exceeded: 300 MiB.
+    static constexpr uint64_t kRequiredDiskSpace = 314572800;
+    // The longest install path, in UTF-16 units.
+    static constexpr int kMaxInstallPathLength = 180;
+
+    // `window` receives every event and parents the progress timer; it must
+    // outlive the service. Reads the installed copy, then sends the
+    // page-shown event.
+    explicit CInstallService(IBaseWindow* window);
+    ~CInstallService() override;
+
+    // --- main page (GUI thread) ---------------------------------------------
+
+    // The install folder after a choice: with `showDialog` the folder dialog
+    // chooses (`path` is ignored), else `path` as typed. The product's folder
+    // name is appended unless the chosen folder already carries it:
+    //   "D:/Games" => "D:/Games/<app_name>"
+    //   "D:/Games/<app_name>" => unchanged
+    // Nothing chosen, a drive that does not exist, or a result longer than 180
+    // characters keeps (and returns) the previous folder; the last two post a
+    // notice box.
+    QString selectInstallPath(const QString& path, bool showDialog);
+    // Whether the installed launcher ("TQR.exe" in the folder of its version)
+    // runs in another process.
+    [[nodiscard]] bool isLauncherRunning();
+    // Whether the install folder's volume has more than 300 MiB free.
+    [[nodiscard]] bool checkDiskSpaceIsEnough();
+
+    // --- the install ----------------------------------------------------------
+
+    // Starts (or restarts) the progress timer from 0 and runs the install: the
+    // package-run task for the online run, else the script's
+    // "nsisInstallEvent", which returns when the script function has.
+    void install();
+    // Queues the download task on the application's pool.
+    void download();
+    // The window closes: cancels the download for good, stops and deletes the
+    // timer, and removes the package, its partial file and resume index.
+    void cleanup();
+
+    // --- finishing steps (the finish task's worker) -----------------------------
+
+    // Writes (enable) or deletes the autorun value "TQR_<channel>" under
+    // HKCU's Run key: "<install path>\Launcher.exe" in double quotes, then
+    // " --autorun".
+    void setAutoRun(bool enable);
+    // The "gid" registry value when the script gave a gid, and "gid.dat" in
+    // the install folder when any of gid, game id and sub channel is set.
+    void createGidFile();
+    // "<game id>_conf.dat" in the install folder (not for a game id <= 0).
+    void createGameConfigFile();
+    // Starts "Launcher.exe" from the install folder and waits until it ends;
+    // a failed start is logged and reported with its code.
+    void startLauncher();
+
+    // --- analytics ----------------------------------------------------------
+
+    void sendShowPageEvent();
+    void sendStartEvent();
+    void sendCancelEvent();
+    void sendFinishEvent();
+    void sendOpenEvent(int code, const std::string& message);
+
+    // --- package list and package download (the download task's worker) ----
+
+    // GETs the package list from the package-list API (one attempt, 5 s) and
+    // writes it to `path`. True only for status 200 and a complete write.
+    [[nodiscard]] static bool DownloadLauncherBackdoorVersionFile(const QString& url,
+                                                                  const QString& path);
+    // Downloads `url` into `path` with up to five attempts: the package
+    // (`isPackage`) resumably in one slice and checked against the list's MD5,
+    // the package list in one direct transfer. A failed transfer or file
+    // information moves the next attempt to the next download origin. True
+    // when the download succeeded or was cancelled (cleanup); false when the
+    // network is down or every attempt failed.
+    [[nodiscard]] bool DownloadLauncherFile(const QString& url, const QString& path,
+                                            const FinishCallback& onFinish,
+                                            const ProgressCallback& onProgress, bool isPackage);
+    // Stops and replaces the current downloader with a new one for `url` and
+    // starts it; the future yields the transfer's result. After cleanup the
+    // new downloader is not started and the result is CANCELED.
+    std::shared_future<DOWNLOADER::Result> startDownloader(const std::string& url,
+                                                           const std::string& path,
+                                                           const FinishCallback& onFinish,
+                                                           const ProgressCallback& onProgress,
+                                                           bool isPackage);
+    // The downloader's verbose (Verbose) and error (Error) log lines.
+    void DownloadLogOutput(const std::string& line, bool isError);
+    // The package's progress: posts percent and mean speed at most once a
+    // second; bytes that a resumed download found on disk are no speed.
+    void onDownloadProgress(int64_t total, int64_t downloaded);
+    // Fetches the package list, downloads the newest package and posts
+    // CStartInstallEvent; failures post the download-failed box.
+    void downloadTask();
+    // Runs the downloaded package silently and waits for it, then lets the
+    // timer finish; a package that cannot be started posts the install-failed
+    // box. `windowHandle` is the window's HWND as a number, for the package's
+    // progress messages.
+    void packageRunTask(uint64_t windowHandle);
+
+    // --- what the window reads ----------------------------------------------
+
+    // The install folder as chosen (not native).
+    QString installPath() const;
+    int installMode() const { return installMode_; }
+    // The install progress in percent, 0..100, raised by the window.
+    std::atomic<int>& progress() { return progress_; }
+    // The downloaded package's full path; empty until the package URL is known.
+    QString packagePath() const;
+
+public slots:
+    // A progress tick: 1 % more, or, at 100 %, the finish page.
+    void onInstallTimeout();
+
+private:
+    // Reads the installed copy's registry values and chooses the mode.
+    void checkInstalledLauncher();
+    // The installed copy's string value of the install key; empty when it
+    // cannot be read. `found` tells whether the read succeeded.
+    static QString readInstallKeyString(const QString& valueName, bool* found = nullptr);
+    // The installed copy's VersionCode; 0 when missing or not a REG_DWORD.
+    static uint32_t readInstallKeyVersionCode();
+    // Writes the script's gid as the channel's "gid" registry value.
+    static void writeGidRegistryValue(const QString& gid);
+    // Runs `file` in `folder` and waits for it. False when it did not start:
+    // `code` then holds the shell's error code.
+    static bool runAndWait(const QString& file, const QString& parameters, const QString& folder,
+                           int64_t& code);
+    // The package run failed: the timer ticks no more, and the install-failed
+    // box offers to retry.
+    void failPackageRun(int64_t code);
+    // Posts one of the download-failed boxes.
+    void postDownloadFailed();
+    // Posts an event to the window.
+    void post(class QEvent* event);
+    void setPackagePath(const QString& path);
+
+    IBaseWindow* const window_;
+    mutable std::mutex pathMutex_;
+    QString installPath_ GUARDED_BY(pathMutex_);
+    int installMode_ = Fresh;
+    QTimer* timer_ = nullptr;  // GUI thread only
+    std::atomic<int> progress_{0};
+    std::mutex downloaderMutex_;
+    std::shared_ptr<DOWNLOADER::Downloader> downloader_ GUARDED_BY(downloaderMutex_);
+    std::atomic<bool> cancelled_{false};
+    // Set by a failed package run; the next tick stops the timer instead.
+    std::atomic<bool> installHalted_{false};
+    std::atomic<int64_t> speedSampleTime_{0};
+    std::atomic<int64_t> speedSampleBytes_{-1};
+    QString packagePath_ GUARDED_BY(pathMutex_);
+};

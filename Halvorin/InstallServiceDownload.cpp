@@ -1,0 +1,312 @@
+// The online half of the install service: the package list, the download of
+// the newest launcher package and the package's silent run.
+#include "InstallService.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "BaseWindow.h"
+#include "InstallPlatform.h"
+#include "LauncherApp.h"
+#include "ServiceTables.h"
+#include "WindowEvents.h"
+#include "datamgr/BackDoorMgr.h"
+#include "datamgr/LauncherInitMgr.h"
+#include "datamgr/LauncherPackMgr.h"
+#include "downloader/Downloader.h"
+#include "filelog/Timber.h"
+#include "pulib/FileUtil.h"
+#include "pulib/NetUtil.h"
+#include "pulib/StringUtil.h"
+#include "pulib/SystemUtil.h"
+#include "pulib/ThreadPool.h"
+
+namespace {
+
+constexpr int kDownloadAttempts = 5;
+constexpr int kPackageListTimeoutSeconds = 5;
+constexpr int kHttpOk = 200;
+constexpr int kDiskCacheSize = 1024;
+constexpr int kSpeedSampleMilliseconds = 1000;
+// The pause between the last download progress and the install page, and
+// after the package's run before the timer shows the finish page.
+constexpr auto kInstallPageDelay = std::chrono::milliseconds(300);
+constexpr auto kFinishPageDelay = std::chrono::milliseconds(500);
+
+const char kPackageListName[] = "launcherpack.json";
+const char kSwitchFileName[] = "envConfig.dat";
+const char kPackageParameters[] =
+    "--silent=1  --source=downloader  --install_path=\"%1\" --updater_hwnd=%2";
+
+QString Text(const char* key) {
+    return CLauncherApp::instance().getText(QString::fromLatin1(key));
+}
+
+// The name under which the package is saved: the URL's decoded file name,
+// unless that could name anything but a file in the install folder.
+//   "https://h/p/Launcher%20Setup.exe" => "Launcher Setup.exe"
+//   "https://h/p/..%5C..%5Crun.exe", "https://h/p/..", "https://h/p/" => ""
+QString PackageFileName(const std::string& url) {
+    const QString name = QUrl(QString::fromStdString(url)).fileName(QUrl::FullyDecoded);
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
+        return QString();
+    }
+    return name;
+}
+
+}  // namespace
+
+void CInstallService::download() {
+    if (const std::shared_ptr<PULIB::CThreadPool> pool = CLauncherApp::instance().threadPool()) {
+        static_cast<void>(pool->Enqueue([this] { downloadTask(); }));
+    }
+}
+
+void CInstallService::downloadTask() {
+    const auto options = CLauncherApp::instance().getOptions();
+    const QString tempFolder = QDir(options->rootDir).filePath(QStringLiteral("temp"));
+    if (!QDir(tempFolder).exists()) {
+        QDir().mkdir(tempFolder);
+    }
+    const QString listPath =
+        QDir::toNativeSeparators(QDir(tempFolder).filePath(QString::fromLatin1(kPackageListName)));
+
+    // The switch file beside the installer may send the list request to the
+    // package-list API; without it (the normal case) the static list is used.
+    auto& backDoor = CBackDoorMgr::getInstance();
+    backDoor.setFilePath(QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath())
+                                                      .filePath(QString::fromLatin1(kSwitchFileName)))
+                             .toStdWString());
+    std::string switchText;
+    const bool switchRead = backDoor.ReadFromFile(switchText, false) && !switchText.empty() &&
+                            backDoor.parse(switchText);
+    const bool useApi = switchRead && backDoor.launcherOn_ == 1 && !backDoor.domain_.empty();
+
+    bool ok = false;
+    if (useApi) {
+        // The channel name is a query value: encoded, it cannot add members.
+        const QByteArray channel = QUrl::toPercentEncoding(
+            QString::fromStdString(CLauncherInitMgr::getInstance().channel_name));
+        const std::string url =
+            PULIB::FormatString("%s/api/v2/launcherpack/list?channel_name=%s",
+                                backDoor.domain_.c_str(), channel.constData());
+        ok = DownloadLauncherBackdoorVersionFile(QString::fromStdString(url), listPath);
+    } else {
+        const QString url = QStringLiteral("%1%2?v=%3")
+                                .arg(options->policyUrl, QString::fromLatin1(kPackageListName),
+                                     QString::number(PULIB::GetCurrentTimeMs()));
+        ok = DownloadLauncherFile(url, listPath, FinishCallback(), ProgressCallback(), false);
+    }
+    auto& packs = CLauncherPackMgr::getInstance();
+    if (ok) {
+        ok = packs.Init(listPath.toStdWString(), useApi);
+    }
+    if (!ok) {
+        TIMBER_LOG(timber::Error, "download launcher file failed.");
+        postDownloadFailed();
+        return;
+    }
+    if (cancelled_) {
+        return;
+    }
+
+    const std::string packageUrl = packs.downloadUrl_;
+    const QString fileName = PackageFileName(packageUrl);
+    if (packs.versionCode_ <= 0 || packageUrl.empty() || fileName.isEmpty()) {
+        if (!packageUrl.empty() && fileName.isEmpty()) {
+            TIMBER_LOG(timber::Error, "package url names no file: %s", packageUrl.c_str());
+        }
+        TIMBER_LOG(timber::Error, "get lastest version info or url failed.");
+        return;
+    }
+    const QString packagePath = QDir::toNativeSeparators(QDir(installPath()).filePath(fileName));
+    setPackagePath(packagePath);
+    speedSampleTime_ = static_cast<int64_t>(PULIB::GetCurrentTimeMs());
+    speedSampleBytes_ = -1;
+
+    ok = DownloadLauncherFile(
+        QString::fromStdString(packageUrl), packagePath, FinishCallback(),
+        [this](int64_t total, int64_t downloaded) { onDownloadProgress(total, downloaded); },
+        true);
+    if (!ok) {
+        postDownloadFailed();
+        return;
+    }
+    if (cancelled_) {
+        return;
+    }
+    auto* done = new CUpdateDownloadProgressEvent();
+    done->percent = 100;
+    done->speed = 0.0;
+    post(done);
+    std::this_thread::sleep_for(kInstallPageDelay);
+    post(new CStartInstallEvent());
+}
+
+void CInstallService::postDownloadFailed() {
+    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("DOWNLOAD_FAILED_TIPS"),
+                              Text("REINSTALL"), Text("RETRY"), false, false));
+}
+
+bool CInstallService::DownloadLauncherBackdoorVersionFile(const QString& url,
+                                                          const QString& path) {
+    const std::string target = url.toStdString();
+    const restclient::Response response = PULIB::HttpGet(target, kPackageListTimeoutSeconds);
+    TIMBER_LOG(timber::Info, "download file finish. url: %s, result: %d.", target.c_str(),
+               response.code);
+    if (response.code != kHttpOk) {
+        return false;
+    }
+    return PULIB::WriteDataToFile(path.toStdWString(), response.body.data(),
+                                  static_cast<uint32_t>(response.body.size()));
+}
+
+bool CInstallService::DownloadLauncherFile(const QString& url, const QString& path,
+                                           const FinishCallback& onFinish,
+                                           const ProgressCallback& onProgress, bool isPackage) {
+    std::string currentUrl = url.toStdString();
+    const std::string target = path.toStdString();
+    const std::vector<std::string> origins = CLauncherApp::instance().getOptions()->downloadHosts;
+    for (int attempt = 1; attempt <= kDownloadAttempts; ++attempt) {
+        if (!PULIB::IsInternetConnected()) {
+            TIMBER_LOG(timber::Error, "network is not connetion.");
+            return false;
+        }
+        const DOWNLOADER::Result code =
+            startDownloader(currentUrl, target, onFinish, onProgress, isPackage).get();
+        TIMBER_LOG(timber::Info, "download launcher file finish.url: %s, retryCount: %d, code: %d",
+                   currentUrl.c_str(), attempt, static_cast<int>(code));
+        if (code == DOWNLOADER::SUCCESSED || code == DOWNLOADER::CANCELED) {
+            // The caller tells a cancel from a success by cancelled_.
+            return true;
+        }
+        if ((code == DOWNLOADER::SLICE_DOWNLOAD_FAILED ||
+             code == DOWNLOADER::FETCH_FILE_INFO_FAILED) &&
+            !origins.empty()) {
+            currentUrl = PULIB::ReplaceUrlHost(
+                currentUrl, origins[static_cast<size_t>(attempt) % origins.size()], true);
+        }
+    }
+    return false;
+}
+
+std::shared_future<DOWNLOADER::Result> CInstallService::startDownloader(
+    const std::string& url, const std::string& path, const FinishCallback& onFinish,
+    const ProgressCallback& onProgress, bool isPackage) {
+    std::shared_ptr<DOWNLOADER::Downloader> previous;
+    {
+        std::lock_guard<std::mutex> lock(downloaderMutex_);
+        previous = std::move(downloader_);
+    }
+    if (previous) {
+        previous->stop();
+        previous.reset();
+    }
+
+    auto downloader = std::make_shared<DOWNLOADER::Downloader>();
+    downloader->setVerboseOutput(
+        [this](const std::string& line) { DownloadLogOutput(line, false); });
+    downloader->setErrorOutput([this](const std::string& line) { DownloadLogOutput(line, true); });
+    if (isPackage) {
+        static_cast<void>(downloader->setSlicePolicy(DOWNLOADER::SLICE_POLICY_COUNT, 1));
+        // The package is a program that is run next: it must be the file that
+        // the list describes.
+        const std::string& md5 = CLauncherPackMgr::getInstance().packMd5_;
+        if (md5.empty()) {
+            TIMBER_LOG(timber::Warn, "the package list gives no pack_md5; the package is unchecked.");
+        } else {
+            static_cast<void>(downloader->setHashVerifyPolicy(DOWNLOADER::HASH_VERIFY_ALWAYS,
+                                                              DOWNLOADER::HASH_TYPE_MD5, md5));
+        }
+    } else {
+        static_cast<void>(downloader->setSlicePolicy(DOWNLOADER::SLICE_POLICY_DIRECT, 1));
+    }
+    static_cast<void>(downloader->setDiskCacheSize(kDiskCacheSize));
+    static_cast<void>(downloader->setDohUrlList(serviceTables().dohUrlList));
+
+    // Started under the lock, so that cleanup either finds this transfer and
+    // stops it, or has cancelled before it could start.
+    std::lock_guard<std::mutex> lock(downloaderMutex_);
+    if (cancelled_) {
+        std::promise<DOWNLOADER::Result> cancelled;
+        cancelled.set_value(DOWNLOADER::CANCELED);
+        return cancelled.get_future().share();
+    }
+    downloader_ = downloader;
+    return downloader->start(url, path, onFinish, onProgress, nullptr);
+}
+
+void CInstallService::DownloadLogOutput(const std::string& line, bool isError) {
+    TIMBER_LOG(isError ? timber::Error : timber::Verbose, "%s", line.c_str());
+}
+
+void CInstallService::onDownloadProgress(int64_t total, int64_t downloaded) {
+    if (total <= 0) {
+        TIMBER_LOG(timber::Error, "download file failed. total size is 0.");
+        return;
+    }
+    const int percent = std::clamp(
+        static_cast<int>(static_cast<float>(downloaded) / static_cast<float>(total) * 100.0f), 1,
+        100);
+    const auto now = static_cast<int64_t>(PULIB::GetCurrentTimeMs());
+    const int64_t elapsed = now - speedSampleTime_;
+    if (speedSampleBytes_ < 0) {
+        // Bytes that a resumed download found on disk are no speed. Read
+        // under the lock: cleanup releases the downloader only after this.
+        std::lock_guard<std::mutex> lock(downloaderMutex_);
+        speedSampleBytes_ = downloader_ ? downloader_->getLastDownloadedSize() : 0;
+    }
+    if (static_cast<uint64_t>(elapsed) < kSpeedSampleMilliseconds) {
+        return;
+    }
+    auto* event = new CUpdateDownloadProgressEvent();
+    event->percent = percent;
+    event->speed = static_cast<double>(downloaded - speedSampleBytes_) * 1000.0 /
+                   static_cast<double>(elapsed);
+    speedSampleTime_ = now;
+    speedSampleBytes_ = downloaded;
+    post(event);
+}
+
+void CInstallService::packageRunTask(uint64_t windowHandle) {
+    const QString package = packagePath();
+    const QString folder = QDir::toNativeSeparators(installPath());
+    const QString parameters =
+        QString::fromLatin1(kPackageParameters).arg(folder, QString::number(windowHandle));
+    TIMBER_LOG(timber::Info, "run package file: %s, params: %s", package.toUtf8().constData(),
+               parameters.toUtf8().constData());
+    if (package.isEmpty() || !QFileInfo::exists(package)) {
+        TIMBER_LOG(timber::Info, "run package file failed.file not exist.");
+        failPackageRun(0);
+        return;
+    }
+    if (!MakePackageRunnable(package)) {
+        TIMBER_LOG(timber::Error, "the package cannot be made runnable: %s",
+                   package.toUtf8().constData());
+    }
+    int64_t code = 0;
+    if (!runAndWait(package, parameters, folder, code)) {
+        failPackageRun(code);
+        return;
+    }
+    // Whatever the package's exit code: the next tick shows the finish page.
+    progress_.exchange(100);
+    std::this_thread::sleep_for(kFinishPageDelay);
+}
+
+void CInstallService::failPackageRun(int64_t code) {
+    // The timer belongs to the GUI thread: its next tick stops it.
+    installHalted_ = true;
+    TIMBER_LOG(timber::Info, "run install process failed.code : %ld", static_cast<long>(code));
+    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("INSTALL_FAILED_TIPS"),
+                              Text("EXIT_INSTALL"), Text("RETRY"), false, true));
+}

@@ -1,0 +1,276 @@
+// HalvorinDriver: an NSIS plug-in that plays the user of the installer's
+// window, for the end-to-end tests and the demo. A script calls
+//   HalvorinDriver::Drive "<plan>" "<output folder>"
+// after Halvorin::NsInit (which made the Qt application) and before
+// Halvorin::NsShowInstallWnd. The driver then watches the windows of the
+// process on the GUI thread and acts as the plan says, with the widgets the
+// window's object names point at:
+//   autorun       tick the autorun box once the window shows
+//   install       then press the install button
+//   close-on=<n>  press the window's close button when page n shows
+//   answer=first|second|close
+//                 how every message box is answered (default: second)
+//   screenshots   save a picture of every new page and message box
+// It writes what it sees and does to "<output folder>/driver.log", one line
+// each: "window <title>", "page <n>", "label <text>", "box <title> | <text>",
+// "answer <button>", "click <button>", and the pictures as
+// "<output folder>/<nn>-<what>.png".
+#include <dlfcn.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "nsis/pluginapi.h"
+
+namespace {
+
+constexpr int kWatchMilliseconds = 50;
+// Lets a real display paint a page before its picture is taken.
+constexpr int kPaintMilliseconds = 400;
+
+UINT_PTR StayLoaded(nsis::NSPIM) { return 0; }
+
+QString PopText() {
+    std::vector<WCHAR> buffer(static_cast<size_t>(std::max(nsis::hoststringsize(), 1)) + 1, 0);
+    if (nsis::popstring(buffer.data()) != 0) {
+        return QString();
+    }
+    return QString::fromWCharArray(buffer.data());
+}
+
+class Driver : public QObject {
+public:
+    Driver(const QString& plan, const QString& folder) : QObject(qApp), folder_(folder) {
+        QDir().mkpath(folder_);
+        log_.open(QDir(folder_).filePath(QStringLiteral("driver.log")).toStdString(),
+                  std::ios::app);
+        for (const QString& word : plan.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (word == QStringLiteral("autorun")) {
+                autorun_ = true;
+            } else if (word == QStringLiteral("install")) {
+                install_ = true;
+            } else if (word == QStringLiteral("screenshots")) {
+                screenshots_ = true;
+            } else if (word.startsWith(QStringLiteral("close-on="))) {
+                closeOnPage_ = word.mid(9).toInt();
+            } else if (word.startsWith(QStringLiteral("answer="))) {
+                answer_ = word.mid(7);
+            }
+        }
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] { watch(); });
+        timer->start(kWatchMilliseconds);
+    }
+
+private:
+    void write(const QString& line) { log_ << line.toStdString() << std::endl; }
+
+    // Runs `action` after this look, outside the timer's slot: an action may
+    // open a message box whose own event loop must still see the timer.
+    void later(int milliseconds, std::function<void()> action) {
+        QTimer::singleShot(milliseconds, this, std::move(action));
+    }
+
+    void click(QAbstractButton* button) {
+        if (button != nullptr) {
+            write(QStringLiteral("click ") + button->objectName());
+            button->click();
+        }
+    }
+
+    QMainWindow* window() const {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* main = qobject_cast<QMainWindow*>(widget)) {
+                return main;
+            }
+        }
+        return nullptr;
+    }
+
+    QDialog* visibleBox() const {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QDialog*>(widget);
+            if (box != nullptr && box->isVisible()) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+
+    void watch() {
+        QMainWindow* main = window();
+        if (main == nullptr) {
+            return;
+        }
+        if (!main->isVisible()) {
+            if (seen_ && !closed_) {
+                closed_ = true;
+                write(QStringLiteral("closed"));
+            }
+            return;
+        }
+        if (!seen_) {
+            seen_ = true;
+            write(QStringLiteral("window ") + main->windowTitle());
+            later(screenshots_ ? kPaintMilliseconds : 0, [this] { firstActions(); });
+        }
+        if (auto* pages = main->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))) {
+            const int page = pages->currentIndex();
+            if (page != page_) {
+                page_ = page;
+                write(QStringLiteral("page %1").arg(page));
+                picture(QStringLiteral("page%1").arg(page));
+                if (page == closeOnPage_) {
+                    later(0, [this] { closeWindow(); });
+                }
+            }
+            if (auto* label = pages->currentWidget()->findChild<QLabel*>(
+                    QStringLiteral("progressLabel"))) {
+                if (label->text() != label_) {
+                    label_ = label->text();
+                    write(QStringLiteral("label ") + label_);
+                }
+            }
+        }
+        if (QDialog* box = visibleBox()) {
+            if (box != answering_) {
+                answering_ = box;
+                answerBox(box);
+            }
+        }
+    }
+
+    void firstActions() {
+        QMainWindow* main = window();
+        if (main == nullptr) {
+            return;
+        }
+        if (autorun_) {
+            if (auto* box = main->findChild<QCheckBox*>(QStringLiteral("autorunCheckBox"))) {
+                write(QStringLiteral("tick autorunCheckBox"));
+                box->setChecked(true);
+            }
+        }
+        if (install_) {
+            click(main->findChild<QAbstractButton*>(QStringLiteral("installButton")));
+        }
+    }
+
+    void closeWindow() {
+        if (QMainWindow* main = window()) {
+            click(main->findChild<QAbstractButton*>(QStringLiteral("closeButton")));
+        }
+    }
+
+    void answerBox(QDialog* box) {
+        const auto* title = box->findChild<QLabel*>(QStringLiteral("msgboxTitle"));
+        const auto* content = box->findChild<QLabel*>(QStringLiteral("msgboxContent"));
+        write(QStringLiteral("box %1 | %2")
+                  .arg(title != nullptr ? title->text() : QString(),
+                       content != nullptr
+                           ? QTextDocumentFragment::fromHtml(content->text()).toPlainText().trimmed()
+                           : QString()));
+        picture(QStringLiteral("box"));
+        QPointer<QDialog> guard = box;
+        later(screenshots_ ? kPaintMilliseconds : 0, [this, guard] {
+            if (guard.isNull() || !guard->isVisible()) {
+                return;
+            }
+            QString name = QStringLiteral("msgboxSecondButton");
+            if (answer_ == QStringLiteral("first")) {
+                name = QStringLiteral("msgboxFirstButton");
+            } else if (answer_ == QStringLiteral("close")) {
+                name = QStringLiteral("closeButton");
+            }
+            auto* button = guard->findChild<QAbstractButton*>(name);
+            write(QStringLiteral("answer ") + (button != nullptr ? name : QStringLiteral("none")));
+            click(button);
+        });
+    }
+
+    // The window with any open box, as drawn on the display, or as the
+    // widgets paint themselves where there is no display.
+    void picture(const QString& what) {
+        if (!screenshots_) {
+            return;
+        }
+        const QString file =
+            QDir(folder_).filePath(QStringLiteral("%1-%2.png").arg(++pictures_, 2, 10,
+                                                                   QLatin1Char('0'))
+                                       .arg(what));
+        later(kPaintMilliseconds, [this, file] {
+            QMainWindow* main = window();
+            if (main == nullptr || !main->isVisible()) {
+                return;
+            }
+            QPixmap image;
+            QScreen* screen = main->screen();
+            if (QGuiApplication::platformName() != QStringLiteral("offscreen") &&
+                screen != nullptr) {
+                const QRect area = main->frameGeometry();
+                image = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            }
+            if (image.isNull()) {
+                image = main->grab();
+                if (QDialog* box = visibleBox()) {
+                    QPainter painter(&image);
+                    painter.drawPixmap(box->geometry().topLeft() - main->geometry().topLeft(),
+                                       box->grab());
+                }
+            }
+            if (image.save(file)) {
+                write(QStringLiteral("picture ") + file);
+            }
+        });
+    }
+
+    QString folder_;
+    std::ofstream log_;
+    bool autorun_ = false;
+    bool install_ = false;
+    bool screenshots_ = false;
+    int closeOnPage_ = -1;
+    QString answer_ = QStringLiteral("second");
+    bool seen_ = false;
+    bool closed_ = false;
+    int page_ = -1;
+    QString label_;
+    QPointer<QDialog> answering_;
+    int pictures_ = 0;
+};
+
+}  // namespace
+
+NSIS_EXPORT void Drive(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                       nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    const QString plan = PopText();
+    const QString folder = PopText();
+    // The driver's code must stay loaded while its timer runs.
+    Dl_info info{};
+    if (extra != nullptr && dladdr(reinterpret_cast<void*>(&StayLoaded), &info) != 0) {
+        extra->RegisterPluginCallback(static_cast<HMODULE>(info.dli_fbase), &StayLoaded);
+    }
+    if (qApp == nullptr) {
+        nsis::pushstring(L"-1");
+        return;
+    }
+    new Driver(plan, folder);
+    nsis::pushstring(L"0");
+}

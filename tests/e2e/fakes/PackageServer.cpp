@@ -1,0 +1,188 @@
+#include "PackageServer.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace halvorin_fakes {
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Md5Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE] = {};
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr) != 1) {
+        return {};
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 0x0F];
+    }
+    return hex;
+}
+
+// "Launcher Setup.exe" => "Launcher%20Setup.exe": everything but the
+// unreserved characters of URLs is encoded.
+std::string PercentEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+}  // namespace
+
+struct PackageServer::State {
+    Options options;
+    std::string package;
+    std::string md5;
+    std::string origin;
+    httplib::Server server;
+    std::thread thread;
+    mutable std::mutex mutex;
+    std::vector<std::string> requests;
+    int failuresLeft = 0;
+
+    nlohmann::json latestVersion() const {
+        return {{"download_url", origin + "/packages/" +
+                                     PercentEncode(options.packageName)},
+                {"version", options.version},
+                {"version_code", options.versionCode},
+                {"pack_size", package.size()},
+                {"pack_md5", options.md5.empty() ? md5 : options.md5},
+                {"update_strategy", 1}};
+    }
+
+    void servePackage(const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (failuresLeft > 0) {
+                --failuresLeft;
+                response.status = 503;
+                return;
+            }
+        }
+        const std::string name = request.matches[1];
+        if (name != options.packageName && name != PercentEncode(options.packageName)) {
+            response.status = 404;
+            return;
+        }
+        response.set_header("Accept-Ranges", "bytes");
+        const int64_t pace = options.bytesPerSecond;
+        response.set_content_provider(
+            package.size(), "application/octet-stream",
+            [this, pace](size_t offset, size_t length, httplib::DataSink& sink) {
+                const size_t size = std::min(length, kChunk);
+                if (pace > 0) {
+                    // The server's own pace, not a wait for the client.
+                    std::this_thread::sleep_for(std::chrono::microseconds(
+                        static_cast<int64_t>(size) * 1000000 / pace));
+                }
+                return sink.write(package.data() + offset, size);
+            });
+    }
+};
+
+PackageServer::PackageServer(const Options& options) : state_(std::make_unique<State>()) {
+    State& state = *state_;
+    state.options = options;
+    state.package = ReadBytes(options.package);
+    state.md5 = Md5Hex(state.package);
+    state.failuresLeft = options.failedPackageRequests;
+
+    state.server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->requests.push_back(request.method + " " + request.target);
+    });
+    state.server.Get(R"(.*/launcherpack\.json)",
+                     [this](const httplib::Request&, httplib::Response& response) {
+                         const nlohmann::json list = {{"latest_version", state_->latestVersion()}};
+                         response.set_content(list.dump(), "application/json");
+                     });
+    state.server.Get("/api/v2/launcherpack/list",
+                     [this](const httplib::Request&, httplib::Response& response) {
+                         const nlohmann::json list = {
+                             {"code", 0}, {"data", {{"latest_version", state_->latestVersion()}}}};
+                         response.set_content(list.dump(), "application/json");
+                     });
+    state.server.Get("/packages/(.+)",
+                     [this](const httplib::Request& request, httplib::Response& response) {
+                         state_->servePackage(request, response);
+                     });
+    state.server.Get("/api/user_country", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"code":200,"data":{"country_code":"kr"}})", "application/json");
+    });
+
+    const int port = state.server.bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        return;
+    }
+    state.origin = "http://127.0.0.1:" + std::to_string(port);
+    state.thread = std::thread([this] { state_->server.listen_after_bind(); });
+}
+
+PackageServer::~PackageServer() {
+    state_->server.stop();
+    if (state_->thread.joinable()) {
+        state_->thread.join();
+    }
+}
+
+const std::string& PackageServer::origin() const { return state_->origin; }
+
+std::string PackageServer::packageUrl() const {
+    return state_->latestVersion()["download_url"].get<std::string>();
+}
+
+const std::string& PackageServer::packageMd5() const { return state_->md5; }
+
+std::string PackageServer::serviceTablesJson() const {
+    const std::vector<std::string> hosts = {state_->origin};
+    const nlohmann::json tables = {{"cnDownloadHosts", hosts},
+                                   {"globalDownloadHosts", hosts},
+                                   {"cindrathDownloadHosts", hosts},
+                                   {"cnCountryHost", state_->origin},
+                                   {"globalCountryHost", state_->origin},
+                                   {"cindrathCountryHost", state_->origin}};
+    return tables.dump();
+}
+
+std::vector<std::string> PackageServer::requests() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->requests;
+}
+
+std::string FileMd5(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        return {};
+    }
+    return Md5Hex(ReadBytes(file));
+}
+
+}  // namespace halvorin_fakes
