@@ -1,8 +1,8 @@
-#include "InstallPlatform.h"
-
 #include <QDir>
 #include <filesystem>
 #include <system_error>
+
+#include "InstallPlatform.h"
 
 // Paths have one root and no drives: an absolute path lies on the root.
 QString InstallDriveOf(const QString& path) {

@@ -37,9 +37,7 @@ const char kLauncherProgram[] = "Launcher.exe";
 const char kRunningLauncherProgram[] = "TQR.exe";
 const char kGidFileName[] = "gid.dat";
 
-QString Text(const char* key) {
-    return CLauncherApp::instance().getText(QString::fromLatin1(key));
-}
+QString Text(const char* key) { return CLauncherApp::instance().getText(QString::fromLatin1(key)); }
 
 QString AppName() { return QString::fromStdString(CLauncherInitMgr::getInstance().app_name); }
 
@@ -184,7 +182,8 @@ void CInstallService::install() {
         const auto windowHandle =
             static_cast<uint64_t>(reinterpret_cast<uintptr_t>(NativeWindowHandle(window_)));
         if (const std::shared_ptr<PULIB::CThreadPool> pool = app.threadPool()) {
-            static_cast<void>(pool->Enqueue([this, windowHandle] { packageRunTask(windowHandle); }));
+            static_cast<void>(
+                pool->Enqueue([this, windowHandle] { packageRunTask(windowHandle); }));
         }
         return;
     }
@@ -272,8 +271,7 @@ void CInstallService::startLauncher() {
         return;
     }
     const std::string message = PULIB::FormatString(
-        "open launcher failed. msg: %s",
-        QDir::toNativeSeparators(program).toUtf8().constData());
+        "open launcher failed. msg: %s", QDir::toNativeSeparators(program).toUtf8().constData());
     TIMBER_LOG(timber::Error, "open launcher failed. code: %lld", static_cast<long long>(code));
     sendOpenEvent(static_cast<int>(code), message);
 }

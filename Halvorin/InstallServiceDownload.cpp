@@ -1,7 +1,5 @@
 // The online half of the install service: the package list, the download of
 // the newest launcher package and the package's silent run.
-#include "InstallService.h"
-
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +13,7 @@
 
 #include "BaseWindow.h"
 #include "InstallPlatform.h"
+#include "InstallService.h"
 #include "LauncherApp.h"
 #include "ServiceTables.h"
 #include "WindowEvents.h"
@@ -46,9 +45,7 @@ const char kSwitchFileName[] = "envConfig.dat";
 const char kPackageParameters[] =
     "--silent=1  --source=downloader  --install_path=\"%1\" --updater_hwnd=%2";
 
-QString Text(const char* key) {
-    return CLauncherApp::instance().getText(QString::fromLatin1(key));
-}
+QString Text(const char* key) { return CLauncherApp::instance().getText(QString::fromLatin1(key)); }
 
 // The name under which the package is saved: the URL's decoded file name,
 // unless that could name anything but a file in the install folder.
@@ -83,9 +80,10 @@ void CInstallService::downloadTask() {
     // The switch file beside the installer may send the list request to the
     // package-list API; without it (the normal case) the static list is used.
     auto& backDoor = CBackDoorMgr::getInstance();
-    backDoor.setFilePath(QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath())
-                                                      .filePath(QString::fromLatin1(kSwitchFileName)))
-                             .toStdWString());
+    backDoor.setFilePath(
+        QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath())
+                                     .filePath(QString::fromLatin1(kSwitchFileName)))
+            .toStdWString());
     std::string switchText;
     const bool switchRead = backDoor.ReadFromFile(switchText, false) && !switchText.empty() &&
                             backDoor.parse(switchText);
@@ -96,9 +94,8 @@ void CInstallService::downloadTask() {
         // The channel name is a query value: encoded, it cannot add members.
         const QByteArray channel = QUrl::toPercentEncoding(
             QString::fromStdString(CLauncherInitMgr::getInstance().channel_name));
-        const std::string url =
-            PULIB::FormatString("%s/api/v2/launcherpack/list?channel_name=%s",
-                                backDoor.domain_.c_str(), channel.constData());
+        const std::string url = PULIB::FormatString("%s/api/v2/launcherpack/list?channel_name=%s",
+                                                    backDoor.domain_.c_str(), channel.constData());
         ok = DownloadLauncherBackdoorVersionFile(QString::fromStdString(url), listPath);
     } else {
         const QString url = QStringLiteral("%1%2?v=%3")
@@ -135,8 +132,7 @@ void CInstallService::downloadTask() {
 
     ok = DownloadLauncherFile(
         QString::fromStdString(packageUrl), packagePath, FinishCallback(),
-        [this](int64_t total, int64_t downloaded) { onDownloadProgress(total, downloaded); },
-        true);
+        [this](int64_t total, int64_t downloaded) { onDownloadProgress(total, downloaded); }, true);
     if (!ok) {
         postDownloadFailed();
         return;
@@ -157,8 +153,7 @@ void CInstallService::postDownloadFailed() {
                               Text("REINSTALL"), Text("RETRY"), false, false));
 }
 
-bool CInstallService::DownloadLauncherBackdoorVersionFile(const QString& url,
-                                                          const QString& path) {
+bool CInstallService::DownloadLauncherBackdoorVersionFile(const QString& url, const QString& path) {
     const std::string target = url.toStdString();
     const restclient::Response response = PULIB::HttpGet(target, kPackageListTimeoutSeconds);
     TIMBER_LOG(timber::Info, "download file finish. url: %s, result: %d.", target.c_str(),
@@ -222,7 +217,8 @@ std::shared_future<DOWNLOADER::Result> CInstallService::startDownloader(
         // the list describes.
         const std::string& md5 = CLauncherPackMgr::getInstance().packMd5_;
         if (md5.empty()) {
-            TIMBER_LOG(timber::Warn, "the package list gives no pack_md5; the package is unchecked.");
+            TIMBER_LOG(timber::Warn,
+                       "the package list gives no pack_md5; the package is unchecked.");
         } else {
             static_cast<void>(downloader->setHashVerifyPolicy(DOWNLOADER::HASH_VERIFY_ALWAYS,
                                                               DOWNLOADER::HASH_TYPE_MD5, md5));
@@ -270,8 +266,8 @@ void CInstallService::onDownloadProgress(int64_t total, int64_t downloaded) {
     }
     auto* event = new CUpdateDownloadProgressEvent();
     event->percent = percent;
-    event->speed = static_cast<double>(downloaded - speedSampleBytes_) * 1000.0 /
-                   static_cast<double>(elapsed);
+    event->speed =
+        static_cast<double>(downloaded - speedSampleBytes_) * 1000.0 / static_cast<double>(elapsed);
     speedSampleTime_ = now;
     speedSampleBytes_ = downloaded;
     post(event);

@@ -1,11 +1,10 @@
 // The install service's own Windows calls: the registry keys, views and value
 // types that it hands to PULIB::CRegistry, and waiting for the programs it
 // starts.
-#include "InstallService.h"
-
 #include <QDir>
 #include <string>
 
+#include "InstallService.h"
 #include "datamgr/LauncherInitMgr.h"
 #include "pulib/ProcessUtil.h"
 #include "pulib/Registry.h"
@@ -15,7 +14,8 @@
 namespace {
 
 // The installed copy, written by the installer script.
-constexpr wchar_t kInstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TQR_%ls_is1";
+constexpr wchar_t kInstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TQR_%ls_is1";
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kChannelKey[] = L"SOFTWARE\\Microsoft\\orsand\\%ls";
 constexpr wchar_t kOpenVerb[] = L"Open";

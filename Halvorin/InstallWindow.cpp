@@ -36,9 +36,7 @@ const char* const kPageBackgrounds[] = {
     "QWidget#centralWidget{image: url(:/resource/bg_install_finish.png);border-radius: 20px;}",
 };
 
-QString Text(const char* key) {
-    return CLauncherApp::instance().getText(QString::fromLatin1(key));
-}
+QString Text(const char* key) { return CLauncherApp::instance().getText(QString::fromLatin1(key)); }
 
 }  // namespace
 
@@ -58,8 +56,7 @@ void CInstallWindow::initConnect() {
     connect(closeButton, &QPushButton::clicked, this, &CInstallWindow::onCloseButtonClicked);
     connect(launchButton, &QPushButton::clicked, this, &CInstallWindow::onLaunchButtonClicked);
     connect(installButton, &QPushButton::clicked, this, &CInstallWindow::onInstallButtonClicked);
-    connect(installEdit, &CInstallPathEdit::focusOut, this,
-            &CInstallWindow::onInstallPathFocusOut);
+    connect(installEdit, &CInstallPathEdit::focusOut, this, &CInstallWindow::onInstallPathFocusOut);
     connect(clickableTextEdit, &CClickableTextEdit::linkClicked, this,
             &CInstallWindow::onAgreementLinkClicked);
     connect(clickableTextEdit, &CClickableTextEdit::textClicked, this,
@@ -231,9 +228,9 @@ void CInstallWindow::showMainPage() {
 void CInstallWindow::showDownloadPage() {
     downloadProgressBar->setValue(0);
     setPage(DOWNLOAD_PAGE);
-    downloadProgressLabel->setText(QStringLiteral("%1 %2% (%3)")
-                                       .arg(Text("DOWNLOADING"), QStringLiteral("0"),
-                                            formatSpeed(0.0)));
+    downloadProgressLabel->setText(
+        QStringLiteral("%1 %2% (%3)")
+            .arg(Text("DOWNLOADING"), QStringLiteral("0"), formatSpeed(0.0)));
     service->download();
 }
 
@@ -303,10 +300,10 @@ void CInstallWindow::customEvent(QEvent* event) {
             if (const auto* progress = dynamic_cast<const CUpdateDownloadProgressEvent*>(event)) {
                 downloadProgressBar->setValue(progress->percent);
                 downloadProgressBar->repaint();
-                downloadProgressLabel->setText(
-                    QStringLiteral("%1 %2% (%3)")
-                        .arg(Text("DOWNLOADING"), QString::number(progress->percent),
-                             formatSpeed(progress->speed)));
+                downloadProgressLabel->setText(QStringLiteral("%1 %2% (%3)")
+                                                   .arg(Text("DOWNLOADING"),
+                                                        QString::number(progress->percent),
+                                                        formatSpeed(progress->speed)));
             }
             return;
         case CUpdateInstallProgressEvent::kType:
@@ -314,9 +311,8 @@ void CInstallWindow::customEvent(QEvent* event) {
                 if (progress->value > installProgressBar->value()) {
                     installProgressBar->setValue(progress->value);
                     installProgressBar->repaint();
-                    installProgressLabel->setText(
-                        QStringLiteral("%1 %2%")
-                            .arg(Text("INSTALL_INSTALLING"), QString::number(progress->value)));
+                    installProgressLabel->setText(QStringLiteral("%1 %2%").arg(
+                        Text("INSTALL_INSTALLING"), QString::number(progress->value)));
                 }
             }
             return;

@@ -44,9 +44,7 @@ const QColor kPressedOverlay(0, 0, 0, 25);
 const char kSeparatorStyle[] =
     "\n\t\tQLabel{\n\t\t\tbackground-color: rgb(255,255,255,0.5);\n\t\t}";
 
-QString Text(const char* key) {
-    return CLauncherApp::instance().getText(QString::fromLatin1(key));
-}
+QString Text(const char* key) { return CLauncherApp::instance().getText(QString::fromLatin1(key)); }
 
 CSvgButton* TitleButton(const QString& path, const QString& name, QWidget* parent) {
     auto* button = new CSvgButton(path, parent);
@@ -145,11 +143,11 @@ void CInstallWindow::initUI() {
     titleLayout->setContentsMargins(0, 13, 23, 0);
     titleLayout->setSpacing(26);
     titleLayout->addStretch();
-    minButton = TitleButton(QStringLiteral(":/resource/min.svg"), QStringLiteral("minButton"),
-                            titleBar);
+    minButton =
+        TitleButton(QStringLiteral(":/resource/min.svg"), QStringLiteral("minButton"), titleBar);
     titleLayout->addWidget(minButton, 0, Qt::AlignRight | Qt::AlignTop);
-    closeButton = TitleButton(QStringLiteral(":/resource/close.svg"),
-                              QStringLiteral("closeButton"), titleBar);
+    closeButton = TitleButton(QStringLiteral(":/resource/close.svg"), QStringLiteral("closeButton"),
+                              titleBar);
     closeButton->fillOpacities[ISvgBase::DISABLED] = 0.7;
     // The style sheet asks for the pointer; Qt style sheets have no cursor.
     closeButton->setCursor(Qt::PointingHandCursor);
@@ -300,8 +298,8 @@ void CInstallWindow::initFinishPage() {
     stackedWidget->addWidget(page);
 }
 
-QString CInstallWindow::agreementText(const QString& read, const QString& user,
-                                      const QString& and_, const QString& privacy) {
+QString CInstallWindow::agreementText(const QString& read, const QString& user, const QString& and_,
+                                      const QString& privacy) {
     return QStringLiteral(
                "\n\t\t%1<a href='user' style='color: #D1FE1B;text-decoration: none;'> %2 "
                "</a>%3<a href='privacy' style='color: #D1FE1B;text-decoration: none;'> %4</a>")

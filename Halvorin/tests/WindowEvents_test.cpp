@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "RecordedEvent.h"
 #include "halvorin_test/Wait.h"
 
 namespace {
@@ -55,33 +56,11 @@ TEST(WindowEventsTest, TypesAreTheNumbers1101To1110) {
 // Records what the window events that reach it carry.
 class Receiver : public QObject {
 public:
-    struct Received {
-        int type = 0;
-        QString title, content, first, second;
-        bool showCloseButton = false, retryIsInstall = false;
-        int percent = -1;
-        double speed = -1.0;
-    };
-    std::vector<Received> received;
+    std::vector<halvorin_app_test::RecordedEvent> received;
 
 protected:
     void customEvent(QEvent* event) override {
-        Received entry;
-        entry.type = event->type();
-        if (auto* box = dynamic_cast<CShowMsgBoxEvent*>(event)) {
-            entry.title = box->title;
-            entry.content = box->content;
-            entry.first = box->firstButtonText;
-            entry.second = box->secondButtonText;
-            entry.showCloseButton = box->showCloseButton;
-            entry.retryIsInstall = box->retryIsInstall;
-        } else if (auto* download = dynamic_cast<CUpdateDownloadProgressEvent*>(event)) {
-            entry.percent = download->percent;
-            entry.speed = download->speed;
-        } else if (auto* install = dynamic_cast<CUpdateInstallProgressEvent*>(event)) {
-            entry.percent = install->value;
-        }
-        received.push_back(entry);
+        received.push_back(halvorin_app_test::Record(*event));
     }
 };
 
@@ -106,19 +85,19 @@ TEST(WindowEventsTest, WorkerPostsReachTheGuiThreadWithTheirPayload) {
         return receiver.received.size() == 3;
     }));
 
-    const Receiver::Received& box = receiver.received[0];
+    const halvorin_app_test::RecordedEvent& box = receiver.received[0];
     EXPECT_EQ(box.type, 1102);
     EXPECT_EQ(box.title, QStringLiteral("Notification"));
     EXPECT_EQ(box.content, QStringLiteral("Download failed."));
-    EXPECT_EQ(box.first, QStringLiteral("Reinstall"));
-    EXPECT_EQ(box.second, QStringLiteral(" Retry "));
+    EXPECT_EQ(box.firstButtonText, QStringLiteral("Reinstall"));
+    EXPECT_EQ(box.secondButtonText, QStringLiteral(" Retry "));
     EXPECT_FALSE(box.showCloseButton);
     EXPECT_TRUE(box.retryIsInstall);
     EXPECT_EQ(receiver.received[1].type, 1105);
-    EXPECT_EQ(receiver.received[1].percent, 37);
+    EXPECT_EQ(receiver.received[1].value, 37);
     EXPECT_EQ(receiver.received[1].speed, 1572864.0);
     EXPECT_EQ(receiver.received[2].type, 1106);
-    EXPECT_EQ(receiver.received[2].percent, 64);
+    EXPECT_EQ(receiver.received[2].value, 64);
 }
 
 }  // namespace

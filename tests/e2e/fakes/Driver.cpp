@@ -140,8 +140,8 @@ private:
                     later(0, [this] { closeWindow(); });
                 }
             }
-            if (auto* label = pages->currentWidget()->findChild<QLabel*>(
-                    QStringLiteral("progressLabel"))) {
+            if (auto* label =
+                    pages->currentWidget()->findChild<QLabel*>(QStringLiteral("progressLabel"))) {
                 if (label->text() != label_) {
                     label_ = label->text();
                     write(QStringLiteral("label ") + label_);
@@ -181,11 +181,12 @@ private:
     void answerBox(QDialog* box) {
         const auto* title = box->findChild<QLabel*>(QStringLiteral("msgboxTitle"));
         const auto* content = box->findChild<QLabel*>(QStringLiteral("msgboxContent"));
-        write(QStringLiteral("box %1 | %2")
-                  .arg(title != nullptr ? title->text() : QString(),
-                       content != nullptr
-                           ? QTextDocumentFragment::fromHtml(content->text()).toPlainText().trimmed()
-                           : QString()));
+        write(
+            QStringLiteral("box %1 | %2")
+                .arg(title != nullptr ? title->text() : QString(),
+                     content != nullptr
+                         ? QTextDocumentFragment::fromHtml(content->text()).toPlainText().trimmed()
+                         : QString()));
         picture(QStringLiteral("box"));
         QPointer<QDialog> guard = box;
         later(screenshots_ ? kPaintMilliseconds : 0, [this, guard] {
@@ -210,10 +211,8 @@ private:
         if (!screenshots_) {
             return;
         }
-        const QString file =
-            QDir(folder_).filePath(QStringLiteral("%1-%2.png").arg(++pictures_, 2, 10,
-                                                                   QLatin1Char('0'))
-                                       .arg(what));
+        const QString file = QDir(folder_).filePath(
+            QStringLiteral("%1-%2.png").arg(++pictures_, 2, 10, QLatin1Char('0')).arg(what));
         later(kPaintMilliseconds, [this, file] {
             QMainWindow* main = window();
             if (main == nullptr || !main->isVisible()) {

@@ -21,9 +21,7 @@ constexpr char kInstallPath[] = "--install_path=";
 constexpr char kUpdaterWindow[] = "--updater_hwnd=";
 constexpr ULONG_PTR kProgressTag = 1;
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool WriteLauncher(const std::string& folder) {
     HRSRC resource = FindResourceW(nullptr, L"LAUNCHER", MAKEINTRESOURCEW(10));
@@ -52,8 +50,8 @@ void SendProgress(HWND window, int32_t percent) {
     DWORD_PTR result = 0;
     if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
                             SMTO_BLOCK | SMTO_ABORTIFHUNG, 5000, &result) == 0) {
-        std::cerr << "package: progress " << percent << " not delivered, error "
-                  << GetLastError() << std::endl;
+        std::cerr << "package: progress " << percent << " not delivered, error " << GetLastError()
+                  << std::endl;
     }
 }
 

@@ -69,8 +69,7 @@ struct PackageServer::State {
     int failuresLeft = 0;
 
     nlohmann::json latestVersion() const {
-        return {{"download_url", origin + "/packages/" +
-                                     PercentEncode(options.packageName)},
+        return {{"download_url", origin + "/packages/" + PercentEncode(options.packageName)},
                 {"version", options.version},
                 {"version_code", options.versionCode},
                 {"pack_size", package.size()},
@@ -100,8 +99,8 @@ struct PackageServer::State {
                 const size_t size = std::min(length, kChunk);
                 if (pace > 0) {
                     // The server's own pace, not a wait for the client.
-                    std::this_thread::sleep_for(std::chrono::microseconds(
-                        static_cast<int64_t>(size) * 1000000 / pace));
+                    std::this_thread::sleep_for(
+                        std::chrono::microseconds(static_cast<int64_t>(size) * 1000000 / pace));
                 }
                 return sink.write(package.data() + offset, size);
             });
@@ -115,10 +114,14 @@ PackageServer::PackageServer(const Options& options) : state_(std::make_unique<S
     state.md5 = Md5Hex(state.package);
     state.failuresLeft = options.failedPackageRequests;
 
-    state.server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->requests.push_back(request.method + " " + request.target);
-    });
+    // Recorded before the answer goes out, so a client that has its answer
+    // finds its request here.
+    state.server.set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response&) {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->requests.push_back(request.method + " " + request.target);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     state.server.Get(R"(.*/launcherpack\.json)",
                      [this](const httplib::Request&, httplib::Response& response) {
                          const nlohmann::json list = {{"latest_version", state_->latestVersion()}};
