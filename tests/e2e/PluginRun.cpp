@@ -32,7 +32,7 @@ PluginRun::PluginRun(const std::filesystem::path& folder, const Options& options
     : folder_(folder), home_(folder / "home") {
     std::filesystem::create_directories(home_);
     halvorin_test::ChildProcess::Options child;
-    child.arguments = {HALVORIN_NSIS_HOST, "--plugins", options.plugins.string(), "--transcript",
+    child.arguments = {options.host.string(), "--plugins", options.plugins.string(), "--transcript",
                        (folder_ / "transcript.txt").string()};
     if (options.stringSize > 0) {
         child.arguments.push_back("--string-size=" + std::to_string(options.stringSize));

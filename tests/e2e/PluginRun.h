@@ -30,6 +30,8 @@ public:
         std::string script;                // a file of tests/e2e/scripts
         std::vector<std::string> defines;  // "NAME=value"
         std::filesystem::path plugins = kPluginFolder;
+        // The host program; the installer's folder is this program's.
+        std::filesystem::path host = HALVORIN_NSIS_HOST;
         int stringSize = 0;  // 0: the host's default
     };
 

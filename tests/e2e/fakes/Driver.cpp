@@ -10,7 +10,7 @@
 //   close-on=<n>  press the window's close button when page n shows
 //   answer=first|second|close
 //                 how every message box is answered (default: second)
-//   screenshots   save a picture of every new page and message box
+//   screenshots   save a picture of every new page, progress text and message box
 // It writes what it sees and does to "<output folder>/driver.log", one line
 // each: "window <title>", "page <n>", "label <text>", "box <title> | <text>",
 // "answer <button>", "click <button>", and the pictures as
@@ -145,6 +145,7 @@ private:
                 if (label->text() != label_) {
                     label_ = label->text();
                     write(QStringLiteral("label ") + label_);
+                    picture(QStringLiteral("progress"));
                 }
             }
         }

@@ -1,0 +1,250 @@
+// The installer's three run modes, played by nsis-host with HalvorinDriver as
+// the user of the window: the online install against a package server on
+// loopback (also through the package-list API, and closed during its
+// download), the script-driven install, and the silent update.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PackageServer.h"
+#include "PluginRun.h"
+#include "halvorin_test/TempDir.h"
+#include "halvorin_test/Wait.h"
+#include "pulib/Registry.h"
+#include "pulib/SystemUtil.h"
+#include "standin/machine.h"
+#include "standin/windows.h"
+#include "windows.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using namespace e2e;
+
+const char kPackageName[] = "Cindrath Launcher Setup.exe";
+const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t kChannelKey[] = L"SOFTWARE\\Microsoft\\orsand\\cindrath_pc";
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// A value of HKCU in the 64-bit view; `found` tells whether it exists.
+std::wstring UserValue(const std::wstring& key, const std::wstring& name, bool& found) {
+    PULIB::CRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    std::wstring value;
+    DWORD type = 0;
+    found = registry.GetStringValue(key, name, value, type, KEY_READ | KEY_WOW64_64KEY) ==
+            ERROR_SUCCESS;
+    return value;
+}
+
+// The progress values that reached the caller's window, in order.
+std::vector<int32_t> Progress(const standin::CallerWindow& caller) {
+    std::vector<int32_t> values;
+    for (const standin::ReceivedMessage& message : caller.messagesForTesting()) {
+        if (message.message == WM_COPYDATA && message.copyDataTag == 1 &&
+            message.copyData.size() == sizeof(int32_t)) {
+            int32_t value = 0;
+            std::memcpy(&value, message.copyData.data(), sizeof(value));
+            values.push_back(value);
+        }
+    }
+    return values;
+}
+
+class InstallRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        standin::SetMachineSettingForTesting("ui_language", "0x0409");
+        ASSERT_NE(caller_.hwnd(), nullptr);
+    }
+    void TearDown() override { ::unsetenv("HALVORIN_SERVICE_TABLES"); }
+
+    // The package server, and the installer pointed at it.
+    void serve(halvorin_fakes::PackageServer::Options options = {}) {
+        options.package = HALVORIN_FAKE_PACKAGE;
+        server_ = std::make_unique<halvorin_fakes::PackageServer>(options);
+        ASSERT_FALSE(server_->origin().empty());
+        ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "tables.json", server_->serviceTablesJson()));
+        ::setenv("HALVORIN_SERVICE_TABLES", (dir_ / "tables.json").c_str(), 1);
+    }
+
+    // Starts a script with the driver beside the plug-in; its driver log goes
+    // to driverLog().
+    std::unique_ptr<PluginRun> start(const std::string& script, std::vector<std::string> defines,
+                                     const std::filesystem::path& host = HALVORIN_NSIS_HOST) {
+        defines.push_back("OUT=" + (dir_ / "driver").string());
+        defines.push_back("HWND=" + std::to_string(reinterpret_cast<uintptr_t>(caller_.hwnd())));
+        PluginRun::Options options{script, defines};
+        options.plugins = kDrivenPlugins;
+        options.host = host;
+        auto run = std::make_unique<PluginRun>(dir_ / "run", options);
+        EXPECT_TRUE(run->process().started());
+        return run;
+    }
+    std::unique_ptr<PluginRun> play(const std::string& script,
+                                    const std::vector<std::string>& defines,
+                                    const std::filesystem::path& host = HALVORIN_NSIS_HOST) {
+        auto run = start(script, defines, host);
+        EXPECT_TRUE(run->finish()) << "nsis-host did not end";
+        return run;
+    }
+
+    std::string driverLog() const {
+        return halvorin_test::ReadFile(dir_ / "driver" / "driver.log");
+    }
+
+    // The default install folder of the machine.
+    static std::filesystem::path installFolder() {
+        return std::filesystem::path(PULIB::GetProgramFiles64Dir()) / "Cindrath Launcher";
+    }
+
+    bool served(const std::string& prefix) const {
+        for (const std::string& request : server_->requests()) {
+            if (request.rfind(prefix, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    halvorin_test::TempDir dir_{"install-run-test"};
+    standin::CallerWindow caller_;
+    std::unique_ptr<halvorin_fakes::PackageServer> server_;
+};
+
+TEST_F(InstallRunTest, OnlineInstallRunsThePackageAndStartsTheLauncher) {
+    serve();
+    const auto run = play("online.nsi", {"PLAN=autorun install"});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    EXPECT_THAT(run->details(), ElementsAre("init 0", "drive 0", "exit event"));
+    EXPECT_THAT(driverLog(), HasSubstr("page 1\n"));
+    EXPECT_THAT(driverLog(), HasSubstr("page 2\n"));
+
+    // The static list below the policy base, then the package in one slice.
+    EXPECT_TRUE(served("GET /p/zerud/platform/launcher/dynamic/cindrath_pc/launcherpack.json?v="));
+    EXPECT_TRUE(served("HEAD /packages/Cindrath%20Launcher%20Setup.exe"));
+    EXPECT_TRUE(served("GET /packages/Cindrath%20Launcher%20Setup.exe"));
+
+    // Run silently with the install folder and the window's handle.
+    const std::filesystem::path folder = installFolder();
+    EXPECT_THAT(standin::ReadJournalForTesting("shell"),
+                HasSubstr("\t" + (folder / kPackageName).string() +
+                          "\t--silent=1  --source=downloader  --install_path=\"" + folder.string() +
+                          "\" --updater_hwnd="));
+    EXPECT_THAT(run->output(), HasSubstr("package arguments: [--silent=1] [--source=downloader] "
+                                         "[--install_path=" +
+                                         folder.string() + "]"));
+    // The package's progress, capped at 99, went on to the caller's window.
+    EXPECT_THAT(Progress(caller_), ElementsAre(20, 40, 60, 80, 99));
+
+    // The finish: configuration, autorun, and the launcher started and ended.
+    EXPECT_THAT(halvorin_test::ReadFile(folder / "launcher-runs.log"),
+                HasSubstr("started cwd=" + folder.string()));
+    EXPECT_TRUE(std::filesystem::exists(folder / "gid.dat"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "1001_conf.dat"));
+    EXPECT_FALSE(std::filesystem::exists(folder / kPackageName));
+    bool found = false;
+    std::string expected = (folder / "Launcher.exe").string();
+    for (char& c : expected) {
+        c = c == '/' ? '\\' : c;
+    }
+    EXPECT_EQ(UserValue(kRunKey, L"TQR_cindrath_pc", found),
+              Wide("\"" + expected + "\" --autorun"));
+    EXPECT_EQ(UserValue(kChannelKey, L"gid", found), L"gid1");
+    EXPECT_THAT(run->log(), HasSubstr("retryCount: 1, code: 0\r\n"));
+}
+
+TEST_F(InstallRunTest, PackageListApiServesTheListWhenTheSwitchFileSaysSo) {
+    serve();
+    // The switch file lies beside the installer: a host program of its own.
+    const std::filesystem::path host = dir_ / "installer" / "nsis-host";
+    std::filesystem::create_directories(host.parent_path());
+    std::filesystem::copy_file(HALVORIN_NSIS_HOST, host);
+    ASSERT_TRUE(halvorin_test::WriteFile(
+        host.parent_path() / "envConfig.dat",
+        "{\"launcher_on\": 1, \"domain\": \"" + server_->origin() + "\"}"));
+
+    const auto run = play("online.nsi", {"PLAN=install"}, host);
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    EXPECT_TRUE(served("GET /api/v2/launcherpack/list?channel_name=cindrath_pc"));
+    EXPECT_FALSE(served("GET /p/"));
+    EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
+    EXPECT_THAT(run->log(), HasSubstr("download file finish. url: " + server_->origin() +
+                                      "/api/v2/launcherpack/list?channel_name=cindrath_pc, "
+                                      "result: 200."));
+}
+
+TEST_F(InstallRunTest, ClosingDuringTheDownloadRemovesThePartialPackage) {
+    halvorin_fakes::PackageServer::Options options;
+    options.bytesPerSecond = 64 * 1024;
+    serve(options);
+    const auto run = start("online.nsi", {"PLAN=install"});
+    const std::filesystem::path partial = installFolder() / (std::string(kPackageName) + ".tmp");
+    ASSERT_TRUE(halvorin_test::WaitFor([&] { return std::filesystem::exists(partial); },
+                                       std::chrono::seconds(60)))
+        << run->errors();
+
+    // The download page closes at once.
+    HWND window = FindWindowW(L"Qt5152QWindowIcon", L"Cindrath Launcher");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
+    ASSERT_TRUE(run->finish());
+    EXPECT_EQ(run->exitCode(), 0) << run->errors();
+    EXPECT_THAT(run->details(), ElementsAre("init 0", "drive 0", "exit event"));
+    EXPECT_FALSE(std::filesystem::exists(partial));
+    EXPECT_FALSE(std::filesystem::exists(installFolder() / kPackageName));
+    EXPECT_FALSE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
+}
+
+TEST_F(InstallRunTest, ScriptDrivenInstallRunsTheInstallEventOnTheGuiThread) {
+    serve();
+    const auto run =
+        play("install.nsi", {"PLAN=install", std::string("LAUNCHER=") + HALVORIN_FAKE_LAUNCHER});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    const std::filesystem::path folder = installFolder();
+    EXPECT_THAT(run->details(),
+                ElementsAre("init 0", "install into " + folder.string(), "update 0", "exit event"));
+    EXPECT_THAT(run->transcript(), Contains("callback begin OnInstall thread=main"));
+    // The script's progress went on to the caller's window.
+    EXPECT_THAT(Progress(caller_), ElementsAre(40, 100));
+    EXPECT_THAT(halvorin_test::ReadFile(folder / "launcher-runs.log"),
+                HasSubstr("started cwd=" + folder.string()));
+    EXPECT_TRUE(std::filesystem::exists(folder / "1001_conf.dat"));
+    bool found = true;
+    UserValue(kRunKey, L"TQR_cindrath_pc", found);
+    EXPECT_FALSE(found);
+    // Nothing downloaded.
+    EXPECT_FALSE(served("GET /p/"));
+    EXPECT_FALSE(served("HEAD /packages/"));
+}
+
+TEST_F(InstallRunTest, SilentUpdateReportsToTheCallerWindow) {
+    const std::filesystem::path installed = dir_ / "installed";
+    std::filesystem::create_directories(installed);
+    const auto run = play("silent_update.nsi", {std::string("LAUNCHER=") + HALVORIN_FAKE_LAUNCHER,
+                                                "INSTALL=" + installed.string()});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    EXPECT_THAT(run->details(), ElementsAre("init 0", "update 0", "exit event", "finish 0"));
+    EXPECT_THAT(Progress(caller_), ElementsAre(30, 60, 100));
+    EXPECT_TRUE(std::filesystem::exists(installed / "Launcher.exe"));
+    // No window, and none of the set-up that a shown installer makes.
+    for (const auto& entry : standin::WindowEntriesForTesting()) {
+        EXPECT_NE(entry.className, "Qt5152QWindowIcon") << entry.title;
+    }
+    bool found = true;
+    UserValue(L"SOFTWARE\\Microsoft\\orsand", L"InstallGuid", found);
+    EXPECT_FALSE(found);
+}
+
+}  // namespace
