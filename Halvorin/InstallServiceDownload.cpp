@@ -118,9 +118,14 @@ void CInstallService::downloadTask() {
 
     const std::string packageUrl = packs.downloadUrl_;
     const QString fileName = PackageFileName(packageUrl);
-    if (packs.versionCode_ <= 0 || packageUrl.empty() || fileName.isEmpty()) {
+    if (packs.versionCode_ <= 0 || packageUrl.empty() || fileName.isEmpty() ||
+        packs.packMd5_.empty()) {
         if (!packageUrl.empty() && fileName.isEmpty()) {
             TIMBER_LOG(timber::Error, "package url names no file: %s", packageUrl.c_str());
+        }
+        if (packs.packMd5_.empty()) {
+            // The package is a program that is run next: never unchecked.
+            TIMBER_LOG(timber::Error, "package list gives no pack_md5.");
         }
         TIMBER_LOG(timber::Error, "get lastest version info or url failed.");
         return;
@@ -214,15 +219,10 @@ std::shared_future<DOWNLOADER::Result> CInstallService::startDownloader(
     if (isPackage) {
         static_cast<void>(downloader->setSlicePolicy(DOWNLOADER::SLICE_POLICY_COUNT, 1));
         // The package is a program that is run next: it must be the file that
-        // the list describes.
-        const std::string& md5 = CLauncherPackMgr::getInstance().packMd5_;
-        if (md5.empty()) {
-            TIMBER_LOG(timber::Warn,
-                       "the package list gives no pack_md5; the package is unchecked.");
-        } else {
-            static_cast<void>(downloader->setHashVerifyPolicy(DOWNLOADER::HASH_VERIFY_ALWAYS,
-                                                              DOWNLOADER::HASH_TYPE_MD5, md5));
-        }
+        // the list describes (the download task has made sure there is a hash).
+        static_cast<void>(downloader->setHashVerifyPolicy(
+            DOWNLOADER::HASH_VERIFY_ALWAYS, DOWNLOADER::HASH_TYPE_MD5,
+            CLauncherPackMgr::getInstance().packMd5_));
     } else {
         static_cast<void>(downloader->setSlicePolicy(DOWNLOADER::SLICE_POLICY_DIRECT, 1));
     }

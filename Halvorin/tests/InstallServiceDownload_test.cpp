@@ -21,6 +21,7 @@
 #include "InstallTestSupport.h"
 #include "LogRecorder.h"
 #include "PackageServer.h"
+#include "datamgr/LauncherPackMgr.h"
 #include "filelog/Leaf.h"
 #include "halvorin_test/TempDir.h"
 #include "standin/machine.h"
@@ -184,32 +185,38 @@ TEST_F(InstallServiceDownloadTest, NetworkDownFailsAtOnce) {
 }
 
 TEST_F(InstallServiceDownloadTest, ListWithoutAUsablePackageEndsQuietly) {
+    const std::string noFile = "package url names no file: ";
     struct Row {
         const char* name;
         int64_t versionCode;
         const char* packageName;
-        const char* logged;  // beside "get lastest version info or url failed."
+        bool listsMd5;
+        std::string logged;  // beside "get lastest version info or url failed."
     };
     const Row rows[] = {
-        {"version code 0", 0, kPackageName, nullptr},
-        {"a name with a separator", 1002, "..\\..\\run.exe", "package url names no file"},
-        {"the parent folder", 1002, "..", "package url names no file"},
+        {"version code 0", 0, kPackageName, true, std::string()},
+        {"a name with a separator", 1002, "..\\..\\run.exe", true, noFile},
+        {"the parent folder", 1002, "..", true, noFile},
+        {"no MD5 to check the package with", 1002, kPackageName, false,
+         "package list gives no pack_md5."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         window_.events.clear();
         log_ = LogRecorder::plant();
+        CLauncherPackMgr::getInstance().resetForTesting();
         PackageServer::Options options;
         options.versionCode = row.versionCode;
         options.packageName = row.packageName;
+        options.listsMd5 = row.listsMd5;
         serve(options);
         service_->downloadTask();
         QCoreApplication::sendPostedEvents(&window_, 0);
         EXPECT_TRUE(window_.events.empty());
         EXPECT_TRUE(log_->has(timber::Error, "get lastest version info or url failed."));
-        if (row.logged != nullptr) {
-            EXPECT_TRUE(
-                log_->has(timber::Error, std::string(row.logged) + ": " + server_->packageUrl()));
+        if (!row.logged.empty()) {
+            EXPECT_TRUE(log_->has(
+                timber::Error, row.logged == noFile ? noFile + server_->packageUrl() : row.logged));
         }
         EXPECT_EQ(packageRequests(), 0u);
         EXPECT_TRUE(service_->packagePath().isEmpty());

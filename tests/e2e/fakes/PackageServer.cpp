@@ -69,12 +69,16 @@ struct PackageServer::State {
     int failuresLeft = 0;
 
     nlohmann::json latestVersion() const {
-        return {{"download_url", origin + "/packages/" + PercentEncode(options.packageName)},
-                {"version", options.version},
-                {"version_code", options.versionCode},
-                {"pack_size", package.size()},
-                {"pack_md5", options.md5.empty() ? md5 : options.md5},
-                {"update_strategy", 1}};
+        nlohmann::json version = {
+            {"download_url", origin + "/packages/" + PercentEncode(options.packageName)},
+            {"version", options.version},
+            {"version_code", options.versionCode},
+            {"pack_size", package.size()},
+            {"update_strategy", 1}};
+        if (options.listsMd5) {
+            version["pack_md5"] = options.md5.empty() ? md5 : options.md5;
+        }
+        return version;
     }
 
     void servePackage(const httplib::Request& request, httplib::Response& response) {

@@ -32,6 +32,8 @@ public:
         int64_t versionCode = 1002;
         // The list's "pack_md5"; empty: the package's own MD5.
         std::string md5;
+        // Whether the lists give "pack_md5" at all.
+        bool listsMd5 = true;
         // Package requests answered 503 before the package is served.
         int failedPackageRequests = 0;
         // The package's pace; 0 sends it as fast as the network goes.
