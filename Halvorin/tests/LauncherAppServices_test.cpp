@@ -319,6 +319,7 @@ TEST_F(CountryTest, EachFailureCostsOneOfTwoAttempts) {
         size_t requests;
     };
     const std::string failed = "E user country config response failed.";
+    const std::string error = "E get user country failed.error: ";
     const std::vector<Row> rows = {
         {"answered", {{200, kr}}, {"country=KR"}, 1},
         {"empty country code",
@@ -344,6 +345,16 @@ TEST_F(CountryTest, EachFailureCostsOneOfTwoAttempts) {
         {"no country code",
          {{200, R"({"code":200,"data":{}})"}},
          {failed + "country_code is null.", failed + "country_code is null.", "country="},
+         2},
+        {"code beyond 32 bits",
+         {{200, R"({"code":4294967496,"data":{"country_code":"kr"}})"}},
+         {error + "code 4294967496 is not a 32-bit integer",
+          error + "code 4294967496 is not a 32-bit integer", "country="},
+         2},
+        {"code beyond every integer",
+         {{200, R"({"code":1e300,"data":{"country_code":"kr"}})"}},
+         {error + "code 1e+300 is not a 32-bit integer",
+          error + "code 1e+300 is not a 32-bit integer", "country="},
          2},
         {"HTTP 500, then answered",
          {{500, "{}"}, {200, kr}},
