@@ -12,10 +12,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +25,7 @@
 #include "datamgr/LauncherInitMgr.h"
 #include "filelog/Leaf.h"
 #include "halvorin_test/ChildProcess.h"
+#include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TempDir.h"
 #include "halvorin_test/TestEnvironment.h"
 #include "pulib/Registry.h"
@@ -246,12 +247,10 @@ protected:
             res.status = answer.status;
             res.set_content(answer.body, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        loopback_ = std::make_unique<halvorin_test::LoopbackServer>(server_);
+        ASSERT_GT(loopback_->port(), 0);
         ASSERT_TRUE(halvorin_test::WriteFile(
-            dir_ / "tables.json",
-            "{\"globalCountryHost\": \"http://127.0.0.1:" + std::to_string(port_) + "\"}"));
+            dir_ / "tables.json", "{\"globalCountryHost\": \"" + loopback_->origin() + "\"}"));
     }
 
     void TearDown() override {
@@ -260,8 +259,7 @@ protected:
             release_ = true;
         }
         released_.notify_all();
-        server_.stop();
-        thread_.join();
+        loopback_.reset();
     }
 
     struct Outcome {
@@ -296,18 +294,18 @@ protected:
     }
 
     std::string url() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/api/user_country";
+        return loopback_->origin() + "/api/user_country";
     }
 
     halvorin_test::TempDir dir_{"country-test"};
     httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     std::condition_variable released_;
     bool release_ = false;
     std::vector<Answer> answers_;
     size_t requests_ = 0;
+    // Last, so that it stops first: the handler uses the members above.
+    std::unique_ptr<halvorin_test::LoopbackServer> loopback_;
 };
 
 TEST_F(CountryTest, EachFailureCostsOneOfTwoAttempts) {
