@@ -32,8 +32,9 @@ std::string baseName(const char* path);
 //   "CLauncherApp::init"                                  => "CLauncherApp::init"
 std::string functionName(const char* compilerText);
 
-// UTF-8 <=> wide text through the system's UTF-8 code page; a failed or empty
-// conversion gives an empty result.
+// UTF-8 <=> wide text (PULIB's conversions, through the system's UTF-8 code
+// page, up to the first zero unit); a failed or empty conversion gives an
+// empty result.
 std::wstring utf8ToWString(const std::string& text);
 std::string wstringToUtf8(const std::wstring& text);
 
