@@ -293,9 +293,7 @@ protected:
         return outcome;
     }
 
-    std::string url() const {
-        return loopback_->origin() + "/api/user_country";
-    }
+    std::string url() const { return loopback_->origin() + "/api/user_country"; }
 
     halvorin_test::TempDir dir_{"country-test"};
     httplib::Server server_;

@@ -100,12 +100,11 @@ struct CountryServer::State {
 CountryServer::CountryServer(const std::filesystem::path& folder)
     : state_(std::make_unique<State>()), tablesFile_(folder / "service_tables.json") {
     State& state = *state_;
-    state.server.Get("/api/user_country",
-                     [&state](const httplib::Request&, httplib::Response& res) {
-                         ++state.requests;
-                         res.set_content(R"({"code":200,"data":{"country_code":"kr"}})",
-                                         "application/json");
-                     });
+    state.server.Get(
+        "/api/user_country", [&state](const httplib::Request&, httplib::Response& res) {
+            ++state.requests;
+            res.set_content(R"({"code":200,"data":{"country_code":"kr"}})", "application/json");
+        });
     state.loopback = std::make_unique<halvorin_test::LoopbackServer>(state.server);
     const std::string origin = state.loopback->origin();
     halvorin_test::WriteFile(tablesFile_, "{\"cnCountryHost\": \"" + origin +
