@@ -41,7 +41,7 @@ std::string wstringToUtf8(const std::wstring& text);
 // Creates the folder `path` (UTF-8) with its missing parents. Parents are
 // found by backslashes and native separators. True when the folder exists
 // afterwards; false when it or a parent cannot be created or is not a folder.
-bool makeDirs(const std::string& path);
+[[nodiscard]] bool makeDirs(const std::string& path);
 
 // Local calendar time of `time`; all fields zero when it cannot be converted.
 std::tm localCalendarTime(std::time_t time);
