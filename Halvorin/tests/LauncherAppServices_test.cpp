@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "LauncherApp.h"
-#include "LogRecorder.h"
 #include "ServiceTables.h"
 #include "datamgr/LauncherInitMgr.h"
 #include "filelog/Leaf.h"
@@ -32,13 +31,14 @@
 #include "restclient/Connection.h"
 #include "standin/machine.h"
 #include "standin/windows.h"
+#include "timber_test/RecordingTree.h"
 #include "windows.h"
 
 namespace {
 
-using halvorin_app_test::LogRecorder;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using timber_test::RecordingTree;
 
 const char kChannel[] = "test_channel";
 const wchar_t kChannelKey[] = L"SOFTWARE\\Microsoft\\orsand\\test_channel";
@@ -51,18 +51,18 @@ const char kCzech[] = "0x0405";  // a language the installer does not offer
 class LauncherAppServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        recorder_ = LogRecorder::plant();
+        recorder_ = RecordingTree::plantAlone();
         CLauncherInitMgr::getInstance().resetForTesting();
         CLauncherInitMgr::getInstance().channel_name = kChannel;
     }
     void TearDown() override {
-        LogRecorder::uproot();
+        timber::Forest::instance().uprootAll();
         CLauncherInitMgr::getInstance().resetForTesting();
     }
 
     static CLauncherApp& app() { return CLauncherApp::instance(); }
 
-    std::shared_ptr<LogRecorder> recorder_;
+    std::shared_ptr<RecordingTree> recorder_;
 };
 
 TEST_F(LauncherAppServicesTest, LanguageChoice) {
