@@ -6,16 +6,15 @@
 #include <QFile>
 #include <QString>
 #include <climits>
-#include <cstdint>
 #include <exception>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <stdexcept>
 #include <string>
 
 #include "ServiceTables.h"
 #include "datamgr/LauncherInitMgr.h"
+#include "datamgr/PlainJson.h"
 #include "filelog/FileTree.h"
 #include "filelog/Timber.h"
 #include "pulib/NetUtil.h"
@@ -52,31 +51,6 @@ std::wstring EscapePattern(const std::wstring& text) {
         escaped += c;
     }
     return escaped;
-}
-
-// The answer's "code" as a 32-bit integer. The JSON library would convert a
-// number beyond that range without notice (a code of 2^32 + 200 reads as 200,
-// a code of 1e300 is undefined behaviour): such a code throws, as a member of
-// another type does.
-int ReadAnswerCode(const nlohmann::json& code) {
-    if (code.is_number_unsigned()) {
-        if (code.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)) {
-            return static_cast<int>(code.get<uint64_t>());
-        }
-    } else if (code.is_number_integer()) {
-        const int64_t value = code.get<int64_t>();
-        if (value >= INT_MIN && value <= INT_MAX) {
-            return static_cast<int>(value);
-        }
-    } else if (code.is_number_float()) {
-        const double value = code.get<double>();
-        if (value > static_cast<double>(INT_MIN) - 1 && value < static_cast<double>(INT_MAX) + 1) {
-            return static_cast<int>(value);
-        }
-    } else {
-        return code.get<int>();  // the JSON library's type error, or a boolean's 0 or 1
-    }
-    throw std::out_of_range("code " + code.dump() + " is not a 32-bit integer");
 }
 
 // A digit group as a signed 32-bit value: "12" => 12; false when it does not fit.
@@ -198,7 +172,13 @@ void CLauncherApp::initCountryCode() {
             continue;
         }
         try {
-            const int code = ReadAnswerCode(document.at("code"));
+            // A code beyond int fails the attempt, as one of another type does.
+            int code = 0;
+            std::string error;
+            if (!jsonToInt(document.at("code"), code, error)) {
+                TIMBER_LOG(timber::Error, "get user country failed.error: %s", error.c_str());
+                continue;
+            }
             if (code != kHttpOk) {
                 TIMBER_LOG(timber::Error, "user country config response failed.code: %d", code);
                 continue;
