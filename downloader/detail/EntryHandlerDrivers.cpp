@@ -169,23 +169,24 @@ Result EntryHandler::downloadSliced() {
         manager->setContentMd5(info.contentMd5);
         return manager->createTmpFile(info.acceptRanges);
     };
-    if (manager->loadIndexFile(info.contentLength, info.contentMd5) != SUCCESSED) {
-        const Result created = makeFreshPlan();
-        if (created != SUCCESSED) {
-            return created;
+    if (manager->loadIndexFile(info.contentLength, info.contentMd5) == SUCCESSED) {
+        // A plan restored whole needs no transfer. A fresh plan always does,
+        // so it is not verified here: its empty file could only fail a hash
+        // (or, for an empty file's hash, pass without a byte transferred).
+        const Result ready = manager->verify(true, true);
+        if (ready == SUCCESSED) {
+            writeLog(context.errorOutput, "[downloader] All of slices been downloaded.");
+            return manager->finish(false, true);
         }
-    }
-    // A plan restored whole needs no transfer; a fresh one always does (its
-    // verification never passes: a known size is missing bytes, an unknown
-    // one is not sure).
-    const Result ready = manager->verify(true, true);
-    if (ready == SUCCESSED) {
-        writeLog(context.errorOutput, "[downloader] All of slices been downloaded.");
-        return manager->finish(false, true);
-    }
-    if (ready == HASH_VERIFY_NOT_PASS) {
-        // Every byte arrived and the file is wrong: start afresh.
-        manager->discard();
+        if (ready == HASH_VERIFY_NOT_PASS) {
+            // Every byte arrived and the file is wrong: start afresh.
+            manager->discard();
+            const Result created = makeFreshPlan();
+            if (created != SUCCESSED) {
+                return created;
+            }
+        }
+    } else {
         const Result created = makeFreshPlan();
         if (created != SUCCESSED) {
             return created;

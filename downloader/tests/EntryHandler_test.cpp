@@ -307,6 +307,19 @@ TEST_F(EntryHandlerDownloadTest, CompletePlanIsFinishedWithoutTransfer) {
     EXPECT_TRUE(ReadFile(target()) == file);
 }
 
+TEST_F(EntryHandlerDownloadTest, FreshPlanIsHashedOnlyAfterItsTransfer) {
+    TestFileServer server(randomBytes(kFileSize));
+    server.chunked = true;  // no size: the plan is never restored
+    downloader_.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256,
+                                    sha256Hex(server.content()));
+    ASSERT_EQ(download(server.url()), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == server.content());
+    const auto lines = verbose_.lines();
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "[downloader] Start calculate temp file hash."), 1);
+    EXPECT_FALSE(errors_.contains("hash verify not pass"));
+}
+
 // A 1 MiB file in two slices from a server that sends each at 256 KiB/s, with
 // the progress and speed reports recorded.
 class PacedDownloadTest : public DownloadTest {
