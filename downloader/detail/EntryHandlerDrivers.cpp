@@ -385,11 +385,12 @@ Result EntryHandler::downloadDirect() {
             }
         });
         if (lastCode == CURLE_COULDNT_RESOLVE_HOST && resolver < context.dohUrlList.size()) {
-            // Each resolver once, in list order.
+            // Each resolver once, in list order; the limit as it stands now.
             context.currentDohUrl = context.dohUrlList[resolver++];
             auto again = manager->runningSlice();
             const Result restarted =
-                again ? again->start(multi_, cache, speed, context.caPath) : UNKNOWN_ERROR;
+                again ? again->start(multi_, cache, context.maxDownloadSpeed.load(), context.caPath)
+                      : UNKNOWN_ERROR;
             if (restarted == SUCCESSED) {
                 curl_multi_perform(multi_, &running);
             } else {

@@ -11,12 +11,15 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "DownloaderTestSupport.h"
 #include "NginxServer.h"
 #include "RawHttpServer.h"
 #include "TestFileServer.h"
 #include "TlsServers.h"
+#include "downloader/detail/Slice.h"
+#include "downloader/detail/SliceManager.h"
 #include "halvorin_test/Wait.h"
 
 namespace {
@@ -481,6 +484,42 @@ TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {
     downloader_.setSlicePolicy(SLICE_POLICY_DIRECT, 0);
     ASSERT_EQ(download(server.url(host)), SUCCESSED);
     EXPECT_TRUE(ReadFile(target()) == file);
+}
+
+class EntryHandlerContextTest : public ContextTest {};
+
+TEST_F(EntryHandlerContextTest, DirectRestartTakesTheSpeedLimitAsItStands) {
+    const char host[] = "halvorin-doh-test.invalid";
+    if (!resolverFailsFast(host)) {
+        GTEST_SKIP() << "the system resolver does not fail fast for " << host;
+    }
+    TlsFileServer server(randomBytes(2000));
+    DohResolver resolver;
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(resolver.isRunning());
+    EntryHandler task;
+    context_.url = server.url(host);
+    context_.caPath = testCaPath();
+    context_.slicePolicy = SLICE_POLICY_DIRECT;
+    context_.dohUrlList = {resolver.url()};
+    context_.maxDownloadSpeed = 1000;
+    // The limit is lifted between the failed resolution and the restart.
+    context_.errorOutput = [&](const std::string& line) {
+        if (line.rfind("[downloader] entry handler curl[", 0) == 0) {
+            context_.maxDownloadSpeed = -1;
+            task.setMaxDownloadSpeed();
+        }
+    };
+    std::vector<double> limits;  // of the slice at each start
+    context_.verboseOutput = [&](const std::string& line) {
+        if (line.rfind("[downloader] CURLOPT_RESUME_FROM_LARGE", 0) == 0) {
+            limits.push_back(task.sliceManager()->slices()[0]->maxSpeed());
+        }
+    };
+    auto result = task.start(&context_);
+    ASSERT_EQ(result.wait_for(kDeadline), std::future_status::ready);
+    EXPECT_EQ(result.get(), SUCCESSED);
+    EXPECT_EQ(limits, (std::vector<double>{1000.0, 0.0}));
 }
 
 TEST_F(EntryHandlerDownloadTest, FileInformationAttemptsRotateTheResolvers) {
