@@ -192,6 +192,10 @@ Result EntryHandler::downloadSliced() {
             return created;
         }
     }
+    if (isCancelled()) {
+        // Stopped while the plan was made or verified: nothing to transfer.
+        return CANCELED;
+    }
     setSliceManager(manager);
 
     multi_ = curl_multi_init();

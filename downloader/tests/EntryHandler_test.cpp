@@ -296,18 +296,48 @@ TEST_F(EntryHandlerDownloadTest, ChangedSizeBetweenRunsStartsAfresh) {
     EXPECT_TRUE(errors_.contains("[downloader] File size has changed, tmp file expired: 262144 -> 263144."));
 }
 
-TEST_F(EntryHandlerDownloadTest, CompletePlanIsFinishedWithoutTransfer) {
-    const std::string file = randomBytes(kFileSize);
-    TestFileServer server(file);
-    server.getStatus = 503;  // no transfer may succeed
-    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
-    ASSERT_EQ(download(server.url()), SLICE_DOWNLOAD_FAILED);
-    // The bytes arrive by other means; the index still says nothing is there.
-    ASSERT_TRUE(WriteFile(tmpPath(), file));
+// A download whose every byte arrived and whose index says so, but that could
+// not be moved onto the target (a folder stood there).
+class CompletePlanTest : public EntryHandlerDownloadTest {
+protected:
+    CompletePlanTest() : file_(randomBytes(kFileSize)), server_(file_) {
+        downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
+    }
 
-    server.getStatus = 0;
-    ASSERT_EQ(download(server.url()), SUCCESSED);
-    EXPECT_TRUE(ReadFile(target()) == file);
+    void makeCompletePlan() {
+        ASSERT_TRUE(std::filesystem::create_directories(target() + "/folder"));
+        ASSERT_EQ(download(server_.url()), RENAME_TMP_FILE_FAILED);
+        ASSERT_TRUE(exists(indexPath()));
+        std::filesystem::remove_all(target());
+        server_.raw().clearRequests();
+    }
+
+    const std::string file_;
+    TestFileServer server_;
+};
+
+TEST_F(CompletePlanTest, IsFinishedWithoutTransfer) {
+    makeCompletePlan();
+    ASSERT_EQ(download(server_.url()), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file_);
+    EXPECT_TRUE(server_.getRanges().empty()) << "the file was fetched again";
+    EXPECT_TRUE(errors_.contains("[downloader] All of slices been downloaded."));
+}
+
+TEST_F(CompletePlanTest, StopWhileItIsVerifiedIsCanceled) {
+    makeCompletePlan();
+    Event stop;
+    downloader_.setStopEvent(&stop);
+    downloader_.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256, sha256Hex(file_));
+    downloader_.setVerboseOutput([&](const std::string& line) {
+        if (line == "[downloader] Start calculate temp file hash.") {
+            stop.set();
+        }
+    });
+    EXPECT_EQ(download(server_.url()), CANCELED);
+    EXPECT_FALSE(exists(target()));
+    EXPECT_TRUE(exists(indexPath()));
+    EXPECT_TRUE(server_.getRanges().empty());
 }
 
 TEST_F(EntryHandlerDownloadTest, FreshPlanIsHashedOnlyAfterItsTransfer) {
