@@ -259,7 +259,18 @@ TEST(EntryHandlerTest, GzipIsAskedForOnlyForTheWholeFile) {
     }
 }
 
-class EntryHandlerDownloadTest : public DownloadTest {};
+class EntryHandlerDownloadTest : public DownloadTest {
+protected:
+    // The caller's stop event is set as the hash of the temporary file begins.
+    void stopWhenHashingBegins(Event& stop) {
+        downloader_.setStopEvent(&stop);
+        downloader_.setVerboseOutput([&stop](const std::string& line) {
+            if (line == "[downloader] Start calculate temp file hash.") {
+                stop.set();
+            }
+        });
+    }
+};
 
 TEST_F(EntryHandlerDownloadTest, ResumesAfterADroppedConnection) {
     const std::string file = randomBytes(2 * kFileSize);
@@ -327,13 +338,8 @@ TEST_F(CompletePlanTest, IsFinishedWithoutTransfer) {
 TEST_F(CompletePlanTest, StopWhileItIsVerifiedIsCanceled) {
     makeCompletePlan();
     Event stop;
-    downloader_.setStopEvent(&stop);
+    stopWhenHashingBegins(stop);
     downloader_.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256, sha256Hex(file_));
-    downloader_.setVerboseOutput([&](const std::string& line) {
-        if (line == "[downloader] Start calculate temp file hash.") {
-            stop.set();
-        }
-    });
     EXPECT_EQ(download(server_.url()), CANCELED);
     EXPECT_FALSE(exists(target()));
     EXPECT_TRUE(exists(indexPath()));
@@ -573,15 +579,9 @@ TEST_F(EntryHandlerDownloadTest, FileInformationAttemptsRotateTheResolvers) {
 TEST_F(EntryHandlerDownloadTest, StopDuringVerificationIsCanceled) {
     TestFileServer server(randomBytes(kFileSize));
     Event stop;
-    downloader_.setStopEvent(&stop);
+    stopWhenHashingBegins(stop);
     downloader_.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256,
                                     sha256Hex(server.content()));
-    // The stop comes as the hash begins.
-    downloader_.setVerboseOutput([&](const std::string& line) {
-        if (line == "[downloader] Start calculate temp file hash.") {
-            stop.set();
-        }
-    });
     EXPECT_EQ(download(server.url()), CANCELED);
     EXPECT_FALSE(exists(target()));
     EXPECT_TRUE(exists(indexPath()));
