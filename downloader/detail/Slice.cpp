@@ -119,9 +119,10 @@ Result Slice::start(CURLM* group, int64_t cacheSize, long maxSpeed, const std::s
     }
     DownloadContext* context = manager->context();
     if (easy_ != nullptr) {
-        // A restart: the ended transfer goes first, and what it cached stays.
+        // A restart: the ended transfer goes first, and what it cached stays
+        // (a failed write is logged; those bytes are fetched again).
         releaseTransfer(group);
-        flush();
+        static_cast<void>(flush());
     }
     beginTransfer(cacheSize);
     easy_ = curl_easy_init();
@@ -422,7 +423,9 @@ void Slice::releaseTransfer(CURLM* group) {
 
 void Slice::finish(CURLM* group) {
     releaseTransfer(group);
-    flush();
+    // A failed write is logged; the slice is then incomplete and its missing
+    // bytes are fetched again.
+    static_cast<void>(flush());
     freeCache();
 }
 

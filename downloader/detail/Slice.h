@@ -78,11 +78,11 @@ public:
     // Writes the cached bytes to the file. Passes when the slice is not
     // running or has no cache; false when not all cached bytes reached the
     // file (those are dropped, and fetched again by a later start).
-    bool flush();
+    [[nodiscard]] bool flush();
     // Takes n received bytes. False (refused) when the manager or its
     // temporary file is gone, a file write fell short, or the bytes run past
     // the range's end (what fits is kept).
-    bool write(const void* data, int64_t n);
+    [[nodiscard]] bool write(const void* data, int64_t n);
 
     // The range's bytes are all on disk or in the cache. An open-ended range
     // ends at the manager's origin size - 1, so without a size it never

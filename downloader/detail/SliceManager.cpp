@@ -334,7 +334,9 @@ Result SliceManager::flushRunningSlices() {
 }
 
 void SliceManager::saveProgress() {
-    flushRunningSlices();
+    // A cache that could not be written is logged and not counted as written,
+    // so the index stays true.
+    static_cast<void>(flushRunningSlices());
     if (!writeIndexFile()) {
         writeLog(context_->errorOutput, "[downloader] Flush index file failed.");
     }
@@ -480,7 +482,7 @@ bool SliceManager::writeIndexFile() {
     const bool written = writeStream(stream, text.data(), length) == length && flushToDisk(stream);
     closeFile(stream);
     if (!written || !renameFile(partPath, indexPath_)) {
-        removeFile(partPath);
+        static_cast<void>(removeFile(partPath));
         return false;
     }
     return true;
@@ -490,8 +492,9 @@ void SliceManager::discard() {
     if (targetFile_) {
         targetFile_->close();
     }
-    removeFile(indexPath_);
-    removeFile(tmpFilePath());
+    // A file that cannot be removed is replaced by the next start's plan.
+    static_cast<void>(removeFile(indexPath_));
+    static_cast<void>(removeFile(tmpFilePath()));
 }
 
 template <typename PerSlice>

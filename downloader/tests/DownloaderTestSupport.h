@@ -82,8 +82,7 @@ inline std::string randomBytes(size_t n, unsigned seed = 1) {
 inline std::string sha256Hex(const std::string& bytes) {
     DOWNLOADER::Digest digest(DOWNLOADER::Digest::Algorithm::SHA256);
     std::string hex;
-    digest.update(bytes.data(), bytes.size());
-    digest.finalHex(hex);
+    EXPECT_TRUE(digest.update(bytes.data(), bytes.size()) && digest.finalHex(hex));
     return hex;
 }
 
