@@ -86,11 +86,11 @@ inline std::string sha256Hex(const std::string& bytes) {
     return hex;
 }
 
-// A Downloader that downloads into "file.bin" in a fresh folder, trusts the
-// test CA, and captures its log lines.
 // Long enough for a loaded machine; no test expects to come near it.
 constexpr auto kDeadline = std::chrono::seconds(60);
 
+// A Downloader that downloads into "file.bin" in a fresh folder, trusts the
+// test CA, and captures its log lines.
 class DownloadTest : public ::testing::Test {
 protected:
     DownloadTest() {

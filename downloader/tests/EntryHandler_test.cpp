@@ -588,11 +588,11 @@ TEST_F(EntryHandlerDownloadTest, StopDuringVerificationIsCanceled) {
 }
 
 TEST_F(EntryHandlerDownloadTest, DirectResolutionFailureWithoutResolversIsUnnamed) {
+    if (!resolverFailsFast("halvorin-doh-test.invalid")) {
+        GTEST_SKIP() << "the system resolver does not fail fast";
+    }
     downloader_.setSlicePolicy(SLICE_POLICY_DIRECT, 0);
     const int result = download("http://halvorin-doh-test.invalid/file.bin");
-    if (result == 28) {
-        GTEST_SKIP() << "the system resolver timed out";
-    }
     EXPECT_EQ(result, 35);
     EXPECT_STREQ(GetResultString(result), "UNKNOWN_ERROR");
 }
