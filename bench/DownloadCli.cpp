@@ -243,8 +243,7 @@ int main(int argc, char** argv) {
             };
             onSpeed = [](int64_t speed) { printLine("speed " + std::to_string(speed)); };
         }
-        auto future =
-            downloader.start(options.url, options.output, nullptr, onProgress, onSpeed);
+        auto future = downloader.start(options.url, options.output, nullptr, onProgress, onSpeed);
         while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
             if (gInterrupted) {
                 downloader.stop();
@@ -253,7 +252,7 @@ int main(int argc, char** argv) {
         result = future.get();
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begin;
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     printLine("result " + std::to_string(result) + " " + GetResultString(result));
     printLine("seconds " + std::to_string(seconds.count()) + " peak_rss_kib " +

@@ -75,8 +75,8 @@ CURLMcode EntryHandler::performAndPoll(SliceManager& manager, int& running) {
         const auto nextDue = manager.releaseDueTransfers();
         int timeoutMs = kPollTimeoutMs;
         if (nextDue < std::chrono::milliseconds(kPollTimeoutMs)) {
-            timeoutMs = static_cast<int>(
-                std::chrono::ceil<std::chrono::milliseconds>(nextDue).count());
+            timeoutMs =
+                static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(nextDue).count());
         }
         code = curl_multi_poll(multi_, nullptr, 0, timeoutMs, nullptr);
     }

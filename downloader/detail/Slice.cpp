@@ -273,8 +273,8 @@ bool Slice::isAnswerAccepted() {
     const bool rangeMatches = hasRange && first == requestOffset_ &&
                               (expectedLast < 0 || last == expectedLast) &&
                               (size <= 0 || total < 0 || total == size);
-    const bool accepted = ranged ? status == 206 && rangeMatches
-                                 : status == 200 || (status == 206 && rangeMatches);
+    const bool accepted =
+        ranged ? status == 206 && rangeMatches : status == 200 || (status == 206 && rangeMatches);
     if (!accepted) {
         writeLog(manager->context()->errorOutput,
                  "[downloader] Slice[%d] answer refused: HTTP %ld, Content-Range: \"%s\", asked "
@@ -330,8 +330,9 @@ bool Slice::isWithinLimit(size_t n) {
     creditTime_ = now;
     if (credit_ <= 0.0) {
         held_ = true;
-        heldUntil_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                               std::chrono::duration<double>(-credit_ / limit)) +
+        heldUntil_ = now +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(-credit_ / limit)) +
                      std::chrono::milliseconds(1);
         return false;
     }
@@ -339,8 +340,7 @@ bool Slice::isWithinLimit(size_t n) {
     return true;
 }
 
-std::chrono::steady_clock::duration Slice::releaseIfDue(
-    std::chrono::steady_clock::time_point now) {
+std::chrono::steady_clock::duration Slice::releaseIfDue(std::chrono::steady_clock::time_point now) {
     if (!held_ || easy_ == nullptr) {
         return std::chrono::steady_clock::duration::max();
     }
@@ -384,8 +384,7 @@ int Slice::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* use
     try {
         if (auto manager = static_cast<Slice*>(user)->manager_.lock()) {
             const std::string text(data, size);
-            writeLog(manager->context()->verboseOutput, "[downloader debug info]:%s",
-                     text.c_str());
+            writeLog(manager->context()->verboseOutput, "[downloader debug info]:%s", text.c_str());
         }
     } catch (...) {
         // A log line lost; the transfer goes on.

@@ -162,9 +162,9 @@ private:
 
     // The transfer under way; touched on the task's thread only.
     std::atomic<bool> transferring_{false};
-    int64_t requestOffset_ = 0;     // the first byte asked for
-    std::string contentRange_;      // of the answer under way
-    bool answerChecked_ = false;    // the answer was looked at
+    int64_t requestOffset_ = 0;   // the first byte asked for
+    std::string contentRange_;    // of the answer under way
+    bool answerChecked_ = false;  // the answer was looked at
     // Bytes the limit allows now (negative: taken ahead), as of creditTime_.
     double credit_ = 0.0;
     std::chrono::steady_clock::time_point creditTime_;

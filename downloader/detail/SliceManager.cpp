@@ -529,8 +529,8 @@ int64_t SliceManager::currentSpeed() const {
 }
 
 int SliceManager::transferCount() const {
-    return static_cast<int>(std::count_if(slices_.begin(), slices_.end(),
-                                          [](const auto& slice) { return slice->isTransferring(); }));
+    return static_cast<int>(std::count_if(
+        slices_.begin(), slices_.end(), [](const auto& slice) { return slice->isTransferring(); }));
 }
 
 std::chrono::steady_clock::duration SliceManager::releaseDueTransfers() {

@@ -304,7 +304,8 @@ TEST_F(EntryHandlerDownloadTest, ChangedSizeBetweenRunsStartsAfresh) {
     server.dropAfter = -1;
     ASSERT_EQ(download(server.url()), SUCCESSED);
     EXPECT_TRUE(ReadFile(target()) == changed);
-    EXPECT_TRUE(errors_.contains("[downloader] File size has changed, tmp file expired: 262144 -> 263144."));
+    EXPECT_TRUE(errors_.contains(
+        "[downloader] File size has changed, tmp file expired: 262144 -> 263144."));
 }
 
 // A download whose every byte arrived and whose index says so, but that could
