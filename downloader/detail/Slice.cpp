@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "downloader/detail/AsciiText.h"
 #include "downloader/detail/CurlGlobal.h"
 #include "downloader/detail/CurlOptions.h"
 #include "downloader/detail/DownloadContext.h"
@@ -23,25 +24,9 @@ constexpr long kLowSpeedLimit = 30;  // bytes per second ...
 constexpr long kLowSpeedTime = 30;   // ... for this many seconds ends a transfer
 constexpr long kReceiveBufferSize = 102400;
 constexpr size_t kRangeTextLimit = 64;
+constexpr std::string_view kContentRange = "content-range:";
 // A limited transfer may run ahead of its limit by this much of a second.
 constexpr double kLimitBurstSeconds = 0.1;
-
-// Whether text begins with prefix, ignoring the case of ASCII letters.
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string_view trimmed(std::string_view text) {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -362,8 +347,8 @@ size_t Slice::onHeader(char* data, size_t size, size_t count, void* user) {
             // A new answer (after a redirect or an interim one) starts afresh.
             slice->contentRange_.clear();
             slice->answerChecked_ = false;
-        } else if (startsWithNoCase(line, "content-range:")) {
-            slice->contentRange_ = std::string(trimmed(line.substr(14)));
+        } else if (asciiLower(line.substr(0, kContentRange.size())) == kContentRange) {
+            slice->contentRange_ = std::string(trimmed(line.substr(kContentRange.size())));
         }
     } catch (...) {
         return 0;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "downloader/detail/AsciiText.h"
 #include "downloader/detail/DownloadContext.h"
 #include "downloader/detail/FileUtil.h"
 #include "downloader/detail/Log.h"
@@ -39,15 +40,6 @@ struct IndexRecord {
     int64_t updateTime = 0;
     std::string url;
 };
-
-std::string asciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 // The JSON library reads 1.5 as the integer 1; an index must hold integers.
 int64_t readInteger(const json& object, const char* key) {
