@@ -126,7 +126,7 @@ private:
     std::shared_future<Result> future_;
     DownloadContext* context_ = nullptr;
     mutable std::mutex sliceManagerMutex_;
-    std::shared_ptr<SliceManager> sliceManager_;  // guarded by sliceManagerMutex_
+    std::shared_ptr<SliceManager> sliceManager_ GUARDED_BY(sliceManagerMutex_);
     std::shared_ptr<ProgressHandler> progressHandler_;
     std::shared_ptr<DiskIOWatcher> diskIOWatcher_;
     std::shared_ptr<SpeedHandler> speedHandler_;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "downloader/DownloaderTypes.h"
+#include "pulib/ThreadAnnotations.h"
 
 namespace DOWNLOADER {
 
@@ -127,8 +128,8 @@ public:
 
 private:
     // Writes n bytes at begin + bytes on disk and counts what reached the
-    // file. Call with lock_ held.
-    int64_t writeToFile(const void* data, int64_t n);
+    // file.
+    int64_t writeToFile(const void* data, int64_t n) REQUIRES(lock_);
     void releaseTransfer(CURLM* group);
     // Sets every option of a new transfer but its position.
     CURLcode setTransferOptions(const std::string& caPath, long maxSpeed);
@@ -151,9 +152,9 @@ private:
     std::atomic<double> speed_{0.0};
     CURL* easy_ = nullptr;
     std::atomic<double> limit_{0.0};
-    int64_t cacheCapacity_ = 0;  // guarded by lock_
+    int64_t cacheCapacity_ GUARDED_BY(lock_) = 0;
     std::atomic<int64_t> bytesInCache_{0};
-    unsigned char* cache_ = nullptr;  // guarded by lock_
+    unsigned char* cache_ GUARDED_BY(lock_) = nullptr;
     std::atomic<SliceState> state_{SliceState::IDLE};
     std::atomic<int64_t> transferTotal_{0};
     std::weak_ptr<SliceManager> manager_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "downloader/DownloaderTypes.h"
+#include "pulib/ThreadAnnotations.h"
 
 namespace DOWNLOADER {
 
@@ -53,12 +54,12 @@ public:
     [[nodiscard]] Result calculateMd5(DownloadContext* context, std::string& text);
 
 private:
-    [[nodiscard]] bool openStream(const char* mode);
+    [[nodiscard]] bool openStream(const char* mode) REQUIRES(lock_);
 
     mutable std::recursive_mutex lock_;
-    mutable int64_t position_ = 0;  // where the stream stands; -1: unknown
-    std::string path_;
-    FILE* stream_ = nullptr;
+    mutable int64_t position_ GUARDED_BY(lock_) = 0;  // where the stream stands; -1: unknown
+    std::string path_ GUARDED_BY(lock_);
+    FILE* stream_ GUARDED_BY(lock_) = nullptr;
 };
 
 }  // namespace DOWNLOADER
