@@ -7,7 +7,8 @@
 # ":/resource/<alias>". HALVORIN_RCC names the plug-in's collection; for tests
 # that build variants of it, HALVORIN_QSS_FILE, HALVORIN_QM_FILES and
 # HALVORIN_RCC_INIT_DAT name its parts (a dependency on halvorin_rcc builds
-# them).
+# them), and HALVORIN_UI_RCC_FILES (for the folders below this one) its style
+# sheet and images as <alias>=<path> entries.
 function(halvorin_add_rcc target)
     cmake_parse_arguments(ARG "" "OUTPUT" "FILES;DEPENDS" ${ARGN})
     set(entries "")
@@ -46,7 +47,13 @@ set_source_files_properties(${HALVORIN_TRANSLATION_SOURCES} PROPERTIES
 set(qmFiles "")
 qt5_add_translation(qmFiles ${HALVORIN_TRANSLATION_SOURCES} OPTIONS -silent)
 
-set(HALVORIN_RCC_FILES launcher.qss=${CMAKE_CURRENT_LIST_DIR}/launcher.qss)
+# The style sheet and the images of the windows and the message box.
+set(HALVORIN_UI_RCC_FILES launcher.qss=${CMAKE_CURRENT_LIST_DIR}/launcher.qss)
+foreach(image min.svg close.svg launch.svg checkbox.svg check_select.svg)
+    list(APPEND HALVORIN_UI_RCC_FILES ${image}=${CMAKE_CURRENT_LIST_DIR}/${image})
+endforeach()
+
+set(HALVORIN_RCC_FILES ${HALVORIN_UI_RCC_FILES})
 foreach(qm IN LISTS qmFiles)
     get_filename_component(name ${qm} NAME)
     list(APPEND HALVORIN_RCC_FILES ${name}=${qm})
