@@ -279,6 +279,8 @@ TEST_F(HostTest, ScriptErrorsNameTheFileAndLine) {
          ":2: bad plug-in call ../x::F"},
         {"unsupported compiler command", "!include x.nsh\n",
          ":1: unsupported compiler command !include"},
+        {"invalid UTF-8", "Section\n  Push \"a\xC0\x80\"\nSectionEnd\n",
+         ":2: the line is not valid UTF-8"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -21,7 +21,7 @@
 
 #include "handle_p.h"
 #include "standin/machine.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 
 namespace standin {

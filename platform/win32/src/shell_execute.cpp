@@ -16,7 +16,7 @@
 
 #include "process_p.h"
 #include "standin/machine.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 // After windows.h, as on Windows.
 #include "shellapi.h"

@@ -16,6 +16,7 @@
 #include "StringStack.h"
 #include "Text.h"
 #include "Transcript.h"
+#include "standin/text.h"
 
 namespace nsis_host {
 
@@ -33,7 +34,7 @@ thread_local int tDepth = 0;
 // "Folder\file.txt" => "Folder/file.txt": scripts are written with the
 // installer's separators.
 fs::path NativePath(const std::wstring& text) {
-    std::string path = Utf8FromWide(text);
+    std::string path = standin::Utf8FromWide(text);
     std::replace(path.begin(), path.end(), '\\', '/');
     return fs::path(path);
 }
@@ -264,8 +265,8 @@ bool Host::Impl::load(const fs::path& file) {
         return false;
     }
     std::error_code ec;
-    set(VAR_INSTDIR, WideFromUtf8(options_.instDir));
-    set(VAR_EXEDIR, WideFromUtf8(fs::absolute(file, ec).parent_path().string()));
+    set(VAR_INSTDIR, standin::WideFromUtf8(options_.instDir));
+    set(VAR_EXEDIR, standin::WideFromUtf8(fs::absolute(file, ec).parent_path().string()));
     loaded_ = true;
     return true;
 }
@@ -422,7 +423,7 @@ Host::Impl::Flow Host::Impl::step(const Instruction& instruction, size_t& next,
             set(instruction.variable, std::to_wstring(instruction.function + 1));
             break;
         case Op::DETAIL_PRINT: {
-            const std::string text = Utf8FromWide(expand(values[0]));
+            const std::string text = standin::Utf8FromWide(expand(values[0]));
             transcript_.write("detail " + Quote(text));
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
