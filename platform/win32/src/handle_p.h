@@ -26,6 +26,6 @@ std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
 }
 
 // Removes the handle; false when it was not open.
-bool ReleaseHandle(HANDLE handle);
+[[nodiscard]] bool ReleaseHandle(HANDLE handle);
 
 }  // namespace standin

@@ -88,7 +88,7 @@ Receiver* SharedReceiver();
 
 // Registers a window of this process: allocates its HWND and writes its
 // entry. Returns 0 on failure (the reason went to stderr).
-uint32_t RegisterLocalWindow(std::shared_ptr<LocalWindow> window, const std::string& className,
+[[nodiscard]] uint32_t RegisterLocalWindow(std::shared_ptr<LocalWindow> window, const std::string& className,
                              const std::string& title, const Receiver& receiver);
 // Rewrites the entry's title.
 void SetLocalWindowTitle(uint32_t hwnd, const std::string& title);
@@ -111,7 +111,7 @@ struct WindowEntry {
 };
 
 // The entry of a window whose process still runs.
-bool FindLiveWindowEntry(uint32_t hwnd, WindowEntry& entry);
+[[nodiscard]] bool FindLiveWindowEntry(uint32_t hwnd, WindowEntry& entry);
 // Every entry of the current machine folder; `alive` tells which still live.
 std::vector<std::pair<WindowEntry, bool>> ReadWindowEntries();
 // Removes the entry of a window whose process has ended, with its socket.
@@ -127,7 +127,7 @@ enum class DeliveryStatus {
 
 // Hands a message to the receiver of `entry`; for a send, waits for the answer
 // until `timeoutMs` has passed.
-DeliveryStatus DeliverToEntry(const WindowEntry& entry, const ReceivedMessage& message,
+[[nodiscard]] DeliveryStatus DeliverToEntry(const WindowEntry& entry, const ReceivedMessage& message,
                               UINT smtoFlags, UINT timeoutMs, LRESULT& result);
 
 }  // namespace standin

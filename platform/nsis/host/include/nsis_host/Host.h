@@ -43,7 +43,7 @@ public:
     // and returns the exit code: 0 at the end or after Quit, 1 after an error
     // (error() says which). Returns when the last script code has finished,
     // also code running on other threads. Call it once, after load().
-    int run();
+    [[nodiscard]] int run();
 
     const std::string& error() const;
 
