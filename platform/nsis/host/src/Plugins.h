@@ -34,7 +34,7 @@ public:
     // a running call until end(). Null (with `error` set) when the library or
     // the export is missing; nothing is then counted.
     [[nodiscard]] nsis::PluginFunction begin(const std::string& name, const std::string& exportName,
-                               std::string& error);
+                                             std::string& error);
     // Ends a call begun with begin(); may unload the plug-in.
     void end(const std::string& name);
 
