@@ -1,5 +1,6 @@
 #include "nsis_host/Host.h"
 
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,23 @@ TEST_F(HostTest, CallbacksRunInsideAPluginCallOnEitherThread) {
          "callback end OnEvent", "plugin-pushed \"0\"", "return NsTest::CallBackFromWorker",
          "exit 0"}))
         << Join(outcome.transcript);
+}
+
+// A plug-in that stays loaded keeps the host's extra parameters and may use
+// them from its own threads after the host has gone: the calls are refused.
+// (Under the address sanitizer this also shows that the block is still there.)
+TEST_F(HostTest, CallbacksAfterTheHostHasGoneAreRefused) {
+    const Outcome outcome = playText(
+        "Function OnEvent\n  DetailPrint event\nFunctionEnd\n"
+        "Section\n  NsTest::Register\n  Pop $0\n  DetailPrint $0\nSectionEnd\n");
+    ASSERT_EQ(outcome.code, 0) << outcome.error;
+    ASSERT_THAT(outcome.details, ElementsAre("0"));
+    void* plugin = ::dlopen((kPluginFolder / "libNsTest.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(plugin, nullptr) << "the registered plug-in was unloaded";
+    const auto callBack = reinterpret_cast<int (*)(int)>(::dlsym(plugin, "CallBackRecorded"));
+    ASSERT_NE(callBack, nullptr);
+    EXPECT_EQ(callBack(1), 0x7FFFFFFF);
+    ::dlclose(plugin);
 }
 
 TEST_F(HostTest, QuitEndsTheScriptWithoutError) {

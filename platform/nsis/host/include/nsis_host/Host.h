@@ -10,7 +10,9 @@
 // calling thread on a worker that runs script code.
 //
 // One host runs at a time in a process, because ExecuteCodeSegment carries no
-// context. Plug-ins that registered a callback stay loaded after the host goes.
+// context. Plug-ins that registered a callback stay loaded after the host goes;
+// what their threads then ask of the host through the extra parameters is
+// refused.
 #pragma once
 
 #include <filesystem>
