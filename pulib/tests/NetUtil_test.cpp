@@ -1,10 +1,9 @@
 #include "pulib/NetUtil.h"
 
 #include <gtest/gtest.h>
-
 #include <httplib.h>
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,41 +11,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "halvorin_test/LocalHttpServer.h"
 #include "halvorin_test/TestEnvironment.h"
-#include "halvorin_test/Wait.h"
 #include "standin/machine.h"
 
 namespace {
 
 const std::string kData = HALVORIN_TEST_DATA_DIR;
-
-// An in-process server (plain or TLS) on a free loopback port.
-class LocalServer {
-public:
-    explicit LocalServer(std::unique_ptr<httplib::Server> server, const char* scheme = "http")
-        : server_(std::move(server)), scheme_(scheme) {
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        // Stopping before the accept loop runs would leave the thread waiting.
-        halvorin_test::WaitFor([this] { return server_->is_running(); });
-    }
-    ~LocalServer() {
-        server_->stop();
-        thread_.join();
-    }
-    httplib::Server& server() { return *server_; }
-    std::string url(const std::string& path) const {
-        return std::string(scheme_) + "://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    std::unique_ptr<httplib::Server> server_;
-    const char* scheme_;
-    int port_ = 0;
-    std::thread thread_;
-};
 
 // A loopback port that nothing listens on.
 int ClosedPort() {
@@ -63,7 +35,7 @@ int ClosedPort() {
 
 TEST(NetUtilTest, HttpGetAnswers) {
     halvorin_test::FreshMachineFolder();
-    LocalServer local(std::make_unique<httplib::Server>());
+    halvorin_test::LocalHttpServer local;
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
@@ -103,9 +75,8 @@ TEST(NetUtilTest, HttpGetAnswers) {
 
 TEST(NetUtilTest, HttpsPeerMustBeTrusted) {
     halvorin_test::FreshMachineFolder();
-    LocalServer local(std::make_unique<httplib::SSLServer>((kData + "/server.pem").c_str(),
-                                                           (kData + "/server.key").c_str()),
-                      "https");
+    halvorin_test::LocalHttpServer local(std::make_unique<httplib::SSLServer>(
+        (kData + "/server.pem").c_str(), (kData + "/server.key").c_str()));
     local.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("secret", "text/plain");
     });

@@ -1,41 +1,16 @@
-#include <gtest/gtest.h>
+#include "restclient/Connection.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <string>
-#include <thread>
 
-#include "halvorin_test/Wait.h"
-#include "restclient/Connection.h"
+#include "halvorin_test/LocalHttpServer.h"
 
 namespace {
 
-// An HTTP server on a free loopback port, serving on its own thread.
-class LocalServer {
-public:
-    LocalServer() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // Stopping before the accept loop runs would leave the thread waiting.
-        halvorin_test::WaitFor([this] { return server_.is_running(); });
-    }
-    ~LocalServer() {
-        server_.stop();
-        thread_.join();
-    }
-    httplib::Server& server() { return server_; }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
-
 TEST(ConnectionTest, FollowsRedirectsWithinTheLimit) {
-    LocalServer local;
+    halvorin_test::LocalHttpServer local;
     local.server().Get(R"(/hop/(\d+))", [](const httplib::Request& request,
                                              httplib::Response& response) {
         const int left = std::stoi(request.matches[1]);
@@ -68,7 +43,7 @@ TEST(ConnectionTest, FollowsRedirectsWithinTheLimit) {
 }
 
 TEST(ConnectionTest, RepeatedHeaderFieldsAreJoined) {
-    LocalServer local;
+    halvorin_test::LocalHttpServer local;
     local.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_header("X-Part", "one");
         response.headers.emplace("X-Part", "two");
