@@ -39,8 +39,6 @@ public:
             ::close(lockFd_);
         }
     }
-    MutexObject(const MutexObject&) = delete;
-    MutexObject& operator=(const MutexObject&) = delete;
 
     void takeOwnership() {
         std::lock_guard<std::mutex> lock(mutex_);
