@@ -1,18 +1,18 @@
 #include "pulib/NetUtil.h"
 
 #include <gtest/gtest.h>
+
 #include <httplib.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <string>
 
-#include "halvorin_test/LocalHttpServer.h"
+#include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TestEnvironment.h"
 #include "standin/machine.h"
 
@@ -35,30 +35,34 @@ int ClosedPort() {
 
 TEST(NetUtilTest, HttpGetAnswers) {
     halvorin_test::FreshMachineFolder();
-    halvorin_test::LocalHttpServer local;
+    // Declared before the server: the "/slow" handler may still use them
+    // until the server has stopped.
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
-    local.server().Get("/list.json", [](const httplib::Request&, httplib::Response& response) {
+    httplib::Server server;
+    server.Get("/list.json", [](const httplib::Request&, httplib::Response& response) {
         response.set_header("X-Version", "3");
         response.set_content("{\"a\":1}", "application/json");
     });
-    local.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
+    server.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
         std::unique_lock<std::mutex> lock(mutex);
         released.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
         response.set_content("late", "text/plain");
     });
+    const halvorin_test::LoopbackServer local(server);
+    const std::string origin = local.origin();
 
-    const restclient::Response ok = PULIB::HttpGet(local.url("/list.json"), 5);
+    const restclient::Response ok = PULIB::HttpGet(origin + "/list.json", 5);
     EXPECT_EQ(ok.code, 200);
     EXPECT_EQ(ok.body, "{\"a\":1}");
     EXPECT_EQ(ok.headers.at("x-version"), "3");
     EXPECT_EQ(ok.headers.at("Content-Type"), "application/json");
 
-    const restclient::Response missing = PULIB::HttpGet(local.url("/none"), 5);
+    const restclient::Response missing = PULIB::HttpGet(origin + "/none", 5);
     EXPECT_EQ(missing.code, 404);
 
-    const restclient::Response slow = PULIB::HttpGet(local.url("/slow"), 1);
+    const restclient::Response slow = PULIB::HttpGet(origin + "/slow", 1);
     EXPECT_EQ(slow.code, restclient::kCodeTimedOut);
     EXPECT_TRUE(slow.body.empty());
     {
@@ -75,16 +79,17 @@ TEST(NetUtilTest, HttpGetAnswers) {
 
 TEST(NetUtilTest, HttpsPeerMustBeTrusted) {
     halvorin_test::FreshMachineFolder();
-    halvorin_test::LocalHttpServer local(std::make_unique<httplib::SSLServer>(
-        (kData + "/server.pem").c_str(), (kData + "/server.key").c_str()));
-    local.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
+    httplib::SSLServer server((kData + "/server.pem").c_str(), (kData + "/server.key").c_str());
+    server.Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("secret", "text/plain");
     });
+    const halvorin_test::LoopbackServer local(server);
+    const std::string url = local.origin("https") + "/";
 
-    EXPECT_EQ(PULIB::HttpGet(local.url("/"), 5).code, restclient::kCodeFailed);
+    EXPECT_EQ(PULIB::HttpGet(url, 5).code, restclient::kCodeFailed);
 
     standin::SetMachineSettingForTesting("ca_file", kData + "/ca.pem");
-    const restclient::Response trusted = PULIB::HttpGet(local.url("/"), 5);
+    const restclient::Response trusted = PULIB::HttpGet(url, 5);
     EXPECT_EQ(trusted.code, 200);
     EXPECT_EQ(trusted.body, "secret");
 }

@@ -5,14 +5,13 @@
 
 #include <string>
 
-#include "halvorin_test/LocalHttpServer.h"
+#include "halvorin_test/LoopbackServer.h"
 
 namespace {
 
 TEST(ConnectionTest, FollowsRedirectsWithinTheLimit) {
-    halvorin_test::LocalHttpServer local;
-    local.server().Get(R"(/hop/(\d+))", [](const httplib::Request& request,
-                                             httplib::Response& response) {
+    httplib::Server server;
+    server.Get(R"(/hop/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
         const int left = std::stoi(request.matches[1]);
         if (left == 0) {
             response.set_header("X-Arrived", "yes");
@@ -21,35 +20,37 @@ TEST(ConnectionTest, FollowsRedirectsWithinTheLimit) {
             response.set_redirect("/hop/" + std::to_string(left - 1));
         }
     });
-    local.server().Get("/elsewhere", [](const httplib::Request&, httplib::Response& response) {
+    server.Get("/elsewhere", [](const httplib::Request&, httplib::Response& response) {
         response.set_redirect("file:///etc/passwd");
     });
+    const halvorin_test::LoopbackServer local(server);
 
     restclient::Connection connection("");
     const restclient::Response arrived =
-        connection.get(local.url("/hop/" + std::to_string(restclient::kMaxRedirects)));
+        connection.get(local.origin() + "/hop/" + std::to_string(restclient::kMaxRedirects));
     EXPECT_EQ(arrived.code, 200);
     EXPECT_EQ(arrived.body, "arrived");
     EXPECT_EQ(arrived.headers.count("x-arrived"), 1u);
     EXPECT_EQ(arrived.headers.count("Location"), 0u);
 
     const restclient::Response tooMany =
-        connection.get(local.url("/hop/" + std::to_string(restclient::kMaxRedirects + 1)));
+        connection.get(local.origin() + "/hop/" + std::to_string(restclient::kMaxRedirects + 1));
     EXPECT_EQ(tooMany.code, restclient::kCodeFailed);
     EXPECT_FALSE(tooMany.error.empty());
 
-    EXPECT_EQ(connection.get(local.url("/elsewhere")).code, restclient::kCodeFailed);
+    EXPECT_EQ(connection.get(local.origin() + "/elsewhere").code, restclient::kCodeFailed);
     EXPECT_EQ(connection.get("file:///etc/passwd").code, restclient::kCodeFailed);
 }
 
 TEST(ConnectionTest, RepeatedHeaderFieldsAreJoined) {
-    halvorin_test::LocalHttpServer local;
-    local.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
+    httplib::Server server;
+    server.Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_header("X-Part", "one");
         response.headers.emplace("X-Part", "two");
         response.set_content("", "text/plain");
     });
-    restclient::Connection connection(local.url(""));
+    const halvorin_test::LoopbackServer local(server);
+    restclient::Connection connection(local.origin());
     const restclient::Response response = connection.get("/");
     EXPECT_EQ(response.code, 200);
     EXPECT_EQ(response.headers.at("X-PART"), "one, two");
