@@ -187,6 +187,11 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// The folder of a journal file: "logs/a.dat" => "logs", "a.dat" => ".".
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
 // The checkpoint at `path`; "nothing done" when it is missing or not valid.
 Checkpoint ReadCheckpoint(const std::filesystem::path& path) {
     Checkpoint checkpoint;
@@ -238,7 +243,7 @@ std::vector<uint64_t> ListSegments(const std::filesystem::path& path) {
     std::vector<uint64_t> numbers;
     const std::string prefix = path.filename().string() + ".";
     std::error_code error;
-    for (std::filesystem::directory_iterator it(path.parent_path(), error), end;
+    for (std::filesystem::directory_iterator it(FolderOf(path), error), end;
          !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name.size() <= prefix.size() || name.size() > prefix.size() + 18 ||
@@ -259,10 +264,14 @@ std::vector<uint64_t> ListSegments(const std::filesystem::path& path) {
 
 std::unique_ptr<Journal> Journal::open(const std::filesystem::path& path, const Limits& limits,
                                        std::vector<Record>& unsent, std::string& error) {
+    if (!path.has_filename()) {
+        error = "the persistent file path " + path.string() + " names no file";
+        return nullptr;
+    }
     std::error_code folderError;
-    std::filesystem::create_directories(path.parent_path(), folderError);
+    std::filesystem::create_directories(FolderOf(path), folderError);
     if (folderError) {
-        error = "cannot create the folder " + path.parent_path().string() + ": " +
+        error = "cannot create the folder " + FolderOf(path).string() + ": " +
                 folderError.message();
         return nullptr;
     }
@@ -420,7 +429,7 @@ bool Journal::startSegment(std::string& error) {
         return false;
     }
     if (limits_.forceFlush) {
-        SyncFolder(path_.parent_path());
+        SyncFolder(FolderOf(path_));
     }
     const uint64_t number = nextSegment_ - 1;
     segments_[number] = Segment{path, kMagicSize, 0};
