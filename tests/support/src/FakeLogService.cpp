@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "halvorin_test/Wait.h"
+#include "halvorin_test/LoopbackServer.h"
 
 namespace halvorin_test {
 
@@ -79,28 +79,16 @@ FakeLogService::FakeLogService(Scheme scheme) {
         response.set_header("X-Log-Request-Id", request.requestId);
         response.set_content(reply.body, "text/plain");
     });
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ > 0) {
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        // Stopping before the accept loop runs would leave the thread waiting.
-        WaitFor([this] { return server_->is_running(); });
-    }
+    loopback_ = std::make_unique<LoopbackServer>(*server_);
 }
 
-FakeLogService::~FakeLogService() {
-    server_->stop();
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-}
+FakeLogService::~FakeLogService() = default;
 
 bool FakeLogService::isRunning() const {
-    return port_ > 0 && server_->is_valid() && server_->is_running();
+    return loopback_->port() > 0 && server_->is_valid() && server_->is_running();
 }
 
-std::string FakeLogService::endpoint() const {
-    return scheme_ + "://127.0.0.1:" + std::to_string(port_);
-}
+std::string FakeLogService::endpoint() const { return loopback_->origin(scheme_); }
 
 void FakeLogService::script(Answer answer, int times) {
     std::lock_guard<std::mutex> lock(mutex_);

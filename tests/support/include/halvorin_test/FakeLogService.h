@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +24,8 @@ class Server;
 }
 
 namespace halvorin_test {
+
+class LoopbackServer;
 
 // One request as the service saw it.
 struct LogServiceRequest {
@@ -101,8 +102,6 @@ private:
 
     std::unique_ptr<httplib::Server> server_;
     std::string scheme_;
-    int port_ = 0;
-    std::thread thread_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
@@ -113,6 +112,9 @@ private:
     std::string securityToken_;
     std::vector<LogServiceRequest> requests_;
     size_t acceptedLogCount_ = 0;
+
+    // Last, so that it stops serving before anything its handler uses goes.
+    std::unique_ptr<LoopbackServer> loopback_;
 };
 
 }  // namespace halvorin_test
