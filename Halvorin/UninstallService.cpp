@@ -332,7 +332,7 @@ void CUninstallService::runUninstall() {
 
 void CUninstallService::removeFiles(const std::vector<GameInfo>& games) {
     // The launcher's files; the game folders inside the install folder stay.
-    removeDirExcept(installPath, gameFolderSet);
+    static_cast<void>(removeDirExcept(installPath, gameFolderSet));
 
     for (const GameInfo& game : games) {
         if (IsInstalled(game)) {
@@ -359,12 +359,12 @@ void CUninstallService::removeFiles(const std::vector<GameInfo>& games) {
         if (!deleteGame) {
             keep += gameFolderSet;
         }
-        removeDirExcept(options->rootDir, keep);
+        static_cast<void>(removeDirExcept(options->rootDir, keep));
     }
 
     const QString installFolder = WalkableFolder(installPath);
     if (!installFolder.isEmpty() && !HasFiles(installFolder)) {
-        PULIB::RemoveDirTree(NativePath(installFolder));
+        static_cast<void>(PULIB::RemoveDirTree(NativePath(installFolder)));
     }
 }
 
@@ -372,7 +372,7 @@ void CUninstallService::removeGameFolder(const QString& folder) {
     if (!removeDirExcept(folder, QSet<QString>())) {
         return;
     }
-    PULIB::RemoveDirTree(NativePath(folder));
+    static_cast<void>(PULIB::RemoveDirTree(NativePath(folder)));
     // The games' shared configuration and the library folders they leave
     // empty; never at a root.
     const QString parent = ParentFolder(folder);
@@ -381,7 +381,7 @@ void CUninstallService::removeGameFolder(const QString& folder) {
     }
     const QString conf = QDir(parent).filePath(QString::fromLatin1(kConfFolder));
     if (PULIB::IsDirectory(NativePath(conf))) {
-        PULIB::RemoveDirTree(NativePath(conf));
+        static_cast<void>(PULIB::RemoveDirTree(NativePath(conf)));
     }
     RemoveIfEmpty(parent);
     RemoveIfEmpty(ParentFolder(parent));

@@ -68,7 +68,7 @@ public:
     // and links are removed, folders are emptied the same way and removed
     // when nothing is left in them; kept entries are not entered. False when
     // the folder does not exist, is not absolute or is a root.
-    static bool removeDirExcept(const QString& folder, const QSet<QString>& keep);
+    [[nodiscard]] static bool removeDirExcept(const QString& folder, const QSet<QString>& keep);
     // The number of files (links included) that removeDirExcept would remove;
     // 0 when it would refuse the folder.
     [[nodiscard]] static int64_t calcDirSizeExcept(const QString& folder,
