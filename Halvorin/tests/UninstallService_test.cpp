@@ -120,6 +120,11 @@ TEST(UninstallServiceTest, InstallLocationThatIsNoFolderOfItsOwnIsRefused) {
     halvorin_test::TempDir dir("uninstall-service");
     const Layout layout(dir / "layout");
     fs::create_symlink("/", layout.base / "slash");
+    // As many steps up as the folder has parts, the root among them.
+    fs::path wayUp = layout.base;
+    for (auto part = layout.base.begin(); part != layout.base.end(); ++part) {
+        wayUp /= "..";
+    }
     struct Row {
         const char* name;
         std::string location;
@@ -130,7 +135,7 @@ TEST(UninstallServiceTest, InstallLocationThatIsNoFolderOfItsOwnIsRefused) {
         {"a folder that is gone", (layout.base / "Gone").string(), true},
         {"the file-system root", "/", false},
         {"a link to the root", (layout.base / "slash").string(), false},
-        {"a way up to the root", (layout.base / "../../../../../../../..").string(), false},
+        {"a way up to the root", wayUp.string(), false},
         {"a relative folder", "Programs/Launcher", false},
         {"the per-user folder", layout.root.string(), false},
         {"the home folder, which holds it", layout.home.string(), false},
