@@ -191,10 +191,11 @@ void CInstallWindow::showNotice(const char* contentKey) {
 
 void CInstallWindow::onAgreementLinkClicked(const QString& link) {
     const CLauncherInitMgr& init = CLauncherInitMgr::getInstance();
+    // A page that does not open leaves nothing to do here.
     if (link == QStringLiteral("user")) {
-        PULIB::OpenUrl(init.getUserAgreementUrl());
+        static_cast<void>(PULIB::OpenUrl(init.getUserAgreementUrl()));
     } else if (link == QStringLiteral("privacy")) {
-        PULIB::OpenUrl(init.getPrivacyAgreementUrl());
+        static_cast<void>(PULIB::OpenUrl(init.getPrivacyAgreementUrl()));
     }
 }
 

@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int kWindowWidth = 790;
-constexpr int kWindowHeight = 460;
-constexpr int kShadowMargin = 10;
 constexpr int kShadowBlurRadius = 10;
 constexpr int kTitleBarHeight = 50;
 constexpr int kTitleIconSize = 14;
@@ -37,9 +34,6 @@ constexpr int kAgreementWidth = 450;
 constexpr int kAgreementLineHeight = 20;
 constexpr int kAgreementMaxLines = 2;
 constexpr int kAgreementFontPixels = 14;
-
-const QColor kHoverOverlay(255, 255, 255, 38);
-const QColor kPressedOverlay(0, 0, 0, 25);
 
 const char kSeparatorStyle[] =
     "\n\t\tQLabel{\n\t\t\tbackground-color: rgb(255,255,255,0.5);\n\t\t}";
@@ -121,8 +115,10 @@ void CInstallWindow::initUI() {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/resource/big.ico")));
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(kWindowWidth, kWindowHeight);
-    setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+    setFixedSize(kWindowVisibleWidth + 2 * kWindowShadowMargin,
+                 kWindowVisibleHeight + 2 * kWindowShadowMargin);
+    setContentsMargins(kWindowShadowMargin, kWindowShadowMargin, kWindowShadowMargin,
+                       kWindowShadowMargin);
     setStyleSheet(LauncherStyleSheet());
 
     centralWidget = new QWidget(this);
@@ -262,7 +258,7 @@ void CInstallWindow::initMainPage() {
     row->addLayout(choices);
     row->addStretch();
 
-    installButton = new CMaskedPushButton(page, kHoverOverlay, kPressedOverlay);
+    installButton = new CMaskedPushButton(page, kButtonHoverOverlay, kButtonPressedOverlay);
     installButton->setObjectName(QStringLiteral("installButton"));
     installButton->setMinimumWidth(140);
     installButton->setFixedHeight(48);

@@ -15,8 +15,8 @@
 #include "BaseWindow.h"
 #include "InstallGuid.h"
 #include "InstallWindow.h"
-#include "PlainWindow.h"
 #include "ServerHostList.h"
+#include "UninstallWindow.h"
 #include "datamgr/GameEnvConfigMgr.h"
 #include "datamgr/GidMgr.h"
 #include "datamgr/LauncherInitMgr.h"
@@ -128,9 +128,8 @@ bool CLauncherApp::init(char** argv, const tagInitParams& params) {
 
     initDataManagers(params);
 
-    const QString logSdkDir = QDir::cleanPath(QDir::homePath() + QStringLiteral("/TQR/") +
-                                              QString::fromStdString(initMgr.channel_name) +
-                                              QStringLiteral("/alilog/platform"));
+    // The per-user folder that initLog set.
+    const QString logSdkDir = options->rootDir + QStringLiteral("/alilog/platform");
     options->logSdkDir = logSdkDir;
     if (!QDir(logSdkDir).exists()) {
         QDir().mkpath(logSdkDir);
@@ -176,14 +175,12 @@ int CLauncherApp::showWindow(int kind) {
 
     IBaseWindow* window = window_;
     if (window == nullptr) {
-        // TODO: the uninstall window (kind 1).
         if (kind == kUninstallWindow) {
-            window = new CPlainWindow(title);
+            window = new CUninstallWindow();
+            window_ = window;
         } else {
             window = new CInstallWindow();
-        }
-        window_ = window;
-        if (kind != kUninstallWindow) {
+            window_ = window;
             initPolicyConfig();
             initCountryCode();
         }
@@ -258,6 +255,15 @@ QString CLauncherApp::getText(const QString& key) const {
         }
     }
     return key;
+}
+
+void CLauncherApp::setTranslatorForTesting(std::unique_ptr<QTranslator> translator) {
+    std::unique_ptr<QTranslator> previous;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        previous.reset(translator_);
+        translator_ = translator.release();
+    }
 }
 
 void CLauncherApp::registerEvent(const QString& name, int32_t address) {

@@ -81,6 +81,10 @@ public:
     // The translation of `key` in the context "Global"; the key itself when
     // there is no translator or no (or an empty) translation.
     QString getText(const QString& key) const;
+    // Makes `translator` the one that getText reads (null: none), as the
+    // start-up does after loading a translation, without installing it into
+    // the Qt application; the previous one is deleted.
+    void setTranslatorForTesting(std::unique_ptr<QTranslator> translator);
 
     // Registers the script function `address` (from GetFunctionAddress) under
     // the event name; a second registration of a name replaces the first.
@@ -120,6 +124,8 @@ public:
     // The highest shortcut number of `name` on the common desktop: "Game.lnk"
     // counts 0, "Game (3).lnk" 3; -1 when no shortcut of that name exists.
     [[nodiscard]] int32_t findLinkIndex(const std::wstring& name);
+    // The common desktop folder; empty when the system does not name one.
+    [[nodiscard]] static QString commonDesktopFolder();
 
 private:
     CLauncherApp();
@@ -137,8 +143,6 @@ private:
     // The channel's "lang" registry value (HKCU, 64-bit view); empty when
     // there is none.
     static QString registryLanguage();
-    // The common desktop folder; empty when the system does not name one.
-    static QString commonDesktopFolder();
     // Ends the process at once with the exit code.
     [[noreturn]] static void exitProcess(int code);
 

@@ -19,21 +19,21 @@
 
 #include "InstallService.h"
 #include "InstallTestSupport.h"
-#include "LogRecorder.h"
 #include "PackageServer.h"
 #include "datamgr/LauncherPackMgr.h"
 #include "filelog/Leaf.h"
 #include "halvorin_test/TempDir.h"
 #include "standin/machine.h"
+#include "timber_test/RecordingTree.h"
 
 namespace {
 
 using namespace install_test;
-using halvorin_app_test::LogRecorder;
 using halvorin_fakes::PackageServer;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using timber_test::RecordingTree;
 
 const char kPackageName[] = "Cindrath Launcher Setup.exe";
 
@@ -53,7 +53,7 @@ std::string DeadOrigin() {
 class InstallServiceDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        log_ = LogRecorder::plant();
+        log_ = RecordingTree::plantAlone();
         options_ = ConfigureRun(static_cast<int32_t>(OptionsType::Downloader), dir_ / "root");
     }
     void TearDown() override {
@@ -102,7 +102,7 @@ protected:
     }
 
     halvorin_test::TempDir dir_{"install-download-test"};
-    std::shared_ptr<LogRecorder> log_;
+    std::shared_ptr<RecordingTree> log_;
     std::shared_ptr<tagOptions> options_;
     RecordingWindow window_;
     std::unique_ptr<PackageServer> server_;
@@ -203,7 +203,7 @@ TEST_F(InstallServiceDownloadTest, ListWithoutAUsablePackageEndsQuietly) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         window_.events.clear();
-        log_ = LogRecorder::plant();
+        log_ = RecordingTree::plantAlone();
         CLauncherPackMgr::getInstance().resetForTesting();
         PackageServer::Options options;
         options.versionCode = row.versionCode;

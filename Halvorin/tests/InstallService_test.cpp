@@ -14,7 +14,6 @@
 #include <string>
 
 #include "InstallTestSupport.h"
-#include "LogRecorder.h"
 #include "datamgr/GameEnvConfigMgr.h"
 #include "datamgr/GidMgr.h"
 #include "filelog/Leaf.h"
@@ -22,13 +21,14 @@
 #include "halvorin_test/TempDir.h"
 #include "halvorin_test/TestEnvironment.h"
 #include "standin/machine.h"
+#include "timber_test/RecordingTree.h"
 
 namespace {
 
 using namespace install_test;
-using halvorin_app_test::LogRecorder;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using timber_test::RecordingTree;
 
 class InstallServiceTest : public ::testing::Test {
 protected:
@@ -153,7 +153,7 @@ TEST_F(InstallServiceTest, ChosenFolderGetsTheProductFolder) {
 }
 
 TEST_F(InstallServiceTest, FreeSpaceMustExceed300MiB) {
-    const auto log = LogRecorder::plant();
+    const auto log = RecordingTree::plantAlone();
     const auto service = makeService(folder("games"));
     standin::SetMachineSettingForTesting("free_space", "314572800");
     EXPECT_FALSE(service->checkDiskSpaceIsEnough());
@@ -254,9 +254,9 @@ TEST_F(InstallServiceTest, GidFileAndValueFollowTheStartUpValues) {
         options_->gid = QString::fromLatin1(row.gid);
         options_->gameId = QString::fromLatin1(row.gameId);
         options_->subChannelName = QString::fromLatin1(row.subChannel);
-        PULIB::CSingleSingleton<CGidMgr>::getInstance().setConfig(
+        ASSERT_TRUE(PULIB::CSingleSingleton<CGidMgr>::getInstance().setConfig(
             options_->subChannelName.toStdWString(), options_->gameId.toStdWString(),
-            options_->gid.toStdWString(), 1002);
+            options_->gid.toStdWString(), 1002));
         const auto service = makeService(folder(row.name));
         ASSERT_TRUE(QDir().mkpath(service->installPath()));
 
@@ -281,7 +281,7 @@ TEST_F(InstallServiceTest, GameConfigFileIsNamedByTheGameId) {
     EXPECT_TRUE(QFileInfo::exists(service->installPath() + QStringLiteral("/1001_conf.dat")));
 
     config.gameId_ = 0;
-    const auto log = LogRecorder::plant();
+    const auto log = RecordingTree::plantAlone();
     service->createGameConfigFile();
     EXPECT_TRUE(QFileInfo::exists(service->installPath() + QStringLiteral("/1001_conf.dat")));
     EXPECT_FALSE(QFileInfo::exists(service->installPath() + QStringLiteral("/0_conf.dat")));
@@ -289,7 +289,7 @@ TEST_F(InstallServiceTest, GameConfigFileIsNamedByTheGameId) {
 }
 
 TEST_F(InstallServiceTest, StartLauncherWaitsForTheLauncherToEnd) {
-    const auto log = LogRecorder::plant();
+    const auto log = RecordingTree::plantAlone();
     const auto service = makeService(folder("games"));
     const std::filesystem::path install = service->installPath().toStdString();
     std::filesystem::create_directories(install);

@@ -463,9 +463,10 @@ TEST_F(InstallWindowTest, OnlineInstallEndsWithTheLauncherStarted) {
     options_->policyUrl =
         QString::fromStdString(server.origin() + "/p/zerud/platform/launcher/dynamic/cindrath_pc/");
     options_->gid = QStringLiteral("g1");
-    PULIB::CSingleSingleton<CGidMgr>::getInstance().setConfig(L"", L"1001", L"g1", 1002);
-    PULIB::CSingleSingleton<CGameEnvConfigMgr>::getInstance().setConfig(L"env1", L"1001",
-                                                                        L"cindrath_pc", L"");
+    ASSERT_TRUE(
+        PULIB::CSingleSingleton<CGidMgr>::getInstance().setConfig(L"", L"1001", L"g1", 1002));
+    ASSERT_TRUE(PULIB::CSingleSingleton<CGameEnvConfigMgr>::getInstance().setConfig(
+        L"env1", L"1001", L"cindrath_pc", L""));
 
     const auto window = makeWindow();
     const std::filesystem::path install = window->service->installPath().toStdString();

@@ -10,7 +10,9 @@
 // calling thread on a worker that runs script code.
 //
 // One host runs at a time in a process, because ExecuteCodeSegment carries no
-// context. Plug-ins that registered a callback stay loaded after the host goes.
+// context. Plug-ins that registered a callback stay loaded after the host goes;
+// what their threads then ask of the host through the extra parameters is
+// refused.
 #pragma once
 
 #include <filesystem>
@@ -43,7 +45,7 @@ public:
     // and returns the exit code: 0 at the end or after Quit, 1 after an error
     // (error() says which). Returns when the last script code has finished,
     // also code running on other threads. Call it once, after load().
-    int run();
+    [[nodiscard]] int run();
 
     const std::string& error() const;
 
@@ -55,5 +57,12 @@ private:
     class Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Plays the script as the installer does, from start to end: loads and runs
+// it, prints a script error to stderr ("file:line: reason"), and ends the
+// process with the run's exit code without running static destructors, as
+// plug-ins that asked to stay loaded may still run threads.
+[[noreturn]] void PlayScriptAndExit(const HostOptions& options,
+                                    const std::filesystem::path& script);
 
 }  // namespace nsis_host
