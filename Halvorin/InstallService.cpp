@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -182,8 +183,9 @@ void CInstallService::install() {
         const auto windowHandle =
             static_cast<uint64_t>(reinterpret_cast<uintptr_t>(NativeWindowHandle(window_)));
         if (const std::shared_ptr<PULIB::CThreadPool> pool = app.threadPool()) {
-            static_cast<void>(
-                pool->Enqueue([this, windowHandle] { packageRunTask(windowHandle); }));
+            static_cast<void>(pool->Enqueue([this, windowHandle] {
+                runTask("package run", [this, windowHandle] { packageRunTask(windowHandle); });
+            }));
         }
         return;
     }
@@ -194,11 +196,15 @@ void CInstallService::install() {
 
 void CInstallService::onInstallTimeout() {
     if (installHalted_) {
-        timer_->stop();
+        if (timer_ != nullptr) {
+            timer_->stop();
+        }
         return;
     }
     if (progress_ >= kFullProgress) {
-        timer_->stop();
+        if (timer_ != nullptr) {
+            timer_->stop();
+        }
         sendFinishEvent();
         post(new CShowInstallFinishPageEvent());
         return;
@@ -301,6 +307,16 @@ void CInstallService::sendOpenEvent(int code, const std::string& message) {
     // result and `message` as its reason.
     static_cast<void>(code);
     static_cast<void>(message);
+}
+
+void CInstallService::runTask(const char* name, const std::function<void()>& task) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        TIMBER_LOG(timber::Error, "%s failed: %s", name, e.what());
+    } catch (...) {
+        TIMBER_LOG(timber::Error, "%s failed", name);
+    }
 }
 
 QString CInstallService::installPath() const {

@@ -166,6 +166,10 @@ public:
     // progress messages.
     void packageRunTask(uint64_t windowHandle);
 
+    // Runs a task of the application's pool: an exception that escapes it is
+    // logged with the task's name, never passed on.
+    static void runTask(const char* name, const std::function<void()>& task);
+
     // --- what the window reads ----------------------------------------------
 
     // The install folder as chosen (not native).

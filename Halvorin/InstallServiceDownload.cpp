@@ -1,5 +1,7 @@
 // The online half of the install service: the package list, the download of
 // the newest launcher package and the package's silent run.
+#include "InstallService.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +15,6 @@
 
 #include "BaseWindow.h"
 #include "InstallPlatform.h"
-#include "InstallService.h"
 #include "LauncherApp.h"
 #include "ServiceTables.h"
 #include "WindowEvents.h"
@@ -64,7 +65,8 @@ QString PackageFileName(const std::string& url) {
 
 void CInstallService::download() {
     if (const std::shared_ptr<PULIB::CThreadPool> pool = CLauncherApp::instance().threadPool()) {
-        static_cast<void>(pool->Enqueue([this] { downloadTask(); }));
+        static_cast<void>(
+            pool->Enqueue([this] { runTask("download task", [this] { downloadTask(); }); }));
     }
 }
 

@@ -248,7 +248,9 @@ void CInstallWindow::showInstallFinishPage() {
     // The box is off screen while the task runs: its state is taken now.
     const bool autoRun = autorunCheckBox->isChecked();
     if (const std::shared_ptr<PULIB::CThreadPool> pool = CLauncherApp::instance().threadPool()) {
-        static_cast<void>(pool->Enqueue([this, autoRun] { finishInstall(autoRun); }));
+        static_cast<void>(pool->Enqueue([this, autoRun] {
+            CInstallService::runTask("finish task", [this, autoRun] { finishInstall(autoRun); });
+        }));
     }
 }
 

@@ -1,4 +1,6 @@
 // The install window's frame and its four pages.
+#include "InstallWindow.h"
+
 #include <QDir>
 #include <QFont>
 #include <QGraphicsDropShadowEffect>
@@ -14,7 +16,6 @@
 #include <algorithm>
 
 #include "InstallService.h"
-#include "InstallWindow.h"
 #include "LauncherApp.h"
 #include "widgets/ClickableTextEdit.h"
 #include "widgets/InstallPathEdit.h"
