@@ -68,6 +68,21 @@ bool model_from_jsonstr(const std::string& text, Model& model) {
 
 namespace n11 {
 
+// Reads the member `key` of `in` into `field` with the JSON library's
+// conversion. A missing or null member, or an `in` that is not an object,
+// leaves the field as it was; a member of another type throws the library's
+// type error.
+template <class T>
+void ReadMember(const json& in, const char* key, T& field) {
+    if (!in.is_object()) {
+        return;
+    }
+    const auto it = in.find(key);
+    if (it != in.end() && !it->is_null()) {
+        it->get_to(field);
+    }
+}
+
 // Replaces, at any depth, the value of every member that carries a secret
 // ("key", "sign", "access_key_id", "access_key_secret", "security_token",
 // "token", "password", "secret") by "***". Log lines show documents only
