@@ -6,11 +6,7 @@ namespace PRX_TRACK_DELEGATE {
 
 CommonEventExtraHeader::~CommonEventExtraHeader() = default;
 
-json CommonEventExtraHeader::toJson() const {
-    json value;
-    static_cast<void>(model_to_json(value, *this));
-    return value;
-}
+json CommonEventExtraHeader::toJson() const { return model_to_json_value(*this); }
 
 bool CommonEventExtraHeader::fromJson(const json& value) {
     n11::ReadMember(value, "sdk_env", sdk_env);

@@ -11,11 +11,7 @@ INAction::INAction(std::string category, std::string action)
 
 INAction::~INAction() = default;
 
-json INAction::toJson() const {
-    json value;
-    static_cast<void>(model_to_json(value, *this));
-    return value;
-}
+json INAction::toJson() const { return model_to_json_value(*this); }
 
 bool INAction::fromJson(const json& value) {
     n11::ReadMember(value, "action", action);

@@ -6,11 +6,7 @@ namespace PRX_TRACK_DELEGATE {
 
 LauncherEventHeader::~LauncherEventHeader() = default;
 
-json LauncherEventHeader::toJson() const {
-    json value;
-    static_cast<void>(model_to_json(value, *this));
-    return value;
-}
+json LauncherEventHeader::toJson() const { return model_to_json_value(*this); }
 
 bool LauncherEventHeader::fromJson(const json& value) {
     n11::ReadMember(value, "channel_name", channel_name);

@@ -16,11 +16,7 @@ CTrackLauncherInstallBase::CTrackLauncherInstallBase(std::string dest_app_versio
 
 CTrackLauncherInstallBase::~CTrackLauncherInstallBase() = default;
 
-json CTrackLauncherInstallBase::toJson() const {
-    json value;
-    static_cast<void>(model_to_json(value, *this));
-    return value;
-}
+json CTrackLauncherInstallBase::toJson() const { return model_to_json_value(*this); }
 
 void to_json(json& out, const CTrackLauncherInstallBase& event) {
     out["dest_app_version"] = event.dest_app_version;
@@ -42,11 +38,7 @@ CTrackLauncherUpdateBase::CTrackLauncherUpdateBase(std::string dest_app_version,
 
 CTrackLauncherUpdateBase::~CTrackLauncherUpdateBase() = default;
 
-json CTrackLauncherUpdateBase::toJson() const {
-    json value;
-    static_cast<void>(model_to_json(value, *this));
-    return value;
-}
+json CTrackLauncherUpdateBase::toJson() const { return model_to_json_value(*this); }
 
 void to_json(json& out, const CTrackLauncherUpdateBase& event) {
     out["dest_app_version"] = event.dest_app_version;
@@ -65,11 +57,7 @@ CTrackLauncherUinstallBase::CTrackLauncherUinstallBase(int64_t del_user_info,
 
 CTrackLauncherUinstallBase::~CTrackLauncherUinstallBase() = default;
 
-json CTrackLauncherUinstallBase::toJson() const {
-    json value;
-    static_cast<void>(model_to_json(value, *this));
-    return value;
-}
+json CTrackLauncherUinstallBase::toJson() const { return model_to_json_value(*this); }
 
 void to_json(json& out, const CTrackLauncherUinstallBase& event) {
     out["del_user_info"] = event.del_user_info;

@@ -30,6 +30,14 @@ bool model_to_json(json& out, const Model& model) {
     }
 }
 
+// The value that model_to_json writes, also when it stopped half-way.
+template <class Model>
+json model_to_json_value(const Model& model) {
+    json value;
+    static_cast<void>(model_to_json(value, model));
+    return value;
+}
+
 // The same, rendered as compact text (no blanks, members in key order,
 // non-ASCII characters as UTF-8). False after a logged exception (text that
 // is not valid UTF-8 included); `out` is then unchanged.
