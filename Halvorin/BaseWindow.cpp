@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCursor>
+#include <cstring>
 
 #include "NativeWindow.h"
 #include "pulib/WindowsInclude.h"
@@ -38,17 +39,60 @@ void IBaseWindow::notifyInstallFinish() {}
 
 QWidget* IBaseWindow::getCentralWidget() { return nullptr; }
 
+bool IBaseWindow::raiseProgress(std::atomic<int>& progress, int value) {
+    int current = progress.load();
+    while (value > current) {
+        // A failed exchange reloads `current`: another thread stored first.
+        if (progress.compare_exchange_weak(current, value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void IBaseWindow::onCopyDataProgress(int32_t value) {}
+
+bool IBaseWindow::isInCaptionBand() const {
+    const QPoint pos = mapFromGlobal(QCursor::pos());
+    return pos.y() < WINDOW_CAPTION_BAND && qobject_cast<QAbstractButton*>(childAt(pos)) == nullptr;
+}
+
 bool IBaseWindow::nativeEvent(const QByteArray& eventType, void* message, long* result) {
-    if (eventType == "windows_generic_MSG" && message != nullptr) {
-        const auto* msg = static_cast<const MSG*>(message);
-        if (msg->message == WM_NCHITTEST) {
-            const QPoint pos = mapFromGlobal(QCursor::pos());
-            QWidget* child = childAt(pos);
-            if (pos.y() < WINDOW_CAPTION_BAND && qobject_cast<QAbstractButton*>(child) == nullptr) {
+    if (eventType != "windows_generic_MSG" || message == nullptr) {
+        return QMainWindow::nativeEvent(eventType, message, result);
+    }
+    const auto* msg = static_cast<const MSG*>(message);
+    switch (msg->message) {
+        case WM_COPYDATA: {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(msg->lParam);
+            if (data != nullptr && data->lpData != nullptr && data->dwData == COPYDATA_PROGRESS &&
+                data->cbData == sizeof(int32_t)) {
+                int32_t value = 0;
+                std::memcpy(&value, data->lpData, sizeof(value));
+                onCopyDataProgress(value);
+            }
+            // Left to the default processing, whatever came of it.
+            break;
+        }
+        case WM_SYSCOMMAND:
+            if (msg->wParam == SC_CLOSE) {
+                onCloseButtonClicked();
+                *result = 0;
+                return true;
+            }
+            break;
+        case WM_ACTIVATE_INSTANCE:
+            bringToFront();
+            *result = 0;
+            return true;
+        case WM_NCHITTEST:
+            if (isInCaptionBand()) {
                 *result = HTCAPTION;
                 return true;
             }
-        }
+            break;
+        default:
+            break;
     }
     return QMainWindow::nativeEvent(eventType, message, result);
 }

@@ -3,6 +3,8 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <atomic>
+#include <cstdint>
 
 // WM_USER + 100: a second instance asks the running window to come to the front.
 constexpr unsigned int WM_ACTIVATE_INSTANCE = 0x0400 + 100;
@@ -14,9 +16,17 @@ constexpr unsigned long COPYDATA_PROGRESS = 1;
 
 // What the application and the NSIS exports ask of whichever window is open
 // (one at a time, created by CLauncherApp::showWindow without a parent and
-// kept until the process ends). It also gives every window the caption band:
-// the top WINDOW_CAPTION_BAND pixels of the frameless window drag it, except
-// over a button.
+// kept until the process ends), and the window messages that both frameless
+// windows answer alike (nativeEvent):
+// - WM_NCHITTEST: the top WINDOW_CAPTION_BAND pixels drag the window, except
+//   over a button;
+// - WM_SYSCOMMAND with SC_CLOSE (Alt+F4, the taskbar's close): the window's
+//   close handler, onCloseButtonClicked;
+// - WM_ACTIVATE_INSTANCE: bringToFront;
+// - WM_COPYDATA in the COPYDATA_PROGRESS form: onCopyDataProgress, which only
+//   the install window takes up; the message stays unhandled.
+// Work done elsewhere reaches the window only as the events of
+// WindowEvents.h.
 //
 // Threads: the GUI thread, except the exports that the script calls from
 // "nsisUninstallEvent", which run on a worker of the application pool; a
@@ -46,8 +56,25 @@ public:
     // Builds the window's widgets; called once by the window's own constructor.
     virtual void initUI() = 0;
 
+    // The window's close handler (its close button, SC_CLOSE): each window
+    // decides by its page whether and how it closes.
+    virtual void onCloseButtonClicked() = 0;
+
+    // Raises `progress` to `value` unless it already holds as much: the stored
+    // value never falls, also when another thread stores at the same time.
+    // True when `value` was stored.
+    static bool raiseProgress(std::atomic<int>& progress, int value);
+
 protected:
-    // WM_NCHITTEST in the caption band (not over a button) answers HTCAPTION;
-    // everything else goes to QWidget::nativeEvent.
+    // The window messages above; any other message, and any event type other
+    // than "windows_generic_MSG", goes to QWidget::nativeEvent.
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+
+    // A percentage that another process sent as COPYDATA_PROGRESS (dwData 1,
+    // four bytes of data), as sent: not range-checked. Ignored by default.
+    virtual void onCopyDataProgress(int32_t value);
+
+private:
+    // Whether the cursor lies in the caption band but not over a button.
+    bool isInCaptionBand() const;
 };

@@ -127,9 +127,8 @@ bool CLauncherApp::init(char** argv, const tagInitParams& params) {
 
     initDataManagers(params);
 
-    const QString logSdkDir = QDir::cleanPath(QDir::homePath() + QStringLiteral("/TQR/") +
-                                              QString::fromStdString(initMgr.channel_name) +
-                                              QStringLiteral("/alilog/platform"));
+    // The per-user folder that initLog set.
+    const QString logSdkDir = options->rootDir + QStringLiteral("/alilog/platform");
     options->logSdkDir = logSdkDir;
     if (!QDir(logSdkDir).exists()) {
         QDir().mkpath(logSdkDir);

@@ -14,6 +14,7 @@
 
 #include "ServiceTables.h"
 #include "datamgr/LauncherInitMgr.h"
+#include "datamgr/PlainJson.h"
 #include "filelog/FileTree.h"
 #include "filelog/Timber.h"
 #include "pulib/NetUtil.h"
@@ -171,7 +172,13 @@ void CLauncherApp::initCountryCode() {
             continue;
         }
         try {
-            const int code = document.at("code").get<int>();
+            // A code beyond int fails the attempt, as one of another type does.
+            int code = 0;
+            std::string error;
+            if (!jsonToInt(document.at("code"), code, error)) {
+                TIMBER_LOG(timber::Error, "get user country failed.error: %s", error.c_str());
+                continue;
+            }
             if (code != kHttpOk) {
                 TIMBER_LOG(timber::Error, "user country config response failed.code: %d", code);
                 continue;

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "LauncherApp.h"
-#include "pulib/WindowsInclude.h"
 
 namespace {
 
@@ -35,22 +34,4 @@ void CPlainWindow::onCloseButtonClicked() {
     close();
     CLauncherApp::instance().stop();
     QCoreApplication::quit();
-}
-
-bool CPlainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result) {
-    if (eventType != "windows_generic_MSG" || message == nullptr) {
-        return IBaseWindow::nativeEvent(eventType, message, result);
-    }
-    const auto* msg = static_cast<const MSG*>(message);
-    if (msg->message == WM_SYSCOMMAND && msg->wParam == SC_CLOSE) {
-        onCloseButtonClicked();
-        *result = 0;
-        return true;
-    }
-    if (msg->message == WM_ACTIVATE_INSTANCE) {
-        bringToFront();
-        *result = 0;
-        return true;
-    }
-    return IBaseWindow::nativeEvent(eventType, message, result);
 }

@@ -24,8 +24,5 @@ public:
     void initUI() override;
 
     // The close handler: hide, close, stop the application, quit the loop.
-    void onCloseButtonClicked();
-
-protected:
-    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+    void onCloseButtonClicked() override;
 };

@@ -5,7 +5,7 @@
 //   halvorin-download [options] URL OUTPUT
 //
 // Output on stdout, one record a line:
-//   progress <downloaded> <total>     every 50 ms while the figures change
+//   progress <downloaded> <total>     every 50 ms once the size is known
 //   speed <bytes per second>          when it changes
 //   result <code> <name>              at the end
 //   seconds <wall time>  peak_rss_kib <peak resident memory>
@@ -20,8 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "downloader/Downloader.h"
@@ -121,10 +124,13 @@ bool parseArguments(int argc, char** argv, Options& options) {
         const bool hasValue = i + 1 < argc;
         int64_t number = 0;
         const auto numberArg = [&](auto& target) {
-            if (!hasValue || !parseNumber(argv[++i], number)) {
+            using Target = std::remove_reference_t<decltype(target)>;
+            if (!hasValue || !parseNumber(argv[++i], number) ||
+                number < std::numeric_limits<Target>::min() ||
+                number > std::numeric_limits<Target>::max()) {
                 return false;
             }
-            target = static_cast<std::remove_reference_t<decltype(target)>>(number);
+            target = static_cast<Target>(number);
             return true;
         };
         bool ok = true;
@@ -157,7 +163,9 @@ bool parseArguments(int argc, char** argv, Options& options) {
             const size_t colon = header.find(':');
             ok = colon != std::string::npos && colon > 0;
             if (ok) {
-                options.headers.emplace(header.substr(0, colon), header.substr(colon + 1));
+                const size_t value = header.find_first_not_of(' ', colon + 1);
+                options.headers.emplace(header.substr(0, colon),
+                                        value == std::string::npos ? "" : header.substr(value));
             }
         } else if (arg == "--quiet") {
             options.quiet = true;
@@ -212,8 +220,13 @@ int main(int argc, char** argv) {
     Result result = UNKNOWN_ERROR;
     {
         Downloader downloader;
+        const Result threads = downloader.setThreadNum(options.threads);
+        if (threads != SUCCESSED) {
+            std::cerr << "bad option: --threads " << options.threads << " ("
+                      << GetResultString(threads) << ")\n";
+            return 2;
+        }
         downloader.setSlicePolicy(options.policy, options.policyValue);
-        downloader.setThreadNum(options.threads);
         downloader.setDiskCacheSize(options.cache);
         downloader.setMaxDownloadSpeed(options.speed);
         downloader.setCAPath(options.caPath);
@@ -243,8 +256,7 @@ int main(int argc, char** argv) {
             };
             onSpeed = [](int64_t speed) { printLine("speed " + std::to_string(speed)); };
         }
-        auto future =
-            downloader.start(options.url, options.output, nullptr, onProgress, onSpeed);
+        auto future = downloader.start(options.url, options.output, nullptr, onProgress, onSpeed);
         while (future.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
             if (gInterrupted) {
                 downloader.stop();
@@ -253,7 +265,7 @@ int main(int argc, char** argv) {
         result = future.get();
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begin;
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     printLine("result " + std::to_string(result) + " " + GetResultString(result));
     printLine("seconds " + std::to_string(seconds.count()) + " peak_rss_kib " +

@@ -29,6 +29,15 @@ ROOT = Path(__file__).resolve().parent.parent
 MIB = 1024 * 1024
 
 
+def tool_path(tool):
+    """The program's path: on PATH, else in /usr/sbin (nginx); None when missing."""
+    found = shutil.which(tool)
+    if found:
+        return found
+    sbin = Path("/usr/sbin") / tool
+    return str(sbin) if sbin.exists() else None
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -107,8 +116,7 @@ class Nginx:
                   f"  fastcgi_temp_path {temp}; uwsgi_temp_path {temp}; scgi_temp_path {temp};\n"
                   + "\n".join(servers) + "\n}\n")
         (folder / "nginx.conf").write_text(config)
-        nginx = shutil.which("nginx") or "/usr/sbin/nginx"
-        self.process = subprocess.Popen([nginx, "-p", str(folder), "-c",
+        self.process = subprocess.Popen([tool_path("nginx"), "-p", str(folder), "-c",
                                          str(folder / "nginx.conf"), "-e",
                                          str(folder / "logs/error.log")])
         for port, _ in self.ports.values():
@@ -205,8 +213,8 @@ def main():
                         help="also the one-connection clients on the limited servers (slow)")
     args = parser.parse_args()
 
-    for tool in ("nginx", "curl", "wget", "aria2c", "openssl"):
-        if not shutil.which(tool) and not Path(f"/usr/sbin/{tool}").exists():
+    for tool in ("nginx", "curl", "wget", "aria2c", "openssl", "/usr/bin/time"):
+        if not tool_path(tool):
             raise SystemExit(f"{tool} is missing")
     cli = args.cli or build_cli()
     size = args.size_mib * MIB
@@ -267,7 +275,7 @@ def main():
     print("Clients: " + "; ".join(version(c) for c in (["curl", "--version"],
                                                           ["wget", "--version"],
                                                           ["aria2c", "--version"],
-                                                          ["nginx", "-v"])))
+                                                          [tool_path("nginx"), "-v"])))
     print(f"File {args.size_mib} MiB, {args.runs} runs each, medians; limited servers: "
           f"limit_rate {args.rate} per connection (per stream on HTTP/2).")
     print()

@@ -40,7 +40,7 @@ bool CreateDirectories(const std::wstring& path);
 // Removes the folder and everything in it. True for a path that does not
 // exist; false for one that is no folder, or on any file-system error (part
 // of the tree may be gone then).
-bool RemoveDirTree(const std::wstring& path);
+[[nodiscard]] bool RemoveDirTree(const std::wstring& path);
 
 // The bytes available to the calling user on the volume that holds `path`
 // (which need not exist yet). False for a relative path or when the volume
@@ -50,6 +50,6 @@ bool RemoveDirTree(const std::wstring& path);
 // Creates or truncates the file and writes the bytes, creating its missing
 // folders first. True only when every byte was written; false for an empty
 // path, a bare file name or a folder that cannot be created.
-bool WriteDataToFile(std::wstring path, const void* data, uint32_t size);
+[[nodiscard]] bool WriteDataToFile(std::wstring path, const void* data, uint32_t size);
 
 }  // namespace PULIB

@@ -13,6 +13,9 @@ constexpr wchar_t kPreferredSeparator =
 
 inline bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
+// The position of the last separator, or npos: "c:\\a/b.exe" => 4, "b.exe" => npos.
+inline size_t LastSeparator(const std::wstring& path) { return path.find_last_of(L"/\\"); }
+
 // A std::filesystem path for a wide path, through UTF-8 on every platform.
 std::filesystem::path ToFsPath(const std::wstring& path);
 

@@ -28,13 +28,10 @@ bool ListProcesses(std::vector<DWORD>& ids) {
     return true;
 }
 
-// "c:\\a\\b.exe" => "b.exe" (either separator).
+// "c:\\a\\b.exe" => "b.exe" (either separator); "b.exe" => "b.exe".
 std::wstring FileNameOf(const std::wstring& path) {
-    size_t start = path.size();
-    while (start > 0 && !detail::IsSeparator(path[start - 1])) {
-        --start;
-    }
-    return path.substr(start);
+    const size_t last = detail::LastSeparator(path);
+    return last == std::wstring::npos ? path : path.substr(last + 1);
 }
 
 bool SamePath(const std::wstring& a, const std::wstring& b) {

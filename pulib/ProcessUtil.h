@@ -24,7 +24,7 @@ namespace PULIB {
 // executable has exactly that file name and, unless `folder` is empty, lies
 // exactly in that folder: case matters and a trailing separator is not
 // dropped. False only when the process list cannot be read.
-bool KillProcessByName(const std::wstring& name, const std::wstring& folder);
+[[nodiscard]] bool KillProcessByName(const std::wstring& name, const std::wstring& folder);
 
 // Starts `file` with the parameters (one command line, split by the Windows
 // rules, never by a shell) in `folder`, shown or hidden, with the verb (e.g.
@@ -38,6 +38,6 @@ bool KillProcessByName(const std::wstring& name, const std::wstring& folder);
 // Opens an absolute http or https URL with the default handler, else with
 // "msedge.exe", else with "iexplore.exe", the URL given as one argument. Any
 // other text is not opened: false.
-bool OpenUrl(const std::string& url);
+[[nodiscard]] bool OpenUrl(const std::string& url);
 
 }  // namespace PULIB

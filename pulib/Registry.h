@@ -40,8 +40,8 @@ public:
 
     // Writes the text with its terminator as a value of that type, creating the
     // key when it is missing. Opens the key with the flags and KEY_WRITE.
-    LONG SetValue(const std::wstring& keyPath, const std::wstring& valueName,
-                  const std::wstring& data, DWORD type, const REGSAM& flags);
+    [[nodiscard]] LONG SetValue(const std::wstring& keyPath, const std::wstring& valueName,
+                                const std::wstring& data, DWORD type, const REGSAM& flags);
 
 private:
     HKEY root_;

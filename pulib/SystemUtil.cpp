@@ -15,21 +15,10 @@ namespace {
 // program that loaded the plug-in.
 const HMODULE kLibraryModule = nullptr;
 
-constexpr size_t kNoSeparator = std::wstring::npos;
-
 std::wstring ModulePath(HMODULE module) {
     WCHAR buffer[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(module, buffer, MAX_PATH);
     return std::wstring(buffer, length < MAX_PATH ? length : 0);
-}
-
-size_t LastSeparator(const std::wstring& path) {
-    for (size_t i = path.size(); i > 0; --i) {
-        if (detail::IsSeparator(path[i - 1])) {
-            return i - 1;
-        }
-    }
-    return kNoSeparator;
 }
 
 struct LanguageCode {
@@ -49,14 +38,14 @@ const LanguageCode kLanguageCodes[] = {
 
 std::wstring GetModuleName(HMODULE module) {
     const std::wstring path = ModulePath(module);
-    const size_t last = LastSeparator(path);
-    return last == kNoSeparator ? std::wstring() : path.substr(last + 1);
+    const size_t last = detail::LastSeparator(path);
+    return last == std::wstring::npos ? std::wstring() : path.substr(last + 1);
 }
 
 std::wstring GetModuleDir(HMODULE module) {
     const std::wstring path = ModulePath(module);
-    const size_t last = LastSeparator(path);
-    return last == kNoSeparator ? std::wstring() : path.substr(0, last + 1);
+    const size_t last = detail::LastSeparator(path);
+    return last == std::wstring::npos ? std::wstring() : path.substr(0, last + 1);
 }
 
 std::wstring GetCurrentModuleName() { return GetModuleName(kLibraryModule); }

@@ -35,7 +35,7 @@ namespace PULIB {
 
 // The code of the user's interface language ("zh_CN", "pt_BR", "en", ...);
 // false (and `code` empty) for a language the installer does not offer.
-bool GetSystemLanguage(std::wstring& code);
+[[nodiscard]] bool GetSystemLanguage(std::wstring& code);
 
 // Milliseconds since 1970-01-01 UTC.
 [[nodiscard]] uint64_t GetCurrentTimeMs();

@@ -1,7 +1,5 @@
 #include "datamgr/BackDoorMgr.h"
 
-#include <cstdint>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -11,44 +9,6 @@
 namespace {
 
 using json = nlohmann::json;
-
-constexpr int kIntMin = std::numeric_limits<int>::min();
-constexpr int kIntMax = std::numeric_limits<int>::max();
-
-// Whether the JSON library's conversion of the number `value` to int keeps
-// it: it would wrap an integer outside int and convert a number with a
-// fraction outside (min - 1, max + 1) with undefined behaviour.
-bool fitsInt(const json& value) {
-    if (value.is_number_unsigned()) {
-        return value.get<uint64_t>() <= static_cast<uint64_t>(kIntMax);
-    }
-    if (value.is_number_integer()) {
-        const auto number = value.get<int64_t>();
-        return number >= kIntMin && number <= kIntMax;
-    }
-    const auto number = value.get<double>();
-    return number > kIntMin - 1.0 && number < kIntMax + 1.0;
-}
-
-// `value` as the int that the JSON library makes of it: a boolean as 0 or 1,
-// a number with a fraction truncated toward zero. False, with `error` set, for
-// another type and for a number that does not fit.
-bool toInt(const json& value, int& out, std::string& error) {
-    if (value.is_boolean()) {
-        out = value.get<bool>() ? 1 : 0;
-        return true;
-    }
-    if (!value.is_number()) {
-        error = std::string("type must be number, but is ") + value.type_name();
-        return false;
-    }
-    if (!fitsInt(value)) {
-        error = "number out of range: " + value.dump();
-        return false;
-    }
-    out = value.get<int>();
-    return true;
-}
 
 bool toText(const json& value, std::string& out, std::string& error) {
     if (!value.is_string()) {
@@ -87,11 +47,11 @@ bool CBackDoorMgr::parse(const std::string& jsonData) {
     if (!document.is_object()) {
         return true;
     }
-    readMember(document, "launcher_on", launcherOn_, toInt);
+    readMember(document, "launcher_on", launcherOn_, jsonToInt);
     readMember(document, "domain", domain_, toText);
     readMember(document, "status", status_, toText);
-    readMember(document, "sliceSize", sliceSize_, toInt);
-    readMember(document, "sliceThreadCount", sliceThreadCount_, toInt);
+    readMember(document, "sliceSize", sliceSize_, jsonToInt);
+    readMember(document, "sliceThreadCount", sliceThreadCount_, jsonToInt);
     return true;
 }
 

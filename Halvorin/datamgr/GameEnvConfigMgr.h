@@ -26,13 +26,14 @@ public:
     // Takes the non-empty env id and channel name, the game id (setGameId)
     // and the published-games JSON text (also when empty). Returns setGameId's
     // result; the other values are taken either way.
-    bool setConfig(const std::wstring& envId, const std::wstring& gameId,
-                   const std::wstring& channelName, const std::wstring& publishedGames);
+    [[nodiscard]] bool setConfig(const std::wstring& envId, const std::wstring& gameId,
+                                 const std::wstring& channelName,
+                                 const std::wstring& publishedGames);
 
     // gameId_ = the decimal number that starts the text ("12ab" => 12).
     // False, with gameId_ unchanged, for an empty text and for one that
     // starts with no number or one beyond 64 bits (logged).
-    bool setGameId(const std::wstring& gameId);
+    [[nodiscard]] bool setGameId(const std::wstring& gameId);
 
     // "<gameId_>_conf.dat": the file name is made from the number, never from
     // the text the script passed, so it cannot name another folder.

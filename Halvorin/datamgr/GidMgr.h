@@ -25,8 +25,8 @@ public:
     // text (the number that starts it, "12ab" => 12; a text without one is
     // logged and leaves gameId_ unchanged); gid_ = gid, or when that is empty
     // getGidFromFileName(versionCode). False only for a bad game id text.
-    bool setConfig(const std::wstring& subChannelName, const std::wstring& gameId,
-                   const std::wstring& gid, int32_t versionCode);
+    [[nodiscard]] bool setConfig(const std::wstring& subChannelName, const std::wstring& gameId,
+                                 const std::wstring& gid, int32_t versionCode);
 
     // The gid tag of the running program's file name (not this library's),
     // empty when there is none; see gidFromFileName.

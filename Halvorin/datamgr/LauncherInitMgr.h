@@ -37,7 +37,7 @@ public:
     // that is a string, then the language list. A member of another type is
     // logged and ignored. False (logged "init.dat data is null.") only when
     // the text is not JSON.
-    bool parse(const std::string& text);
+    [[nodiscard]] bool parse(const std::string& text);
 
     // Appends the members of every object of the document's "language_list"
     // array, in array order and, within an object, in key order. A list that

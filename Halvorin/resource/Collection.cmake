@@ -1,15 +1,22 @@
 # The resource collection that the plug-in embeds as IDR_RCCFILE: every file
 # under ":/resource/", built with the build's own Qt tools.
 #
-#   halvorin_add_rcc(<target> OUTPUT <file> FILES <alias>=<path> ...)
+#   halvorin_add_rcc(<target> OUTPUT <file> FILES <alias>=<path> ...
+#                    [DEPENDS <target> ...] [NO_COMPRESS])
 #
 # makes the binary collection <file> (target <target>) with each path under
-# ":/resource/<alias>". HALVORIN_RCC names the plug-in's collection; for tests
+# ":/resource/<alias>"; NO_COMPRESS keeps the files' bytes as they are (for
+# tests that change them in the collection). HALVORIN_RCC names the plug-in's collection; for tests
 # that build variants of it, HALVORIN_QSS_FILE, HALVORIN_QM_FILES and
 # HALVORIN_RCC_INIT_DAT name its parts (a dependency on halvorin_rcc builds
-# them).
+# them), and HALVORIN_UI_RCC_FILES (for the folders below this one) its style
+# sheet and images as <alias>=<path> entries.
 function(halvorin_add_rcc target)
-    cmake_parse_arguments(ARG "" "OUTPUT" "FILES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_COMPRESS" "OUTPUT" "FILES;DEPENDS" ${ARGN})
+    set(options "")
+    if(ARG_NO_COMPRESS)
+        set(options -no-compress)
+    endif()
     set(entries "")
     set(inputs "")
     foreach(item IN LISTS ARG_FILES)
@@ -29,7 +36,7 @@ ${entries}    </qresource>
 ")
     add_custom_command(
         OUTPUT ${ARG_OUTPUT}
-        COMMAND Qt5::rcc --binary --output ${ARG_OUTPUT} ${qrc}
+        COMMAND Qt5::rcc --binary ${options} --output ${ARG_OUTPUT} ${qrc}
         DEPENDS ${qrc} ${inputs} ${ARG_DEPENDS}
         COMMENT "Building the resource collection ${target}"
         VERBATIM)
@@ -46,7 +53,13 @@ set_source_files_properties(${HALVORIN_TRANSLATION_SOURCES} PROPERTIES
 set(qmFiles "")
 qt5_add_translation(qmFiles ${HALVORIN_TRANSLATION_SOURCES} OPTIONS -silent)
 
-set(HALVORIN_RCC_FILES launcher.qss=${CMAKE_CURRENT_LIST_DIR}/launcher.qss)
+# The style sheet and the images of the windows and the message box.
+set(HALVORIN_UI_RCC_FILES launcher.qss=${CMAKE_CURRENT_LIST_DIR}/launcher.qss)
+foreach(image min.svg close.svg launch.svg checkbox.svg check_select.svg)
+    list(APPEND HALVORIN_UI_RCC_FILES ${image}=${CMAKE_CURRENT_LIST_DIR}/${image})
+endforeach()
+
+set(HALVORIN_RCC_FILES ${HALVORIN_UI_RCC_FILES})
 foreach(qm IN LISTS qmFiles)
     get_filename_component(name ${qm} NAME)
     list(APPEND HALVORIN_RCC_FILES ${name}=${qm})

@@ -9,27 +9,18 @@
 #include <string>
 
 #include "LauncherApp.h"
-#include "LogRecorder.h"
 #include "datamgr/LauncherInitMgr.h"
 #include "filelog/Forest.h"
 #include "filelog/Leaf.h"
-#include "filelog/TimberUtils.h"
+#include "timber_test/RecordingTree.h"
 
 namespace {
 
 // Writes each record to the standard output at once.
-class PrintingTree : public halvorin_app_test::LogRecorder {
-public:
-    void log(int level, const std::string&, const std::wstring& text) override {
-        print(level, timber::wstringToUtf8(text));
-    }
-    void log(int level, const std::string&, const std::string& text) override {
-        print(level, text);
-    }
-
-private:
-    static void print(int level, const std::string& text) {
-        std::printf("%s %s\n", timber::levelLetter(level), text.c_str());
+class PrintingTree : public timber_test::RecordingTree {
+protected:
+    void onRecord(const Entry& entry) override {
+        std::printf("%s %s\n", timber::levelLetter(entry.leaf.level), entry.text.c_str());
         std::fflush(stdout);
     }
 };

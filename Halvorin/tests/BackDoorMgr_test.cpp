@@ -11,7 +11,7 @@
 
 namespace {
 
-using halvorin_app_test::LogRecorder;
+using timber_test::RecordingTree;
 
 // The switch fields of the reader: domain, launcher_on, status, slice size and
 // slice thread count.
@@ -97,7 +97,7 @@ TEST_F(BackDoorMgrTest, ReadsTheSwitchFiles) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
         mgr().resetForTesting();
-        log_ = LogRecorder::plant();
+        log_ = RecordingTree::plantAlone();
         EXPECT_EQ(readAndParse(row.file), row.result);
         EXPECT_EQ(fields(), row.expected);
         EXPECT_EQ(mgr().GetFilePath(), fixture("envconfig", row.file).wstring());

@@ -1,5 +1,6 @@
 // The window contract in process: the caption band, bringing a window to the
-// front, and the first window's answers to the messages of other processes.
+// front, the close command, the progress message, the raise-only progress,
+// and the first window's answers to the messages of other processes.
 #include "BaseWindow.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,10 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "LauncherApp.h"
 #include "PlainWindow.h"
@@ -19,10 +24,12 @@
 
 namespace {
 
-// A window of the contract with a button and a label in its top band.
+// A window of the contract with a button and a label in its top band; it
+// counts its close handler's runs and records the progress it receives.
 class BandWindow : public IBaseWindow {
 public:
     BandWindow() { initUI(); }
+    void onCloseButtonClicked() override { ++closeRuns; }
     void initUI() override {
         setFixedSize(400, 300);
         auto* central = new QWidget(this);
@@ -34,11 +41,16 @@ public:
     }
     QPushButton* button = nullptr;
     QLabel* label = nullptr;
+    int closeRuns = 0;
+    std::vector<int32_t> progress;
+
+protected:
+    void onCopyDataProgress(int32_t value) override { progress.push_back(value); }
 };
 
-LRESULT Send(HWND hwnd, UINT message, WPARAM wParam = 0) {
+LRESULT Send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     DWORD_PTR result = 0;
-    EXPECT_NE(SendMessageTimeoutW(hwnd, message, wParam, 0, SMTO_BLOCK, 5000, &result), 0);
+    EXPECT_NE(SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_BLOCK, 5000, &result), 0);
     return static_cast<LRESULT>(result);
 }
 
@@ -91,6 +103,116 @@ TEST(BaseWindowTest, ActivationShowsTheWindowAndCloseStopsTheApplication) {
     EXPECT_EQ(Send(hwnd, WM_SYSCOMMAND, SC_CLOSE), 0);
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(CLauncherApp::instance().threadPool());
+}
+
+TEST(BaseWindowTest, OnlyTheCloseCommandRunsTheCloseHandler) {
+    BandWindow window;
+    HWND hwnd = standin::WindowHandleOfWidget(&window);
+    ASSERT_NE(hwnd, nullptr);
+    constexpr WPARAM kMinimize = 0xF020;  // SC_MINIMIZE
+    EXPECT_EQ(Send(hwnd, WM_SYSCOMMAND, kMinimize), 0);
+    EXPECT_EQ(Send(hwnd, WM_SYSCOMMAND, SC_CLOSE + 1), 0);
+    EXPECT_EQ(window.closeRuns, 0);
+    EXPECT_EQ(Send(hwnd, WM_SYSCOMMAND, SC_CLOSE), 0);
+    EXPECT_EQ(window.closeRuns, 1);
+}
+
+TEST(BaseWindowTest, ProgressMessageReachesTheWindowOnlyInItsForm) {
+    BandWindow window;
+    HWND hwnd = standin::WindowHandleOfWidget(&window);
+    ASSERT_NE(hwnd, nullptr);
+    struct Row {
+        const char* name;
+        ULONG_PTR tag;
+        std::vector<char> data;
+        bool hasStruct;
+        std::vector<int32_t> expected;
+    };
+    auto bytesOf = [](int32_t value) {
+        const char* bytes = reinterpret_cast<const char*>(&value);
+        return std::vector<char>(bytes, bytes + sizeof(value));
+    };
+    const Row rows[] = {
+        {"progress", COPYDATA_PROGRESS, bytesOf(42), true, {42}},
+        {"negative, passed on as sent", COPYDATA_PROGRESS, bytesOf(-5), true, {-5}},
+        {"above 100, passed on as sent", COPYDATA_PROGRESS, bytesOf(150), true, {150}},
+        {"another tag", 2, bytesOf(42), true, {}},
+        {"eight bytes", COPYDATA_PROGRESS, std::vector<char>(8, 1), true, {}},
+        {"no data", COPYDATA_PROGRESS, {}, true, {}},
+        {"no structure", COPYDATA_PROGRESS, {}, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        window.progress.clear();
+        std::vector<char> data = row.data;
+        COPYDATASTRUCT copyData{};
+        copyData.dwData = row.tag;
+        copyData.cbData = static_cast<DWORD>(data.size());
+        copyData.lpData = data.empty() ? nullptr : data.data();
+        const LPARAM lParam = row.hasStruct ? reinterpret_cast<LPARAM>(&copyData) : 0;
+        // Never handled: the default answer.
+        EXPECT_EQ(Send(hwnd, WM_COPYDATA, 0, lParam), 0);
+        EXPECT_EQ(window.progress, row.expected);
+    }
+}
+
+TEST(BaseWindowTest, RaiseProgressNeverLowersTheValue) {
+    struct Row {
+        const char* name;
+        int current;
+        int value;
+        bool raised;
+        int stored;
+    };
+    const Row rows[] = {
+        {"higher", 30, 31, true, 31},
+        {"equal", 30, 30, false, 30},
+        {"lower", 30, 20, false, 30},
+        {"negative", 0, -1, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::atomic<int> progress{row.current};
+        EXPECT_EQ(IBaseWindow::raiseProgress(progress, row.value), row.raised);
+        EXPECT_EQ(progress.load(), row.stored);
+    }
+}
+
+TEST(BaseWindowTest, RaiseProgressNeverFallsUnderConcurrentStores) {
+    std::atomic<int> progress{0};
+    std::atomic<bool> writing{true};
+    std::atomic<int> falls{0};
+    // A reader watches the counter while four writers store climbing and
+    // falling values at once; one of them ends with 100.
+    std::thread reader([&] {
+        int last = 0;
+        while (writing) {
+            const int now = progress.load();
+            if (now < last) {
+                ++falls;
+            }
+            last = now;
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < 4; ++writer) {
+        writers.emplace_back([&progress, writer] {
+            for (int round = 0; round < 2000; ++round) {
+                const int value = (round * (writer + 7)) % 100;
+                static_cast<void>(IBaseWindow::raiseProgress(progress, value));
+            }
+            if (writer == 2) {
+                static_cast<void>(IBaseWindow::raiseProgress(progress, 100));
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    writing = false;
+    reader.join();
+    EXPECT_EQ(falls.load(), 0);
+    EXPECT_EQ(progress.load(), 100);
 }
 
 TEST(BaseWindowTest, BringToFrontRestoresAMinimisedWindow) {

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "DataFileTool.h"
-#include "LogRecorder.h"
 #include "filelog/Leaf.h"
 #include "halvorin_test/TempDir.h"
+#include "timber_test/RecordingTree.h"
 
 namespace {
 
-using halvorin_app_test::LogRecorder;
 using halvorin_app_test::PathFile;
+using timber_test::RecordingTree;
 
 class GameEnvConfigMgrTest : public ::testing::Test {
 protected:
@@ -21,9 +21,9 @@ protected:
         mgr().gameId_ = 0;
         mgr().channelName_.clear();
         mgr().publishedGames_.clear();
-        log_ = LogRecorder::plant();
+        log_ = RecordingTree::plantAlone();
     }
-    void TearDown() override { LogRecorder::uproot(); }
+    void TearDown() override { timber::Forest::instance().uprootAll(); }
     static CGameEnvConfigMgr& mgr() { return CGameEnvConfigMgr::getInstance(); }
 
     std::string written(const std::filesystem::path& path) {
@@ -32,7 +32,7 @@ protected:
         return text;
     }
 
-    std::shared_ptr<LogRecorder> log_;
+    std::shared_ptr<RecordingTree> log_;
 };
 
 TEST_F(GameEnvConfigMgrTest, SetConfigTakesTheValues) {

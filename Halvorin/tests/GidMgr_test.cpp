@@ -5,14 +5,14 @@
 #include <string>
 
 #include "DataFileTool.h"
-#include "LogRecorder.h"
 #include "filelog/Leaf.h"
 #include "halvorin_test/TempDir.h"
+#include "timber_test/RecordingTree.h"
 
 namespace {
 
-using halvorin_app_test::LogRecorder;
 using halvorin_app_test::PathFile;
+using timber_test::RecordingTree;
 
 class GidMgrTest : public ::testing::Test {
 protected:
@@ -20,12 +20,12 @@ protected:
         mgr().gid_.clear();
         mgr().gameId_ = 0;
         mgr().subChannelName_.clear();
-        log_ = LogRecorder::plant();
+        log_ = RecordingTree::plantAlone();
     }
-    void TearDown() override { LogRecorder::uproot(); }
+    void TearDown() override { timber::Forest::instance().uprootAll(); }
     static CGidMgr& mgr() { return CGidMgr::getInstance(); }
 
-    std::shared_ptr<LogRecorder> log_;
+    std::shared_ptr<RecordingTree> log_;
 };
 
 TEST_F(GidMgrTest, TakesTheGidFromTheInstallerName) {

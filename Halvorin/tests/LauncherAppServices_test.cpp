@@ -12,32 +12,33 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "LauncherApp.h"
-#include "LogRecorder.h"
 #include "ServiceTables.h"
 #include "datamgr/LauncherInitMgr.h"
 #include "filelog/Leaf.h"
 #include "halvorin_test/ChildProcess.h"
+#include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TempDir.h"
 #include "halvorin_test/TestEnvironment.h"
 #include "pulib/Registry.h"
 #include "restclient/Connection.h"
 #include "standin/machine.h"
 #include "standin/windows.h"
+#include "timber_test/RecordingTree.h"
 #include "windows.h"
 
 namespace {
 
-using halvorin_app_test::LogRecorder;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using timber_test::RecordingTree;
 
 const char kChannel[] = "test_channel";
 const wchar_t kChannelKey[] = L"SOFTWARE\\Microsoft\\orsand\\test_channel";
@@ -50,18 +51,18 @@ const char kCzech[] = "0x0405";  // a language the installer does not offer
 class LauncherAppServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        recorder_ = LogRecorder::plant();
+        recorder_ = RecordingTree::plantAlone();
         CLauncherInitMgr::getInstance().resetForTesting();
         CLauncherInitMgr::getInstance().channel_name = kChannel;
     }
     void TearDown() override {
-        LogRecorder::uproot();
+        timber::Forest::instance().uprootAll();
         CLauncherInitMgr::getInstance().resetForTesting();
     }
 
     static CLauncherApp& app() { return CLauncherApp::instance(); }
 
-    std::shared_ptr<LogRecorder> recorder_;
+    std::shared_ptr<RecordingTree> recorder_;
 };
 
 TEST_F(LauncherAppServicesTest, LanguageChoice) {
@@ -246,12 +247,10 @@ protected:
             res.status = answer.status;
             res.set_content(answer.body, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        loopback_ = std::make_unique<halvorin_test::LoopbackServer>(server_);
+        ASSERT_GT(loopback_->port(), 0);
         ASSERT_TRUE(halvorin_test::WriteFile(
-            dir_ / "tables.json",
-            "{\"globalCountryHost\": \"http://127.0.0.1:" + std::to_string(port_) + "\"}"));
+            dir_ / "tables.json", "{\"globalCountryHost\": \"" + loopback_->origin() + "\"}"));
     }
 
     void TearDown() override {
@@ -260,8 +259,7 @@ protected:
             release_ = true;
         }
         released_.notify_all();
-        server_.stop();
-        thread_.join();
+        loopback_.reset();
     }
 
     struct Outcome {
@@ -295,19 +293,17 @@ protected:
         return outcome;
     }
 
-    std::string url() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/api/user_country";
-    }
+    std::string url() const { return loopback_->origin() + "/api/user_country"; }
 
     halvorin_test::TempDir dir_{"country-test"};
     httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     std::condition_variable released_;
     bool release_ = false;
     std::vector<Answer> answers_;
     size_t requests_ = 0;
+    // Last, so that it stops first: the handler uses the members above.
+    std::unique_ptr<halvorin_test::LoopbackServer> loopback_;
 };
 
 TEST_F(CountryTest, EachFailureCostsOneOfTwoAttempts) {
@@ -319,6 +315,7 @@ TEST_F(CountryTest, EachFailureCostsOneOfTwoAttempts) {
         size_t requests;
     };
     const std::string failed = "E user country config response failed.";
+    const std::string error = "E get user country failed.error: ";
     const std::vector<Row> rows = {
         {"answered", {{200, kr}}, {"country=KR"}, 1},
         {"empty country code",
@@ -344,6 +341,15 @@ TEST_F(CountryTest, EachFailureCostsOneOfTwoAttempts) {
         {"no country code",
          {{200, R"({"code":200,"data":{}})"}},
          {failed + "country_code is null.", failed + "country_code is null.", "country="},
+         2},
+        {"code beyond 32 bits",
+         {{200, R"({"code":4294967496,"data":{"country_code":"kr"}})"}},
+         {error + "number out of range: 4294967496", error + "number out of range: 4294967496",
+          "country="},
+         2},
+        {"code beyond every integer",
+         {{200, R"({"code":1e300,"data":{"country_code":"kr"}})"}},
+         {error + "number out of range: 1e+300", error + "number out of range: 1e+300", "country="},
          2},
         {"HTTP 500, then answered",
          {{500, "{}"}, {200, kr}},

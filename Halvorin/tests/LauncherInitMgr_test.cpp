@@ -9,28 +9,28 @@
 #include <utility>
 #include <vector>
 
-#include "LogRecorder.h"
 #include "ServiceTables.h"
 #include "filelog/Leaf.h"
+#include "timber_test/RecordingTree.h"
 
 namespace {
 
-using halvorin_app_test::LogRecorder;
+using timber_test::RecordingTree;
 using LanguageList = std::vector<std::pair<std::string, std::string>>;
 
 class LauncherInitMgrTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mgr().resetForTesting();
-        log_ = LogRecorder::plant();
+        log_ = RecordingTree::plantAlone();
     }
     void TearDown() override {
-        LogRecorder::uproot();
+        timber::Forest::instance().uprootAll();
         mgr().resetForTesting();
     }
     static CLauncherInitMgr& mgr() { return CLauncherInitMgr::getInstance(); }
 
-    std::shared_ptr<LogRecorder> log_;
+    std::shared_ptr<RecordingTree> log_;
 };
 
 // Registers an rcc image (with ":/resource/init.dat") for the life of the object.

@@ -12,7 +12,7 @@
 
 namespace {
 
-using halvorin_app_test::LogRecorder;
+using timber_test::RecordingTree;
 
 // The package fields of the reader: download URL, version, version code,
 // pack size, MD5 and update strategy.
@@ -96,7 +96,7 @@ TEST_F(LauncherPackMgrTest, ReadsTheListsInTheirFiles) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.file) + (row.isApi ? " as API answer" : " as static list"));
         mgr().resetForTesting();
-        log_ = LogRecorder::plant();
+        log_ = RecordingTree::plantAlone();
         EXPECT_EQ(mgr().Init(list(row.file).wstring(), row.isApi), row.result);
         EXPECT_EQ(fields(), row.expected);
         EXPECT_EQ(mgr().GetFilePath(), list(row.file).wstring());
@@ -135,7 +135,7 @@ TEST_F(LauncherPackMgrTest, FileThatCannotBeReadFails) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        log_ = LogRecorder::plant();
+        log_ = RecordingTree::plantAlone();
         EXPECT_FALSE(mgr().Init(row.path, false));
         EXPECT_TRUE(log_->has(timber::Error, row.errorLine));
         EXPECT_EQ(fields(), kInitial);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "LogRecorder.h"
 #include "halvorin_test/TempDir.h"
+#include "timber_test/RecordingTree.h"
 
 namespace halvorin_app_test {
 
@@ -18,10 +18,10 @@ class PlainFileReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mgr().resetForTesting();
-        log_ = LogRecorder::plant();
+        log_ = timber_test::RecordingTree::plantAlone();
     }
     void TearDown() override {
-        LogRecorder::uproot();
+        timber::Forest::instance().uprootAll();
         mgr().resetForTesting();
     }
     static Mgr& mgr() { return Mgr::getInstance(); }
@@ -31,7 +31,7 @@ protected:
         return std::filesystem::path(HALVORIN_TEST_DATA_DIR) / folder / name;
     }
 
-    std::shared_ptr<LogRecorder> log_;
+    std::shared_ptr<timber_test::RecordingTree> log_;
     halvorin_test::TempDir dir_;
 };
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "support/LogCapture.h"
+#include "timber_test/LogCapture.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST(ConfTest, KeysAndDeviceFacts) {
     EXPECT_EQ(conf.channel_id, "self-orsand-1");
     EXPECT_EQ(conf.use_alilog_bizlog, 1);
 
-    auto log = dovcore_test::LogCapture::plant();
+    auto log = timber_test::LogCapture::plantAlone();
     conf.Apply();
     const std::string session = conf.log_session_id;
     EXPECT_TRUE(std::regex_match(session, key));
@@ -58,7 +58,7 @@ TEST(ConfTest, KeysAndDeviceFacts) {
     const auto lines = log->startingWith(timber::Verbose, "common conf = {\n    \"app_id\"");
     EXPECT_EQ(lines.size(), 2u);
     EXPECT_FALSE(log->mentions(conf.sign_key_nonprod));
-    dovcore_test::LogCapture::uproot();
+    timber::Forest::instance().uprootAll();
     EXPECT_EQ(conf.toJson().size(), 17u);
     EXPECT_EQ(tqo::Conf::instance(), tqo::Conf::instance());
 }

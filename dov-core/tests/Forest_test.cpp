@@ -2,67 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <regex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "filelog/FunctionTracer.h"
 #include "filelog/Leaf.h"
 #include "filelog/Timber.h"
-#include "filelog/TimberUtils.h"
-#include "filelog/Tree.h"
 #include "pulib/WindowsInclude.h"
+#include "timber_test/RecordingTree.h"
 
 namespace {
 
-// A tree that keeps every record it is given, with the record's fields as the
-// tree saw them, and counts calls that overlap.
-class RecordingTree : public timber::Tree {
-public:
-    struct Entry {
-        timber::Leaf leaf;
-        std::string text;
-        bool wide;
-    };
-
-    bool isLoggable(const std::string& tag, int level) override { return true; }
-    void log(int level, const std::string& tag, const std::wstring& text) override {
-        record(timber::wstringToUtf8(text), true);
-    }
-    void log(int level, const std::string& tag, const std::string& text) override {
-        record(text, false);
-    }
-    void close() override { ++closes; }
-    std::wstring formatMessage(const std::wstring& message,
-                               const std::shared_ptr<timber::Leaf>& leaf) override {
-        pending_ = std::make_unique<timber::Leaf>(*leaf);
-        return message;
-    }
-    std::string formatMessage(const std::string& message,
-                              const std::shared_ptr<timber::Leaf>& leaf) override {
-        pending_ = std::make_unique<timber::Leaf>(*leaf);
-        return message;
-    }
-
-    std::vector<Entry> entries;
-    int closes = 0;
-    std::atomic<int> overlaps{0};
-
-private:
-    void record(const std::string& text, bool wide) {
-        if (++inside_ > 1) {
-            ++overlaps;
-        }
-        entries.push_back({*pending_, text, wide});
-        --inside_;
-    }
-
-    std::unique_ptr<timber::Leaf> pending_;
-    std::atomic<int> inside_{0};
-};
+using timber_test::RecordingTree;
 
 class ForestTest : public ::testing::Test {
 protected:

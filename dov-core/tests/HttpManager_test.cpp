@@ -8,14 +8,21 @@
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+
 #include "filelog/Leaf.h"
+#include "halvorin_test/LoopbackServer.h"
 #include "httpmanager/core/HttpClientCurl.h"
 #include "httpmanager/core/HttpInterceptor.h"
 #include "httpmanager/core/HttpResponse.h"
-#include "support/LogCapture.h"
-#include "support/LoopbackServer.h"
+#include "timber_test/LogCapture.h"
 
 namespace {
+
+// The committed test CA and server certificate (valid 2000 to 2125).
+std::string TlsDataPath(const std::string& name) {
+    return std::string(HALVORIN_SOURCE_DIR) + "/downloader/tests/data/tls/" + name;
+}
 
 using httpmgr::DataWrapper;
 using httpmgr::HttpManager;
@@ -39,19 +46,19 @@ public:
 class HttpManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        log_ = dovcore_test::LogCapture::plant();
+        log_ = timber_test::LogCapture::plantAlone();
         manager_ = std::make_shared<HttpManager>();
         client_ = std::make_shared<httpmgr::HttpClientCurl>();
-        client_->setCaFile(dovcore_test::TlsDataPath("ca.pem"));
+        client_->setCaFile(TlsDataPath("ca.pem"));
         manager_->setClient(client_);
     }
-    void TearDown() override { dovcore_test::LogCapture::uproot(); }
+    void TearDown() override { timber::Forest::instance().uprootAll(); }
 
-    // A server that answers "/s/<status>" with that status and the body
-    // given in the query's "body", and records every request.
-    void startStatusServer(dovcore_test::LoopbackServer& server) {
-        server.server().Post(R"(/s/(\d+))", [this](const httplib::Request& request,
-                                                   httplib::Response& response) {
+    // Answers "/s/<status>" with that status and the body given in the
+    // query's "body", and records every request.
+    void addStatusHandler(httplib::Server& server) {
+        server.Post(R"(/s/(\d+))", [this](const httplib::Request& request,
+                                          httplib::Response& response) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 requests_.push_back(request);
@@ -59,10 +66,9 @@ protected:
             response.status = std::stoi(request.matches[1]);
             response.set_content(request.get_param_value("body"), "application/json");
         });
-        ASSERT_TRUE(server.start());
     }
 
-    std::shared_ptr<dovcore_test::LogCapture> log_;
+    std::shared_ptr<timber_test::LogCapture> log_;
     std::shared_ptr<HttpManager> manager_;
     std::shared_ptr<httpmgr::HttpClientCurl> client_;
     std::mutex mutex_;
@@ -95,8 +101,10 @@ TEST(HttpRequestTest, FullUrlAndMethodName) {
 }
 
 TEST_F(HttpManagerTest, StatusesBecomeCodes) {
-    dovcore_test::LoopbackServer server;
-    startStatusServer(server);
+    httplib::Server http;
+    addStatusHandler(http);
+    halvorin_test::LoopbackServer server(http);
+    ASSERT_GT(server.port(), 0);
     struct Row {
         const char* name;
         std::string path;
@@ -121,8 +129,10 @@ TEST_F(HttpManagerTest, StatusesBecomeCodes) {
 }
 
 TEST_F(HttpManagerTest, PostCarriesBodyAndSortedHeaders) {
-    dovcore_test::LoopbackServer server;
-    startStatusServer(server);
+    httplib::Server http;
+    addStatusHandler(http);
+    halvorin_test::LoopbackServer server(http);
+    ASSERT_GT(server.port(), 0);
     int fills = 0;
     const DataWrapper result = manager_->request(
         server.origin(), "/s/200", R"({"key":"secret-key","lang":"en"})",
@@ -142,17 +152,19 @@ TEST_F(HttpManagerTest, PostCarriesBodyAndSortedHeaders) {
     EXPECT_EQ(requests_[0].target, "/s/200");
 
     const std::string url = server.origin() + "/s/200";
-    EXPECT_TRUE(log_->has(timber::Info, "1#POST req => " + url + R"(, {"key":"***","lang":"en"})"));
-    EXPECT_TRUE(log_->has(timber::Debug, "1#POST req => " + url +
+    EXPECT_TRUE(log_->hasLine(timber::Info, "1#POST req => " + url + R"(, {"key":"***","lang":"en"})"));
+    EXPECT_TRUE(log_->hasLine(timber::Debug, "1#POST req => " + url +
                                              ", conn_timeout=8, oper_timeout=16, retry_count=3, "
                                              "contenttype=application/json; charset=utf-8"));
-    EXPECT_TRUE(log_->has(timber::Verbose, "curl header info X-A:a"));
+    EXPECT_TRUE(log_->hasLine(timber::Verbose, "curl header info X-A:a"));
     EXPECT_FALSE(log_->mentions("secret-key"));
 }
 
 TEST_F(HttpManagerTest, ParseFunctionMakesTheOutcome) {
-    dovcore_test::LoopbackServer server;
-    startStatusServer(server);
+    httplib::Server http;
+    addStatusHandler(http);
+    halvorin_test::LoopbackServer server(http);
+    ASSERT_GT(server.port(), 0);
     const DataWrapper result = manager_->request(
         server.origin(), "/s/204", "", {}, [](int status, const std::string& body) {
             DataWrapper parsed;
@@ -168,16 +180,17 @@ TEST_F(HttpManagerTest, ParseFunctionMakesTheOutcome) {
         [](std::shared_ptr<HttpRequest>) { throw std::runtime_error("fill failed"); }, {});
     EXPECT_EQ(thrown.code, httpmgr::kCodeNetworkError);
     EXPECT_EQ(thrown.msg, "fill failed");
-    EXPECT_TRUE(log_->has(timber::Error, "fill failed"));
+    EXPECT_TRUE(log_->hasLine(timber::Error, "fill failed"));
 }
 
 TEST_F(HttpManagerTest, TransportFailuresKeepTheirCurlText) {
     int closedPort = 0;
     {
-        dovcore_test::LoopbackServer gone;
-        ASSERT_TRUE(gone.start());
+        httplib::Server http;
+        halvorin_test::LoopbackServer gone(http);
         closedPort = gone.port();
     }
+    ASSERT_GT(closedPort, 0);
     const DataWrapper refused = manager_->request(
         "http://127.0.0.1:" + std::to_string(closedPort), "/x", "", {}, {});
     EXPECT_EQ(refused.code, httpmgr::kCodeNetworkError);
@@ -187,13 +200,14 @@ TEST_F(HttpManagerTest, TransportFailuresKeepTheirCurlText) {
     std::mutex mutex;
     std::condition_variable condition;
     bool release = false;
-    dovcore_test::LoopbackServer slow;
-    slow.server().Post("/slow", [&](const httplib::Request&, httplib::Response& response) {
+    httplib::Server slowHttp;
+    slowHttp.Post("/slow", [&](const httplib::Request&, httplib::Response& response) {
         std::unique_lock<std::mutex> lock(mutex);
         condition.wait(lock, [&] { return release; });
         response.set_content("{}", "application/json");
     });
-    ASSERT_TRUE(slow.start());
+    halvorin_test::LoopbackServer slow(slowHttp);
+    ASSERT_GT(slow.port(), 0);
     auto request = manager_->makeRequest(httpmgr::kMethodPost, slow.origin(), "/slow", "");
     request->oper_timeout = 1;
     const DataWrapper timedOut = manager_->runSyncWrapper(request, {}, {});
@@ -204,16 +218,17 @@ TEST_F(HttpManagerTest, TransportFailuresKeepTheirCurlText) {
     condition.notify_all();
     EXPECT_EQ(timedOut.code, httpmgr::kCodeNetworkError);
     EXPECT_EQ(timedOut.msg, "28#Timeout was reached");
-    EXPECT_TRUE(log_->has(timber::Error, "curl error code: 28"));
+    EXPECT_TRUE(log_->hasLine(timber::Error, "curl error code: 28"));
 }
 
 TEST_F(HttpManagerTest, TlsPeerIsVerified) {
-    dovcore_test::LoopbackServer server(true);
-    server.server().Post("/t", [](const httplib::Request&, httplib::Response& response) {
+    httplib::SSLServer https(TlsDataPath("server.pem").c_str(), TlsDataPath("server.key").c_str());
+    https.Post("/t", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(R"({"ok":true})", "application/json");
     });
-    ASSERT_TRUE(server.start());
-    const DataWrapper trusted = manager_->request(server.origin(), "/t", "", {}, {});
+    halvorin_test::LoopbackServer server(https);
+    ASSERT_GT(server.port(), 0);
+    const DataWrapper trusted = manager_->request(server.origin("https"), "/t", "", {}, {});
     EXPECT_EQ(trusted.code, 0) << trusted.msg;
     // By name the certificate is for localhost and 127.0.0.1 only.
     const DataWrapper wrongName = manager_->request(
@@ -222,14 +237,17 @@ TEST_F(HttpManagerTest, TlsPeerIsVerified) {
 
     auto untrusting = std::make_shared<HttpManager>();
     untrusting->setClient(std::make_shared<httpmgr::HttpClientCurl>());
-    const DataWrapper untrusted = untrusting->request(server.origin(), "/t", "", {}, {});
+    const DataWrapper untrusted =
+        untrusting->request(server.origin("https"), "/t", "", {}, {});
     EXPECT_EQ(untrusted.code, httpmgr::kCodeNetworkError);
     EXPECT_EQ(untrusted.msg.rfind("60#", 0), 0u) << untrusted.msg;
 }
 
 TEST_F(HttpManagerTest, InterceptorsRefuseAndRepeat) {
-    dovcore_test::LoopbackServer server;
-    startStatusServer(server);
+    httplib::Server http;
+    addStatusHandler(http);
+    halvorin_test::LoopbackServer server(http);
+    ASSERT_GT(server.port(), 0);
     auto interceptor = std::make_shared<CountingInterceptor>();
     manager_->addInterceptor(interceptor);
 
@@ -249,7 +267,7 @@ TEST_F(HttpManagerTest, InterceptorsRefuseAndRepeat) {
     EXPECT_EQ(repeated.code, httpmgr::kCodeHttpError);
     EXPECT_EQ(fills, 3);
     EXPECT_EQ(requests_.size(), 3u);
-    EXPECT_TRUE(log_->has(timber::Verbose,
+    EXPECT_TRUE(log_->hasLine(timber::Verbose,
                           "continue => code = 1000008, msg = network err, retry_count = 2"));
 
     HttpManager noClient;
@@ -258,23 +276,23 @@ TEST_F(HttpManagerTest, InterceptorsRefuseAndRepeat) {
 }
 
 TEST_F(HttpManagerTest, FormPartsGoToTheFormUrl) {
-    dovcore_test::LoopbackServer server;
     std::string received;
-    server.server().Post("/form", [&received](const httplib::Request& request,
-                                              httplib::Response& response) {
+    httplib::Server http;
+    http.Post("/form", [&received](const httplib::Request& request, httplib::Response& response) {
         for (const auto& [name, file] : request.files) {
             received += name + "=" + file.content + ";";
         }
         response.status = 204;
     });
-    ASSERT_TRUE(server.start());
+    halvorin_test::LoopbackServer server(http);
+    ASSERT_GT(server.port(), 0);
     auto request = manager_->makeRequest(httpmgr::kMethodForm, "http://unused", "/x", "");
     request->setFormUrl(server.origin() + "/form");
     request->setFormData({{"b", "2"}, {"a", "1"}});
     const DataWrapper result = manager_->runSyncWrapper(request, {}, {});
     EXPECT_EQ(result.code, 0) << result.msg;
     EXPECT_EQ(received, "a=1;b=2;");
-    EXPECT_TRUE(log_->has(timber::Verbose, "formed key=a, value=1"));
+    EXPECT_TRUE(log_->hasLine(timber::Verbose, "formed key=a, value=1"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/LogCapture.h"
+#include "timber_test/LogCapture.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ void from_json(const json& in, Sample& sample) {
 
 class JsonUtilsTest : public ::testing::Test {
 protected:
-    void SetUp() override { log_ = dovcore_test::LogCapture::plant(); }
-    void TearDown() override { dovcore_test::LogCapture::uproot(); }
+    void SetUp() override { log_ = timber_test::LogCapture::plantAlone(); }
+    void TearDown() override { timber::Forest::instance().uprootAll(); }
 
-    std::shared_ptr<dovcore_test::LogCapture> log_;
+    std::shared_ptr<timber_test::LogCapture> log_;
 };
 
 TEST_F(JsonUtilsTest, JsonFromStrLeavesOutputOnBadText) {
@@ -55,16 +55,16 @@ TEST_F(JsonUtilsTest, ModelConversionsLogInsteadOfThrowing) {
     json partial;
     EXPECT_FALSE(model_to_json(partial, sample));
     EXPECT_EQ(partial, (json{{"name", "n"}}));
-    EXPECT_EQ(log_->records().size(), 1u);
-    EXPECT_EQ(log_->records()[0].level, timber::Error);
+    EXPECT_EQ(log_->lines().size(), 1u);
+    EXPECT_EQ(log_->lines()[0].level, timber::Error);
 
     Sample read;
     EXPECT_FALSE(model_from_jsonstr("not json", read));
-    EXPECT_EQ(log_->records().size(), 1u);  // not JSON: no message
+    EXPECT_EQ(log_->lines().size(), 1u);  // not JSON: no message
     EXPECT_FALSE(model_from_jsonstr(R"({"name":"x","count":"1"})", read));
     EXPECT_EQ(read.name, "x");  // read before the type error
     EXPECT_EQ(read.count, 1);
-    EXPECT_EQ(log_->records().size(), 2u);
+    EXPECT_EQ(log_->lines().size(), 2u);
 }
 
 TEST_F(JsonUtilsTest, RedactedTextHidesSecretsOnly) {

@@ -1,6 +1,7 @@
 #include "tqo/sls/core/SLSClientAuth.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <mutex>
@@ -10,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "halvorin_test/LoopbackServer.h"
 #include "httpmanager/core/HttpClientCurl.h"
 #include "httpmanager/core/HttpManager.h"
-#include "support/LogCapture.h"
-#include "support/LoopbackServer.h"
+#include "timber_test/LogCapture.h"
 #include "tqo/common/Conf.h"
 #include "tqo/sls/core/DataSpec.h"
 #include "tqo/sls/core/SLSConf.h"
@@ -35,16 +36,17 @@ const char kCredentials[] =
 class CredentialService {
 public:
     explicit CredentialService(std::string key) : key_(std::move(key)) {
-        server_.server().Post("/api/sdk/sls/token", [this](const httplib::Request& request,
-                                                           httplib::Response& response) {
+        http_.Post("/api/sdk/sls/token", [this](const httplib::Request& request,
+                                                httplib::Response& response) {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(request);
             response.status = status_;
             response.set_content(answer_, "application/json");
         });
+        server_ = std::make_unique<halvorin_test::LoopbackServer>(http_);
     }
-    bool start() { return server_.start(); }
-    std::string origin() const { return server_.origin(); }
+    bool isServing() const { return server_->port() > 0; }
+    std::string origin() const { return server_->origin(); }
 
     void answer(int status, std::string body) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -75,19 +77,21 @@ public:
 
 private:
     std::string key_;
-    dovcore_test::LoopbackServer server_;
     std::mutex mutex_;
     std::vector<httplib::Request> requests_;
     int status_ = 200;
     std::string answer_ = kCredentials;
+    // Last: the server stops before what its handler uses goes.
+    httplib::Server http_;
+    std::unique_ptr<halvorin_test::LoopbackServer> server_;
 };
 
 class SLSClientAuthTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        log_ = dovcore_test::LogCapture::plant();
+        log_ = timber_test::LogCapture::plantAlone();
         tqo::Conf::instance()->os = "win";
-        ASSERT_TRUE(service_.start());
+        ASSERT_TRUE(service_.isServing());
         manager_ = std::make_shared<httpmgr::HttpManager>();
         manager_->setClient(std::make_shared<httpmgr::HttpClientCurl>());
         dataSpec_ = std::make_shared<tqo::sls::DataSpec>();
@@ -102,7 +106,7 @@ protected:
         auth_->setDataSpec(dataSpec_);
         auth_->setConf(conf_);
     }
-    void TearDown() override { dovcore_test::LogCapture::uproot(); }
+    void TearDown() override { timber::Forest::instance().uprootAll(); }
 
     // Runs one exchange: the callback's arguments, or nothing without one.
     std::optional<std::pair<bool, SLSAuthRes>> exchange(SLSClientAuth& auth) {
@@ -113,7 +117,7 @@ protected:
 
     const std::string key_ = tqo::Conf::instance()->sign_key_nonprod;
     CredentialService service_{key_};
-    std::shared_ptr<dovcore_test::LogCapture> log_;
+    std::shared_ptr<timber_test::LogCapture> log_;
     std::shared_ptr<httpmgr::HttpManager> manager_;
     std::shared_ptr<tqo::sls::DataSpec> dataSpec_;
     std::shared_ptr<tqo::sls::SLSConf> conf_;
@@ -189,7 +193,7 @@ TEST_F(SLSClientAuthTest, ResultIsReusedWithinFiveSeconds) {
     EXPECT_TRUE(again->first);
     EXPECT_EQ(again->second.access_key_id, "id-1");
     EXPECT_EQ(service_.requestCount(), 1u);
-    EXPECT_TRUE(log_->has(timber::Verbose, "reuse auth res"));
+    EXPECT_TRUE(log_->hasLine(timber::Verbose, "reuse auth res"));
 
     // Producers that refresh together share one request.
     auto fresh = std::make_shared<SLSClientAuth>();
@@ -260,7 +264,7 @@ TEST_F(SLSClientAuthTest, MissingPartsEndTheExchangeEarly) {
     const auto invalid = exchange(*auth_);
     ASSERT_TRUE(invalid.has_value());
     EXPECT_FALSE(invalid->first);
-    EXPECT_TRUE(log_->has(timber::Verbose, "invalid auth res"));
+    EXPECT_TRUE(log_->hasLine(timber::Verbose, "invalid auth res"));
 
     dataSpec_->common.app_id = "66889x";
     EXPECT_FALSE(exchange(*auth_)->first);

@@ -18,11 +18,11 @@ public:
 
     // False when the crypto library could not set up the algorithm.
     bool isValid() const { return valid_; }
-    bool update(const void* data, size_t n);
+    [[nodiscard]] bool update(const void* data, size_t n);
     // The digest as lower-case hex digits, two per byte in order; false on
     // failure. The object then needs reset() before more input.
-    bool finalHex(std::string& text);
-    bool reset();
+    [[nodiscard]] bool finalHex(std::string& text);
+    [[nodiscard]] bool reset();
 
 private:
     struct Impl;

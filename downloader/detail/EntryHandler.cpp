@@ -6,6 +6,7 @@
 #include <exception>
 #include <string_view>
 
+#include "downloader/detail/AsciiText.h"
 #include "downloader/detail/CurlOptions.h"
 #include "downloader/detail/DiskIOWatcher.h"
 #include "downloader/detail/DownloadContext.h"
@@ -23,17 +24,6 @@ constexpr auto kStopWait = std::chrono::milliseconds(1000);
 constexpr long kFileInfoLowSpeedLimit = 30;  // bytes per second ...
 constexpr long kFileInfoLowSpeedTime = 5;    // ... for this many seconds ends the request
 constexpr int kPollTimeoutMs = 1000;
-
-// ASCII letters only, whatever the C locale.
-std::string asciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
 
 // "1234" => 1234; anything but decimal digits (a sign, blanks, text, an
 // overflow) => -1, taken as no length.

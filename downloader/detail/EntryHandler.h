@@ -58,13 +58,13 @@ public:
     // The task body.
     Result run();
     // The drivers (SLICE_POLICY_DIRECT, and the sliced policies).
-    Result downloadDirect();
-    Result downloadSliced();
+    [[nodiscard]] Result downloadDirect();
+    [[nodiscard]] Result downloadSliced();
     // One HEAD request for url on the task's file-information handle; info
     // takes the final response's headers. 0, or the libcurl code of the
     // failure (CURLE_RECV_ERROR for an HTTP status other than 200 and 350,
     // CURLE_ABORTED_BY_CALLBACK when stopped). A stop ends it at once.
-    int fetchFileInfo(const std::string& url, FileInfo& info);
+    [[nodiscard]] int fetchFileInfo(const std::string& url, FileInfo& info);
 
     int state() const { return state_.load(); }
     // Pause and resume act only on a task that has not ended.
@@ -112,7 +112,7 @@ private:
     int beginTransfers();
     // Finishes the file with verification: SUCCESSED (HTTP code 200),
     // CANCELED when stopped, else finishing's result.
-    Result finishDownload(SliceManager& manager, bool endedCleanly);
+    [[nodiscard]] Result finishDownload(SliceManager& manager, bool endedCleanly);
     // The transfer loop's step: releases the transfers held for their speed
     // limit that are due, curl_multi_perform, then curl_multi_poll while
     // transfers run (until the next held one is due, at most 1000 ms).
@@ -126,7 +126,7 @@ private:
     std::shared_future<Result> future_;
     DownloadContext* context_ = nullptr;
     mutable std::mutex sliceManagerMutex_;
-    std::shared_ptr<SliceManager> sliceManager_;  // guarded by sliceManagerMutex_
+    std::shared_ptr<SliceManager> sliceManager_ GUARDED_BY(sliceManagerMutex_);
     std::shared_ptr<ProgressHandler> progressHandler_;
     std::shared_ptr<DiskIOWatcher> diskIOWatcher_;
     std::shared_ptr<SpeedHandler> speedHandler_;

@@ -75,8 +75,8 @@ CURLMcode EntryHandler::performAndPoll(SliceManager& manager, int& running) {
         const auto nextDue = manager.releaseDueTransfers();
         int timeoutMs = kPollTimeoutMs;
         if (nextDue < std::chrono::milliseconds(kPollTimeoutMs)) {
-            timeoutMs = static_cast<int>(
-                std::chrono::ceil<std::chrono::milliseconds>(nextDue).count());
+            timeoutMs =
+                static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(nextDue).count());
         }
         code = curl_multi_poll(multi_, nullptr, 0, timeoutMs, nullptr);
     }
@@ -169,27 +169,32 @@ Result EntryHandler::downloadSliced() {
         manager->setContentMd5(info.contentMd5);
         return manager->createTmpFile(info.acceptRanges);
     };
-    if (manager->loadIndexFile(info.contentLength, info.contentMd5) != SUCCESSED) {
+    if (manager->loadIndexFile(info.contentLength, info.contentMd5) == SUCCESSED) {
+        // A plan restored whole needs no transfer. A fresh plan always does,
+        // so it is not verified here: its empty file could only fail a hash
+        // (or, for an empty file's hash, pass without a byte transferred).
+        const Result ready = manager->verify(true, true);
+        if (ready == SUCCESSED) {
+            writeLog(context.errorOutput, "[downloader] All of slices been downloaded.");
+            return manager->finish(false, true);
+        }
+        if (ready == HASH_VERIFY_NOT_PASS) {
+            // Every byte arrived and the file is wrong: start afresh.
+            manager->discard();
+            const Result created = makeFreshPlan();
+            if (created != SUCCESSED) {
+                return created;
+            }
+        }
+    } else {
         const Result created = makeFreshPlan();
         if (created != SUCCESSED) {
             return created;
         }
     }
-    // A plan restored whole needs no transfer; a fresh one always does (its
-    // verification never passes: a known size is missing bytes, an unknown
-    // one is not sure).
-    const Result ready = manager->verify(true, true);
-    if (ready == SUCCESSED) {
-        writeLog(context.errorOutput, "[downloader] All of slices been downloaded.");
-        return manager->finish(false, true);
-    }
-    if (ready == HASH_VERIFY_NOT_PASS) {
-        // Every byte arrived and the file is wrong: start afresh.
-        manager->discard();
-        const Result created = makeFreshPlan();
-        if (created != SUCCESSED) {
-            return created;
-        }
+    if (isCancelled()) {
+        // Stopped while the plan was made or verified: nothing to transfer.
+        return CANCELED;
     }
     setSliceManager(manager);
 
@@ -384,11 +389,12 @@ Result EntryHandler::downloadDirect() {
             }
         });
         if (lastCode == CURLE_COULDNT_RESOLVE_HOST && resolver < context.dohUrlList.size()) {
-            // Each resolver once, in list order.
+            // Each resolver once, in list order; the limit as it stands now.
             context.currentDohUrl = context.dohUrlList[resolver++];
             auto again = manager->runningSlice();
             const Result restarted =
-                again ? again->start(multi_, cache, speed, context.caPath) : UNKNOWN_ERROR;
+                again ? again->start(multi_, cache, context.maxDownloadSpeed.load(), context.caPath)
+                      : UNKNOWN_ERROR;
             if (restarted == SUCCESSED) {
                 curl_multi_perform(multi_, &running);
             } else {

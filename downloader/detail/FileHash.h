@@ -20,21 +20,26 @@ namespace DOWNLOADER {
 struct DownloadContext;
 
 // MD5 (RFC 1321): 32 hex digits.
-Result md5OfFile(const std::string& path, DownloadContext* context, std::string& text);
-Result md5OfStream(FILE* stream, DownloadContext* context, std::string& text);
+[[nodiscard]] Result md5OfFile(const std::string& path, DownloadContext* context,
+                               std::string& text);
+[[nodiscard]] Result md5OfStream(FILE* stream, DownloadContext* context, std::string& text);
 // CRC-32 as zlib computes it: always 8 hex digits ("%08x").
-Result crc32OfFile(const std::string& path, DownloadContext* context, std::string& text);
-Result crc32OfStream(FILE* stream, DownloadContext* context, std::string& text);
+[[nodiscard]] Result crc32OfFile(const std::string& path, DownloadContext* context,
+                                 std::string& text);
+[[nodiscard]] Result crc32OfStream(FILE* stream, DownloadContext* context, std::string& text);
 // SHA-1: 40 hex digits.
-Result sha1OfFile(const std::string& path, DownloadContext* context, std::string& text);
-Result sha1OfStream(FILE* stream, DownloadContext* context, std::string& text);
+[[nodiscard]] Result sha1OfFile(const std::string& path, DownloadContext* context,
+                                std::string& text);
+[[nodiscard]] Result sha1OfStream(FILE* stream, DownloadContext* context, std::string& text);
 // SHA-256: 64 hex digits.
-Result sha256OfFile(const std::string& path, DownloadContext* context, std::string& text);
-Result sha256OfStream(FILE* stream, DownloadContext* context, std::string& text);
+[[nodiscard]] Result sha256OfFile(const std::string& path, DownloadContext* context,
+                                  std::string& text);
+[[nodiscard]] Result sha256OfStream(FILE* stream, DownloadContext* context, std::string& text);
 // XXH3-128 without a seed, read in 1 MiB blocks with a 2 ms pause after each,
 // which bounds its share of the disk: 32 hex digits (see xxh3HexText).
-Result xxh3OfFile(const std::string& path, DownloadContext* context, std::string& text);
-Result xxh3OfStream(FILE* stream, DownloadContext* context, std::string& text);
+[[nodiscard]] Result xxh3OfFile(const std::string& path, DownloadContext* context,
+                                std::string& text);
+[[nodiscard]] Result xxh3OfStream(FILE* stream, DownloadContext* context, std::string& text);
 
 // The high 64 bits, then the low 64 bits, each as 16 hex digits:
 // (0x1, 0xab) => "0000000000000001" "00000000000000ab".

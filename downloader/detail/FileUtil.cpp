@@ -1,10 +1,13 @@
 #include "downloader/detail/FileUtil.h"
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+
+#include "pulib/WindowsInclude.h"
 
 namespace DOWNLOADER {
 
@@ -117,52 +120,19 @@ void closeFile(FILE* stream) {
 }
 
 std::wstring utf8ToWide(const std::string& text) {
-    std::wstring wide;
-    wide.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        uint32_t codePoint = 0;
-        size_t length = 0;
-        if (lead < 0x80) {
-            codePoint = lead;
-            length = 1;
-        } else if ((lead & 0xE0) == 0xC0) {
-            codePoint = lead & 0x1F;
-            length = 2;
-        } else if ((lead & 0xF0) == 0xE0) {
-            codePoint = lead & 0x0F;
-            length = 3;
-        } else if ((lead & 0xF8) == 0xF0) {
-            codePoint = lead & 0x07;
-            length = 4;
-        } else {
-            return {};
-        }
-        if (i + length > text.size()) {
-            return {};
-        }
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return {};
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static const uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kMinimum[length] || codePoint > 0x10FFFF ||
-            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            return {};
-        }
-        if (sizeof(wchar_t) == 2 && codePoint >= 0x10000) {
-            codePoint -= 0x10000;
-            wide += static_cast<wchar_t>(0xD800 + (codePoint >> 10));
-            wide += static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF));
-        } else {
-            wide += static_cast<wchar_t>(codePoint);
-        }
-        i += length;
+    if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int units =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    if (units <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(),
+                            units) != units) {
+        return {};
     }
     return wide;
 }

@@ -22,7 +22,7 @@ std::string fileName(const std::string& path);
 // Creates path at exactly size bytes (negative counts as 0), creating missing
 // folders. An existing file keeps its bytes up to the new length; beyond the
 // old length it reads as zeros.
-bool createFile(const std::string& path, int64_t size);
+[[nodiscard]] bool createFile(const std::string& path, int64_t size);
 // The length of the file; -1 when it does not open for reading.
 int64_t fileSize(const std::string& path);
 // The stream's length, leaving the position at the end; -1 for null.
@@ -31,13 +31,13 @@ int64_t streamSize(FILE* stream);
 bool fileExists(const std::string& path);
 // fopen on a UTF-8 path; null when either argument is empty. The stream is not
 // inherited by child processes.
-FILE* openFile(const std::string& path, const std::string& mode);
-bool removeFile(const std::string& path);
+[[nodiscard]] FILE* openFile(const std::string& path, const std::string& mode);
+[[nodiscard]] bool removeFile(const std::string& path);
 // Moves a file onto to, replacing it, across volumes if needed; returns when
 // the move is on disk.
-bool renameFile(const std::string& from, const std::string& to);
+[[nodiscard]] bool renameFile(const std::string& from, const std::string& to);
 // 64-bit fseek; -1 for null.
-int seekFile(FILE* stream, int64_t offset, int origin);
+[[nodiscard]] int seekFile(FILE* stream, int64_t offset, int origin);
 // 64-bit ftell; -1 for null.
 int64_t tellFile(FILE* stream);
 void closeFile(FILE* stream);
@@ -49,9 +49,9 @@ std::wstring utf8ToWide(const std::string& text);
 // system. Returns the bytes known to have reached the file: a failed flush
 // counts nothing, because stdio cannot tell how much of its buffer was
 // written. Clears the stream's error flag.
-int64_t writeStream(FILE* stream, const void* data, int64_t n);
+[[nodiscard]] int64_t writeStream(FILE* stream, const void* data, int64_t n);
 // fflush and then the operating system's flush of the file to its disk.
-bool flushToDisk(FILE* stream);
+[[nodiscard]] bool flushToDisk(FILE* stream);
 
 // The operating system's error code of the calling thread (GetLastError,
 // errno) and its reset to 0, for log lines about failed file operations.
@@ -68,7 +68,7 @@ void SetStreamWriterForTesting(StreamWriter writer);
 namespace detail {
 // Creates or opens path and sets its length, keeping its bytes; false (with
 // the system error set) when any step fails.
-bool resizeFileNative(const std::string& path, int64_t size);
+[[nodiscard]] bool resizeFileNative(const std::string& path, int64_t size);
 // The platform's separators, preferred one first.
 extern const char kPathSeparators[];
 }  // namespace detail

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "downloader/detail/AsciiText.h"
 #include "downloader/detail/CurlGlobal.h"
 #include "downloader/detail/CurlOptions.h"
 #include "downloader/detail/DownloadContext.h"
@@ -23,25 +24,9 @@ constexpr long kLowSpeedLimit = 30;  // bytes per second ...
 constexpr long kLowSpeedTime = 30;   // ... for this many seconds ends a transfer
 constexpr long kReceiveBufferSize = 102400;
 constexpr size_t kRangeTextLimit = 64;
+constexpr std::string_view kContentRange = "content-range:";
 // A limited transfer may run ahead of its limit by this much of a second.
 constexpr double kLimitBurstSeconds = 0.1;
-
-// Whether text begins with prefix, ignoring the case of ASCII letters.
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string_view trimmed(std::string_view text) {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -119,9 +104,10 @@ Result Slice::start(CURLM* group, int64_t cacheSize, long maxSpeed, const std::s
     }
     DownloadContext* context = manager->context();
     if (easy_ != nullptr) {
-        // A restart: the ended transfer goes first, and what it cached stays.
+        // A restart: the ended transfer goes first, and what it cached stays
+        // (a failed write is logged; those bytes are fetched again).
         releaseTransfer(group);
-        flush();
+        static_cast<void>(flush());
     }
     beginTransfer(cacheSize);
     easy_ = curl_easy_init();
@@ -272,8 +258,8 @@ bool Slice::isAnswerAccepted() {
     const bool rangeMatches = hasRange && first == requestOffset_ &&
                               (expectedLast < 0 || last == expectedLast) &&
                               (size <= 0 || total < 0 || total == size);
-    const bool accepted = ranged ? status == 206 && rangeMatches
-                                 : status == 200 || (status == 206 && rangeMatches);
+    const bool accepted =
+        ranged ? status == 206 && rangeMatches : status == 200 || (status == 206 && rangeMatches);
     if (!accepted) {
         writeLog(manager->context()->errorOutput,
                  "[downloader] Slice[%d] answer refused: HTTP %ld, Content-Range: \"%s\", asked "
@@ -329,8 +315,9 @@ bool Slice::isWithinLimit(size_t n) {
     creditTime_ = now;
     if (credit_ <= 0.0) {
         held_ = true;
-        heldUntil_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                               std::chrono::duration<double>(-credit_ / limit)) +
+        heldUntil_ = now +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(-credit_ / limit)) +
                      std::chrono::milliseconds(1);
         return false;
     }
@@ -338,8 +325,7 @@ bool Slice::isWithinLimit(size_t n) {
     return true;
 }
 
-std::chrono::steady_clock::duration Slice::releaseIfDue(
-    std::chrono::steady_clock::time_point now) {
+std::chrono::steady_clock::duration Slice::releaseIfDue(std::chrono::steady_clock::time_point now) {
     if (!held_ || easy_ == nullptr) {
         return std::chrono::steady_clock::duration::max();
     }
@@ -361,8 +347,8 @@ size_t Slice::onHeader(char* data, size_t size, size_t count, void* user) {
             // A new answer (after a redirect or an interim one) starts afresh.
             slice->contentRange_.clear();
             slice->answerChecked_ = false;
-        } else if (startsWithNoCase(line, "content-range:")) {
-            slice->contentRange_ = std::string(trimmed(line.substr(14)));
+        } else if (asciiLower(line.substr(0, kContentRange.size())) == kContentRange) {
+            slice->contentRange_ = std::string(trimmed(line.substr(kContentRange.size())));
         }
     } catch (...) {
         return 0;
@@ -383,8 +369,7 @@ int Slice::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* use
     try {
         if (auto manager = static_cast<Slice*>(user)->manager_.lock()) {
             const std::string text(data, size);
-            writeLog(manager->context()->verboseOutput, "[downloader debug info]:%s",
-                     text.c_str());
+            writeLog(manager->context()->verboseOutput, "[downloader debug info]:%s", text.c_str());
         }
     } catch (...) {
         // A log line lost; the transfer goes on.
@@ -422,7 +407,9 @@ void Slice::releaseTransfer(CURLM* group) {
 
 void Slice::finish(CURLM* group) {
     releaseTransfer(group);
-    flush();
+    // A failed write is logged; the slice is then incomplete and its missing
+    // bytes are fetched again.
+    static_cast<void>(flush());
     freeCache();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "downloader/DownloaderTypes.h"
+#include "pulib/ThreadAnnotations.h"
 
 namespace DOWNLOADER {
 
@@ -78,11 +79,11 @@ public:
     // Writes the cached bytes to the file. Passes when the slice is not
     // running or has no cache; false when not all cached bytes reached the
     // file (those are dropped, and fetched again by a later start).
-    bool flush();
+    [[nodiscard]] bool flush();
     // Takes n received bytes. False (refused) when the manager or its
     // temporary file is gone, a file write fell short, or the bytes run past
     // the range's end (what fits is kept).
-    bool write(const void* data, int64_t n);
+    [[nodiscard]] bool write(const void* data, int64_t n);
 
     // The range's bytes are all on disk or in the cache. An open-ended range
     // ends at the manager's origin size - 1, so without a size it never
@@ -127,8 +128,8 @@ public:
 
 private:
     // Writes n bytes at begin + bytes on disk and counts what reached the
-    // file. Call with lock_ held.
-    int64_t writeToFile(const void* data, int64_t n);
+    // file.
+    int64_t writeToFile(const void* data, int64_t n) REQUIRES(lock_);
     void releaseTransfer(CURLM* group);
     // Sets every option of a new transfer but its position.
     CURLcode setTransferOptions(const std::string& caPath, long maxSpeed);
@@ -151,9 +152,9 @@ private:
     std::atomic<double> speed_{0.0};
     CURL* easy_ = nullptr;
     std::atomic<double> limit_{0.0};
-    int64_t cacheCapacity_ = 0;  // guarded by lock_
+    int64_t cacheCapacity_ GUARDED_BY(lock_) = 0;
     std::atomic<int64_t> bytesInCache_{0};
-    unsigned char* cache_ = nullptr;  // guarded by lock_
+    unsigned char* cache_ GUARDED_BY(lock_) = nullptr;
     std::atomic<SliceState> state_{SliceState::IDLE};
     std::atomic<int64_t> transferTotal_{0};
     std::weak_ptr<SliceManager> manager_;
@@ -162,9 +163,9 @@ private:
 
     // The transfer under way; touched on the task's thread only.
     std::atomic<bool> transferring_{false};
-    int64_t requestOffset_ = 0;     // the first byte asked for
-    std::string contentRange_;      // of the answer under way
-    bool answerChecked_ = false;    // the answer was looked at
+    int64_t requestOffset_ = 0;   // the first byte asked for
+    std::string contentRange_;    // of the answer under way
+    bool answerChecked_ = false;  // the answer was looked at
     // Bytes the limit allows now (negative: taken ahead), as of creditTime_.
     double credit_ = 0.0;
     std::chrono::steady_clock::time_point creditTime_;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "downloader/detail/AsciiText.h"
 #include "downloader/detail/DownloadContext.h"
 #include "downloader/detail/FileUtil.h"
 #include "downloader/detail/Log.h"
@@ -39,15 +40,6 @@ struct IndexRecord {
     int64_t updateTime = 0;
     std::string url;
 };
-
-std::string asciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 // The JSON library reads 1.5 as the integer 1; an index must hold integers.
 int64_t readInteger(const json& object, const char* key) {
@@ -334,7 +326,9 @@ Result SliceManager::flushRunningSlices() {
 }
 
 void SliceManager::saveProgress() {
-    flushRunningSlices();
+    // A cache that could not be written is logged and not counted as written,
+    // so the index stays true.
+    static_cast<void>(flushRunningSlices());
     if (!writeIndexFile()) {
         writeLog(context_->errorOutput, "[downloader] Flush index file failed.");
     }
@@ -480,7 +474,7 @@ bool SliceManager::writeIndexFile() {
     const bool written = writeStream(stream, text.data(), length) == length && flushToDisk(stream);
     closeFile(stream);
     if (!written || !renameFile(partPath, indexPath_)) {
-        removeFile(partPath);
+        static_cast<void>(removeFile(partPath));
         return false;
     }
     return true;
@@ -490,8 +484,9 @@ void SliceManager::discard() {
     if (targetFile_) {
         targetFile_->close();
     }
-    removeFile(indexPath_);
-    removeFile(tmpFilePath());
+    // A file that cannot be removed is replaced by the next start's plan.
+    static_cast<void>(removeFile(indexPath_));
+    static_cast<void>(removeFile(tmpFilePath()));
 }
 
 template <typename PerSlice>
@@ -526,8 +521,8 @@ int64_t SliceManager::currentSpeed() const {
 }
 
 int SliceManager::transferCount() const {
-    return static_cast<int>(std::count_if(slices_.begin(), slices_.end(),
-                                          [](const auto& slice) { return slice->isTransferring(); }));
+    return static_cast<int>(std::count_if(
+        slices_.begin(), slices_.end(), [](const auto& slice) { return slice->isTransferring(); }));
 }
 
 std::chrono::steady_clock::duration SliceManager::releaseDueTransfers() {

@@ -49,14 +49,14 @@ public:
     // TMP_FILE_CANNOT_RW, OPEN_TMP_FILE_FAILED, TMP_FILE_SIZE_ERROR,
     // REDIRECT_URL_DIFFERENT. On failure the slice list is empty and the
     // index is left on disk.
-    Result loadIndexFile(int64_t size, const std::string& contentMd5);
+    [[nodiscard]] Result loadIndexFile(int64_t size, const std::string& contentMd5);
     void setFileSize(int64_t size) { originFileSize_ = size; }
     void setContentMd5(const std::string& contentMd5) { contentMd5_ = contentMd5; }
     // Creates the temporary file at the origin size and the fresh plan by the
     // context's slice policy; one open-ended slice when the size is unknown or
     // acceptRanges is false. CREATE_TARGET_FILE_FAILED when the file cannot be
     // created.
-    Result createTmpFile(bool acceptRanges);
+    [[nodiscard]] Result createTmpFile(bool acceptRanges);
 
     // The first idle slice that is not complete, marked picked; null when
     // none. With finishCompleted and a group, completed slices met on the way
@@ -75,15 +75,15 @@ public:
     // whose completeness cannot be verified (no size, no hash) is moved only
     // then. A finished plan whose hash fails is discarded (index and temporary
     // file deleted) so that the next start begins afresh.
-    Result finish(bool verify, bool endedCleanly);
+    [[nodiscard]] Result finish(bool verify, bool endedCleanly);
     // SUCCESSED when the file is complete and its hash (or Content-MD5)
     // matches. With a known size every slice must be exactly complete
     // (SLICE_DOWNLOAD_FAILED). UNSURE_DOWNLOAD_COMPLETED when the size is
     // unknown and nothing could be tested. checkHash false skips the hash;
     // quiet drops the error line about missing bytes.
-    Result verify(bool checkHash, bool quiet);
+    [[nodiscard]] Result verify(bool checkHash, bool quiet);
     // Writes the index; false on any failure, with the previous index kept.
-    bool writeIndexFile();
+    [[nodiscard]] bool writeIndexFile();
     // Closes and deletes the temporary file and deletes the index; the plan in
     // memory stays as it is (other threads may be reading its totals).
     void discard();
@@ -123,7 +123,7 @@ public:
 
 private:
     void planSlices(bool acceptRanges);
-    Result flushRunningSlices();
+    [[nodiscard]] Result flushRunningSlices();
     template <typename PerSlice>
     int64_t sumOverSlices(PerSlice perSlice) const;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "downloader/DownloaderTypes.h"
+#include "pulib/ThreadAnnotations.h"
 
 namespace DOWNLOADER {
 
@@ -27,10 +28,10 @@ public:
     // Creates the file at size bytes (negative: 0; missing folders are made, an
     // existing file keeps its bytes up to that length) and opens it for
     // reading and writing. False when already open or on failure.
-    bool create(int64_t size);
+    [[nodiscard]] bool create(int64_t size);
     // Opens the existing file for reading and writing; false when already
     // open or on failure.
-    bool open();
+    [[nodiscard]] bool open();
     // Flushes and closes the stream when open.
     void close();
     bool isOpen() const;
@@ -40,25 +41,25 @@ public:
     std::string path() const;
     // Closes the stream and moves the file onto newPath, replacing it; the
     // object keeps its old path.
-    bool moveTo(const std::string& newPath);
+    [[nodiscard]] bool moveTo(const std::string& newPath);
     // Writes n bytes at offset and hands them to the operating system. Returns
     // the bytes that reached the file: 0 when closed, for null data, n <= 0,
     // a negative offset or a failed seek, and nothing is counted when the
     // flush fails (the next write then seeks again).
-    int64_t writeAt(int64_t offset, const void* data, int64_t n);
+    [[nodiscard]] int64_t writeAt(int64_t offset, const void* data, int64_t n);
     // The hash of the context's hashType, through the open stream or else by
     // path. An unknown type gives CALCULATE_HASH_FAILED. Leaves an open stream
     // at the end of the file.
-    Result calculateHash(DownloadContext* context, std::string& text);
-    Result calculateMd5(DownloadContext* context, std::string& text);
+    [[nodiscard]] Result calculateHash(DownloadContext* context, std::string& text);
+    [[nodiscard]] Result calculateMd5(DownloadContext* context, std::string& text);
 
 private:
-    bool openStream(const char* mode);
+    [[nodiscard]] bool openStream(const char* mode) REQUIRES(lock_);
 
     mutable std::recursive_mutex lock_;
-    mutable int64_t position_ = 0;  // where the stream stands; -1: unknown
-    std::string path_;
-    FILE* stream_ = nullptr;
+    mutable int64_t position_ GUARDED_BY(lock_) = 0;  // where the stream stands; -1: unknown
+    std::string path_ GUARDED_BY(lock_);
+    FILE* stream_ GUARDED_BY(lock_) = nullptr;
 };
 
 }  // namespace DOWNLOADER

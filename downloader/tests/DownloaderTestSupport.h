@@ -82,16 +82,15 @@ inline std::string randomBytes(size_t n, unsigned seed = 1) {
 inline std::string sha256Hex(const std::string& bytes) {
     DOWNLOADER::Digest digest(DOWNLOADER::Digest::Algorithm::SHA256);
     std::string hex;
-    digest.update(bytes.data(), bytes.size());
-    digest.finalHex(hex);
+    EXPECT_TRUE(digest.update(bytes.data(), bytes.size()) && digest.finalHex(hex));
     return hex;
 }
 
-// A Downloader that downloads into "file.bin" in a fresh folder, trusts the
-// test CA, and captures its log lines.
 // Long enough for a loaded machine; no test expects to come near it.
 constexpr auto kDeadline = std::chrono::seconds(60);
 
+// A Downloader that downloads into "file.bin" in a fresh folder, trusts the
+// test CA, and captures its log lines.
 class DownloadTest : public ::testing::Test {
 protected:
     DownloadTest() {

@@ -11,12 +11,15 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "DownloaderTestSupport.h"
 #include "NginxServer.h"
 #include "RawHttpServer.h"
 #include "TestFileServer.h"
 #include "TlsServers.h"
+#include "downloader/detail/Slice.h"
+#include "downloader/detail/SliceManager.h"
 #include "halvorin_test/Wait.h"
 
 namespace {
@@ -256,7 +259,18 @@ TEST(EntryHandlerTest, GzipIsAskedForOnlyForTheWholeFile) {
     }
 }
 
-class EntryHandlerDownloadTest : public DownloadTest {};
+class EntryHandlerDownloadTest : public DownloadTest {
+protected:
+    // The caller's stop event is set as the hash of the temporary file begins.
+    void stopWhenHashingBegins(Event& stop) {
+        downloader_.setStopEvent(&stop);
+        downloader_.setVerboseOutput([&stop](const std::string& line) {
+            if (line == "[downloader] Start calculate temp file hash.") {
+                stop.set();
+            }
+        });
+    }
+};
 
 TEST_F(EntryHandlerDownloadTest, ResumesAfterADroppedConnection) {
     const std::string file = randomBytes(2 * kFileSize);
@@ -290,21 +304,60 @@ TEST_F(EntryHandlerDownloadTest, ChangedSizeBetweenRunsStartsAfresh) {
     server.dropAfter = -1;
     ASSERT_EQ(download(server.url()), SUCCESSED);
     EXPECT_TRUE(ReadFile(target()) == changed);
-    EXPECT_TRUE(errors_.contains("[downloader] File size has changed, tmp file expired: 262144 -> 263144."));
+    EXPECT_TRUE(errors_.contains(
+        "[downloader] File size has changed, tmp file expired: 262144 -> 263144."));
 }
 
-TEST_F(EntryHandlerDownloadTest, CompletePlanIsFinishedWithoutTransfer) {
-    const std::string file = randomBytes(kFileSize);
-    TestFileServer server(file);
-    server.getStatus = 503;  // no transfer may succeed
-    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
-    ASSERT_EQ(download(server.url()), SLICE_DOWNLOAD_FAILED);
-    // The bytes arrive by other means; the index still says nothing is there.
-    ASSERT_TRUE(WriteFile(tmpPath(), file));
+// A download whose every byte arrived and whose index says so, but that could
+// not be moved onto the target (a folder stood there).
+class CompletePlanTest : public EntryHandlerDownloadTest {
+protected:
+    CompletePlanTest() : file_(randomBytes(kFileSize)), server_(file_) {
+        downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
+    }
 
-    server.getStatus = 0;
+    void makeCompletePlan() {
+        ASSERT_TRUE(std::filesystem::create_directories(target() + "/folder"));
+        ASSERT_EQ(download(server_.url()), RENAME_TMP_FILE_FAILED);
+        ASSERT_TRUE(exists(indexPath()));
+        std::filesystem::remove_all(target());
+        server_.raw().clearRequests();
+    }
+
+    const std::string file_;
+    TestFileServer server_;
+};
+
+TEST_F(CompletePlanTest, IsFinishedWithoutTransfer) {
+    makeCompletePlan();
+    ASSERT_EQ(download(server_.url()), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file_);
+    EXPECT_TRUE(server_.getRanges().empty()) << "the file was fetched again";
+    EXPECT_TRUE(errors_.contains("[downloader] All of slices been downloaded."));
+}
+
+TEST_F(CompletePlanTest, StopWhileItIsVerifiedIsCanceled) {
+    makeCompletePlan();
+    Event stop;
+    stopWhenHashingBegins(stop);
+    downloader_.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256, sha256Hex(file_));
+    EXPECT_EQ(download(server_.url()), CANCELED);
+    EXPECT_FALSE(exists(target()));
+    EXPECT_TRUE(exists(indexPath()));
+    EXPECT_TRUE(server_.getRanges().empty());
+}
+
+TEST_F(EntryHandlerDownloadTest, FreshPlanIsHashedOnlyAfterItsTransfer) {
+    TestFileServer server(randomBytes(kFileSize));
+    server.chunked = true;  // no size: the plan is never restored
+    downloader_.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256,
+                                    sha256Hex(server.content()));
     ASSERT_EQ(download(server.url()), SUCCESSED);
-    EXPECT_TRUE(ReadFile(target()) == file);
+    EXPECT_TRUE(ReadFile(target()) == server.content());
+    const auto lines = verbose_.lines();
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "[downloader] Start calculate temp file hash."), 1);
+    EXPECT_FALSE(errors_.contains("hash verify not pass"));
 }
 
 // A 1 MiB file in two slices from a server that sends each at 256 KiB/s, with
@@ -470,6 +523,42 @@ TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {
     EXPECT_TRUE(ReadFile(target()) == file);
 }
 
+class EntryHandlerContextTest : public ContextTest {};
+
+TEST_F(EntryHandlerContextTest, DirectRestartTakesTheSpeedLimitAsItStands) {
+    const char host[] = "halvorin-doh-test.invalid";
+    if (!resolverFailsFast(host)) {
+        GTEST_SKIP() << "the system resolver does not fail fast for " << host;
+    }
+    TlsFileServer server(randomBytes(2000));
+    DohResolver resolver;
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(resolver.isRunning());
+    EntryHandler task;
+    context_.url = server.url(host);
+    context_.caPath = testCaPath();
+    context_.slicePolicy = SLICE_POLICY_DIRECT;
+    context_.dohUrlList = {resolver.url()};
+    context_.maxDownloadSpeed = 1000;
+    // The limit is lifted between the failed resolution and the restart.
+    context_.errorOutput = [&](const std::string& line) {
+        if (line.rfind("[downloader] entry handler curl[", 0) == 0) {
+            context_.maxDownloadSpeed = -1;
+            task.setMaxDownloadSpeed();
+        }
+    };
+    std::vector<double> limits;  // of the slice at each start
+    context_.verboseOutput = [&](const std::string& line) {
+        if (line.rfind("[downloader] CURLOPT_RESUME_FROM_LARGE", 0) == 0) {
+            limits.push_back(task.sliceManager()->slices()[0]->maxSpeed());
+        }
+    };
+    auto result = task.start(&context_);
+    ASSERT_EQ(result.wait_for(kDeadline), std::future_status::ready);
+    EXPECT_EQ(result.get(), SUCCESSED);
+    EXPECT_EQ(limits, (std::vector<double>{1000.0, 0.0}));
+}
+
 TEST_F(EntryHandlerDownloadTest, FileInformationAttemptsRotateTheResolvers) {
     if (!resolverFailsFast("halvorin-doh-test.invalid")) {
         GTEST_SKIP() << "the system resolver does not fail fast";
@@ -491,26 +580,20 @@ TEST_F(EntryHandlerDownloadTest, FileInformationAttemptsRotateTheResolvers) {
 TEST_F(EntryHandlerDownloadTest, StopDuringVerificationIsCanceled) {
     TestFileServer server(randomBytes(kFileSize));
     Event stop;
-    downloader_.setStopEvent(&stop);
+    stopWhenHashingBegins(stop);
     downloader_.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256,
                                     sha256Hex(server.content()));
-    // The stop comes as the hash begins.
-    downloader_.setVerboseOutput([&](const std::string& line) {
-        if (line == "[downloader] Start calculate temp file hash.") {
-            stop.set();
-        }
-    });
     EXPECT_EQ(download(server.url()), CANCELED);
     EXPECT_FALSE(exists(target()));
     EXPECT_TRUE(exists(indexPath()));
 }
 
 TEST_F(EntryHandlerDownloadTest, DirectResolutionFailureWithoutResolversIsUnnamed) {
+    if (!resolverFailsFast("halvorin-doh-test.invalid")) {
+        GTEST_SKIP() << "the system resolver does not fail fast";
+    }
     downloader_.setSlicePolicy(SLICE_POLICY_DIRECT, 0);
     const int result = download("http://halvorin-doh-test.invalid/file.bin");
-    if (result == 28) {
-        GTEST_SKIP() << "the system resolver timed out";
-    }
     EXPECT_EQ(result, 35);
     EXPECT_STREQ(GetResultString(result), "UNKNOWN_ERROR");
 }

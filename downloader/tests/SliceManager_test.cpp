@@ -277,10 +277,10 @@ TEST_F(SliceManagerTest, RefusesCorruptOrForeignIndexes) {
              load.managerUrl = "https://mirror.example.com/x";
          },
          SUCCESSED},
-        {"temporary file missing", [&](Load&, DownloadContext&) { removeFile(tmpPath()); },
-         TMP_FILE_CANNOT_RW},
+        {"temporary file missing",
+         [&](Load&, DownloadContext&) { EXPECT_TRUE(removeFile(tmpPath())); }, TMP_FILE_CANNOT_RW},
         {"temporary file of another size",
-         [&](Load&, DownloadContext&) { createFile(tmpPath(), kGoldenSize - 1); },
+         [&](Load&, DownloadContext&) { EXPECT_TRUE(createFile(tmpPath(), kGoldenSize - 1)); },
          TMP_FILE_SIZE_ERROR},
         {"no index", [&](Load& load, DownloadContext&) { load.index.clear(); },
          OPEN_INDEX_FILE_FAILED},
@@ -294,7 +294,7 @@ TEST_F(SliceManagerTest, RefusesCorruptOrForeignIndexes) {
         Load load;
         load.index = goldenIndex(std::time(nullptr));
         row.change(load, context_);
-        removeFile(indexPath());
+        fs::remove(indexPath());
         if (!load.index.empty()) {
             ASSERT_TRUE(WriteFile(indexPath(), load.index));
         }

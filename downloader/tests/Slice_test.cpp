@@ -102,7 +102,8 @@ TEST_F(SliceTest, AsksForWhatItsRangeMisses) {
         const int64_t last = row.end < 0 ? kSize - 1 : row.end;
         const auto from = static_cast<size_t>(row.begin + row.onDisk);
         const auto count = static_cast<size_t>(last + 1) - from;
-        EXPECT_TRUE(ReadFile(context_.targetFilePath + ".tmp").substr(from, count) == file.substr(from, count));
+        EXPECT_TRUE(ReadFile(context_.targetFilePath + ".tmp").substr(from, count) ==
+                    file.substr(from, count));
     }
 }
 

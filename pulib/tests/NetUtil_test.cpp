@@ -9,44 +9,16 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TestEnvironment.h"
-#include "halvorin_test/Wait.h"
 #include "standin/machine.h"
 
 namespace {
 
 const std::string kData = HALVORIN_TEST_DATA_DIR;
-
-// An in-process server (plain or TLS) on a free loopback port.
-class LocalServer {
-public:
-    explicit LocalServer(std::unique_ptr<httplib::Server> server, const char* scheme = "http")
-        : server_(std::move(server)), scheme_(scheme) {
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        // Stopping before the accept loop runs would leave the thread waiting.
-        halvorin_test::WaitFor([this] { return server_->is_running(); });
-    }
-    ~LocalServer() {
-        server_->stop();
-        thread_.join();
-    }
-    httplib::Server& server() { return *server_; }
-    std::string url(const std::string& path) const {
-        return std::string(scheme_) + "://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    std::unique_ptr<httplib::Server> server_;
-    const char* scheme_;
-    int port_ = 0;
-    std::thread thread_;
-};
 
 // A loopback port that nothing listens on.
 int ClosedPort() {
@@ -63,30 +35,34 @@ int ClosedPort() {
 
 TEST(NetUtilTest, HttpGetAnswers) {
     halvorin_test::FreshMachineFolder();
-    LocalServer local(std::make_unique<httplib::Server>());
+    // Declared before the server: the "/slow" handler may still use them
+    // until the server has stopped.
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
-    local.server().Get("/list.json", [](const httplib::Request&, httplib::Response& response) {
+    httplib::Server server;
+    server.Get("/list.json", [](const httplib::Request&, httplib::Response& response) {
         response.set_header("X-Version", "3");
         response.set_content("{\"a\":1}", "application/json");
     });
-    local.server().Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
+    server.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
         std::unique_lock<std::mutex> lock(mutex);
         released.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
         response.set_content("late", "text/plain");
     });
+    const halvorin_test::LoopbackServer local(server);
+    const std::string origin = local.origin();
 
-    const restclient::Response ok = PULIB::HttpGet(local.url("/list.json"), 5);
+    const restclient::Response ok = PULIB::HttpGet(origin + "/list.json", 5);
     EXPECT_EQ(ok.code, 200);
     EXPECT_EQ(ok.body, "{\"a\":1}");
     EXPECT_EQ(ok.headers.at("x-version"), "3");
     EXPECT_EQ(ok.headers.at("Content-Type"), "application/json");
 
-    const restclient::Response missing = PULIB::HttpGet(local.url("/none"), 5);
+    const restclient::Response missing = PULIB::HttpGet(origin + "/none", 5);
     EXPECT_EQ(missing.code, 404);
 
-    const restclient::Response slow = PULIB::HttpGet(local.url("/slow"), 1);
+    const restclient::Response slow = PULIB::HttpGet(origin + "/slow", 1);
     EXPECT_EQ(slow.code, restclient::kCodeTimedOut);
     EXPECT_TRUE(slow.body.empty());
     {
@@ -103,17 +79,17 @@ TEST(NetUtilTest, HttpGetAnswers) {
 
 TEST(NetUtilTest, HttpsPeerMustBeTrusted) {
     halvorin_test::FreshMachineFolder();
-    LocalServer local(std::make_unique<httplib::SSLServer>((kData + "/server.pem").c_str(),
-                                                           (kData + "/server.key").c_str()),
-                      "https");
-    local.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
+    httplib::SSLServer server((kData + "/server.pem").c_str(), (kData + "/server.key").c_str());
+    server.Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("secret", "text/plain");
     });
+    const halvorin_test::LoopbackServer local(server);
+    const std::string url = local.origin("https") + "/";
 
-    EXPECT_EQ(PULIB::HttpGet(local.url("/"), 5).code, restclient::kCodeFailed);
+    EXPECT_EQ(PULIB::HttpGet(url, 5).code, restclient::kCodeFailed);
 
     standin::SetMachineSettingForTesting("ca_file", kData + "/ca.pem");
-    const restclient::Response trusted = PULIB::HttpGet(local.url("/"), 5);
+    const restclient::Response trusted = PULIB::HttpGet(url, 5);
     EXPECT_EQ(trusted.code, 200);
     EXPECT_EQ(trusted.body, "secret");
 }

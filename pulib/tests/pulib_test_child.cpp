@@ -1,7 +1,8 @@
 // A child program for PULIB's process tests:
 //   pulib_test_child wait                runs until it is killed
 //   pulib_test_child kill <name> <dir>   PULIB::KillProcessByName(name, dir), then
-//                                        exits with 3 if it is still alive
+//                                        exits with 3 if it is still alive (4 when
+//                                        the process list could not be read)
 #include <unistd.h>
 
 #include <string>
@@ -17,8 +18,9 @@ int main(int argc, char** argv) {
         }
     }
     if (mode == "kill" && argc > 3) {
-        PULIB::KillProcessByName(PULIB::Utf8ToWString(argv[2]), PULIB::Utf8ToWString(argv[3]));
-        return 3;
+        const bool listed =
+            PULIB::KillProcessByName(PULIB::Utf8ToWString(argv[2]), PULIB::Utf8ToWString(argv[3]));
+        return listed ? 3 : 4;
     }
     return 1;
 }

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <thread>
 
+#include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TempDir.h"
 
 namespace e2e {
@@ -91,30 +91,28 @@ std::string PluginRun::log() const {
 }
 
 struct CountryServer::State {
-    httplib::Server server;
-    std::thread thread;
     std::atomic<int> requests{0};
+    httplib::Server server;
+    // Last, so that it stops first.
+    std::unique_ptr<halvorin_test::LoopbackServer> loopback;
 };
 
 CountryServer::CountryServer(const std::filesystem::path& folder)
     : state_(std::make_unique<State>()), tablesFile_(folder / "service_tables.json") {
-    state_->server.Get(
-        "/api/user_country", [this](const httplib::Request&, httplib::Response& res) {
-            ++state_->requests;
+    State& state = *state_;
+    state.server.Get(
+        "/api/user_country", [&state](const httplib::Request&, httplib::Response& res) {
+            ++state.requests;
             res.set_content(R"({"code":200,"data":{"country_code":"kr"}})", "application/json");
         });
-    const int port = state_->server.bind_to_any_port("127.0.0.1");
-    state_->thread = std::thread([this] { state_->server.listen_after_bind(); });
-    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    state.loopback = std::make_unique<halvorin_test::LoopbackServer>(state.server);
+    const std::string origin = state.loopback->origin();
     halvorin_test::WriteFile(tablesFile_, "{\"cnCountryHost\": \"" + origin +
                                               "\", \"globalCountryHost\": \"" + origin +
                                               "\", \"cindrathCountryHost\": \"" + origin + "\"}");
 }
 
-CountryServer::~CountryServer() {
-    state_->server.stop();
-    state_->thread.join();
-}
+CountryServer::~CountryServer() = default;
 
 int CountryServer::requests() const { return state_->requests; }
 

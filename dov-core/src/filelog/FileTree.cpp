@@ -36,7 +36,8 @@ void FileTree::setLogDirPath(const std::string& dir, const std::string& prefix) 
     log_file_prefix_ = prefix;
     log_file_dir_ = dir;
     TIMBER_LOG(Verbose, "log_file_dir_=%s", dir.c_str());
-    ensureLogger();
+    // Opens the file now; when it cannot be, every record tries again.
+    static_cast<void>(ensureLogger());
 }
 
 bool FileTree::ensureLogger() {
@@ -90,8 +91,9 @@ void FileTree::log(int level, const std::string& tag, const std::wstring& text) 
 }
 
 void FileTree::log(int level, const std::string& tag, const std::string& text) {
+    // A record that cannot be written is dropped: the sink reports nothing.
     if (ensureLogger()) {
-        logger_helper_->Log(kLoggerName, level, tag, text);
+        static_cast<void>(logger_helper_->Log(kLoggerName, level, tag, text));
     }
 }
 

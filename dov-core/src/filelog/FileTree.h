@@ -41,7 +41,7 @@ public:
     // the file when needed. With no folder set, the folder is ".dov" in the
     // user profile (none when the profile is unknown). False when the folder
     // or the file cannot be made, or after close; the record is then dropped.
-    bool ensureLogger();
+    [[nodiscard]] bool ensureLogger();
     // The line prefix of a record; each part only when its field is set:
     // "<time> [<pid>] [<tid>] [<letter>] [<tag>] [<file>:<line>] [<function>] ".
     std::string formatHeader(const Leaf& leaf) const;

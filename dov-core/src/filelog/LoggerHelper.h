@@ -28,13 +28,15 @@ public:
     // `maxSize` bytes, `maxFiles` older files kept). True when it exists,
     // whether made now or before (then nothing changes); false after Destroy,
     // for an empty name or file, or when the file cannot be opened.
-    bool Create(const std::string& name, const std::string& file, const std::string& levelName,
-                std::size_t maxSize, std::size_t maxFiles);
+    [[nodiscard]] bool Create(const std::string& name, const std::string& file,
+                              const std::string& levelName, std::size_t maxSize,
+                              std::size_t maxFiles);
     // Queues `text` as a finished line (braces and percent signs are written
     // as they are) at the back-end level of a timber::Level. False, and
     // nothing written, after Destroy, for an unknown logger or a level outside
     // 1 to 7. The logger's own level may still filter the line. `tag` is unused.
-    bool Log(const std::string& name, int level, const std::string& tag, const std::string& text);
+    [[nodiscard]] bool Log(const std::string& name, int level, const std::string& tag,
+                           const std::string& text);
     // Writes "End of log." to every logger, then shuts the back end down once
     // the queued records are written. A second call does nothing.
     void Destroy();

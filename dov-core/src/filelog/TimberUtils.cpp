@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -12,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "pulib/WindowsInclude.h"
+#include "pulib/StringUtil.h"
 
 namespace timber {
 
@@ -198,41 +197,9 @@ std::string functionName(const char* compilerText) {
     return name.empty() ? text : name;
 }
 
-std::wstring utf8ToWString(const std::string& text) {
-    std::wstring result;
-    if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) {
-        return result;
-    }
-    const int length = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    if (units <= 0) {
-        return result;
-    }
-    result.resize(static_cast<size_t>(units));
-    if (MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), units) != units) {
-        result.clear();
-    }
-    return result;
-}
+std::wstring utf8ToWString(const std::string& text) { return PULIB::Utf8ToWString(text); }
 
-std::string wstringToUtf8(const std::wstring& text) {
-    std::string result;
-    if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) {
-        return result;
-    }
-    const int length = static_cast<int>(text.size());
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) {
-        return result;
-    }
-    result.resize(static_cast<size_t>(bytes));
-    if (WideCharToMultiByte(CP_UTF8, 0, text.data(), length, result.data(), bytes, nullptr,
-                            nullptr) != bytes) {
-        result.clear();
-    }
-    return result;
-}
+std::string wstringToUtf8(const std::wstring& text) { return PULIB::WStringToUtf8(text); }
 
 bool makeDirs(const std::string& path) {
     switch (createFolder(path)) {

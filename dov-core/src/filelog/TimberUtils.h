@@ -32,15 +32,16 @@ std::string baseName(const char* path);
 //   "CLauncherApp::init"                                  => "CLauncherApp::init"
 std::string functionName(const char* compilerText);
 
-// UTF-8 <=> wide text through the system's UTF-8 code page; a failed or empty
-// conversion gives an empty result.
+// UTF-8 <=> wide text (PULIB's conversions, through the system's UTF-8 code
+// page, up to the first zero unit); a failed or empty conversion gives an
+// empty result.
 std::wstring utf8ToWString(const std::string& text);
 std::string wstringToUtf8(const std::wstring& text);
 
 // Creates the folder `path` (UTF-8) with its missing parents. Parents are
 // found by backslashes and native separators. True when the folder exists
 // afterwards; false when it or a parent cannot be created or is not a folder.
-bool makeDirs(const std::string& path);
+[[nodiscard]] bool makeDirs(const std::string& path);
 
 // Local calendar time of `time`; all fields zero when it cannot be converted.
 std::tm localCalendarTime(std::time_t time);

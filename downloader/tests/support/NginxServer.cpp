@@ -3,19 +3,16 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <chrono>
 #include <vector>
 
 #include "TlsServers.h"
+#include "halvorin_test/ChildProcess.h"
 #include "halvorin_test/TempDir.h"
 #include "halvorin_test/Wait.h"
-
-extern char** environ;
 
 namespace downloader_test {
 
@@ -51,11 +48,6 @@ bool accepts(int port) {
         ::close(fd);
     }
     return connected;
-}
-
-bool hasExited(pid_t pid) {
-    int status = 0;
-    return ::waitpid(pid, &status, WNOHANG) == pid;
 }
 
 }  // namespace
@@ -105,39 +97,35 @@ NginxServer::NginxServer(const Options& options) : options_(options) {
         const auto configPath = prefix / "nginx.conf";
         halvorin_test::WriteFile(configPath, config);
 
-        const std::vector<std::string> args = {nginx,
-                                               "-p",
-                                               prefix.string(),
-                                               "-c",
-                                               configPath.string(),
-                                               "-e",
-                                               (prefix / "logs/error.log").string()};
-        std::vector<char*> argv;
-        for (const auto& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, nginx.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
+        halvorin_test::ChildProcess::Options child;
+        child.arguments = {nginx,
+                           "-p",
+                           prefix.string(),
+                           "-c",
+                           configPath.string(),
+                           "-e",
+                           (prefix / "logs/error.log").string()};
+        nginx_ = std::make_unique<halvorin_test::ChildProcess>(child);
+        if (!nginx_->started()) {
+            nginx_.reset();
             return;
         }
-        bool exited = false;
-        running_ = halvorin_test::WaitFor([&] {
-            exited = exited || hasExited(pid_);
-            return exited || accepts(port_);
-        }) && !exited;
-        if (exited) {
-            pid_ = -1;
+        running_ = halvorin_test::WaitFor([&] { return nginx_->hasEnded() || accepts(port_); }) &&
+                   !nginx_->hasEnded();
+        if (!running_) {
+            stop();
         }
     }
 }
 
-NginxServer::~NginxServer() {
-    if (pid_ > 0) {
+NginxServer::~NginxServer() { stop(); }
+
+void NginxServer::stop() {
+    if (nginx_) {
         // QUIT: a graceful stop, which also ends the workers.
-        ::kill(pid_, SIGQUIT);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        nginx_->kill(SIGQUIT);
+        static_cast<void>(nginx_->waitForExit(std::chrono::seconds(60)));
+        nginx_.reset();
     }
 }
 

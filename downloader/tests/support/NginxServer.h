@@ -2,10 +2,13 @@
 // configuration and prefix folder (never the system's service).
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
+#include <memory>
 #include <string>
+
+namespace halvorin_test {
+class ChildProcess;
+}
 
 namespace downloader_test {
 
@@ -36,9 +39,12 @@ public:
     std::string errorLog() const;
 
 private:
+    // Stops nginx gracefully when it runs.
+    void stop();
+
     Options options_;
     int port_ = 0;
-    pid_t pid_ = -1;
+    std::unique_ptr<halvorin_test::ChildProcess> nginx_;
     bool running_ = false;
 };
 

@@ -14,12 +14,16 @@ typedef const WCHAR* LPCWCH;
 typedef BOOL* LPBOOL;
 
 #define CP_UTF8 65001
+// Needed by the downloader's UTF-8 paths: invalid input fails the conversion.
+#define MB_ERR_INVALID_CHARS 0x00000008
 
 // Needed by the logging core (UTF-8 <=> wide text of its records). A length
 // of -1 means the input ends at its first zero, which is then converted too
 // and counted in the result. An output size of 0 asks for the size needed.
-// Invalid input becomes U+FFFD. Failures return 0 with the last error set:
-// ERROR_INVALID_PARAMETER (code page, flags, lengths or pointers) or
+// Invalid input becomes U+FFFD, unless MultiByteToWideChar's flags are
+// MB_ERR_INVALID_CHARS. Failures return 0 with the last error set:
+// ERROR_INVALID_PARAMETER (code page, flags, lengths or pointers),
+// ERROR_NO_UNICODE_TRANSLATION (invalid input with MB_ERR_INVALID_CHARS) or
 // ERROR_INSUFFICIENT_BUFFER.
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar);

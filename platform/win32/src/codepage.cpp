@@ -51,12 +51,19 @@ extern "C" {
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar) {
     std::string input;
-    if (CodePage != CP_UTF8 || dwFlags != 0 || cchWideChar < 0 ||
-        (cchWideChar > 0 && !lpWideCharStr) || !TakeInput(lpMultiByteStr, cbMultiByte, input)) {
+    if (CodePage != CP_UTF8 || (dwFlags != 0 && dwFlags != MB_ERR_INVALID_CHARS) ||
+        cchWideChar < 0 || (cchWideChar > 0 && !lpWideCharStr) ||
+        !TakeInput(lpMultiByteStr, cbMultiByte, input)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return Deliver(standin::WideFromUtf8(input), lpWideCharStr, cchWideChar);
+    bool valid = true;
+    const std::wstring converted = standin::WideFromUtf8(input, &valid);
+    if (!valid && dwFlags == MB_ERR_INVALID_CHARS) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    return Deliver(converted, lpWideCharStr, cchWideChar);
 }
 
 int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,

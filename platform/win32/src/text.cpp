@@ -26,7 +26,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-std::wstring WideFromUtf8(const std::string& text) {
+std::wstring WideFromUtf8(const std::string& text, bool* valid) {
+    bool allValid = true;
     std::wstring out;
     out.reserve(text.size());
     size_t i = 0;
@@ -47,30 +48,35 @@ std::wstring WideFromUtf8(const std::string& text) {
             cp = lead & 0x07;
         } else {
             out += static_cast<wchar_t>(kReplacement);
+            allValid = false;
             ++i;
             continue;
         }
-        bool valid = true;
+        bool sequenceValid = true;
         for (int k = 1; k <= extra; ++k) {
             if (i + k >= text.size()) {
-                valid = false;
+                sequenceValid = false;
                 break;
             }
             const auto next = static_cast<unsigned char>(text[i + k]);
             if ((next & 0xC0) != 0x80) {
-                valid = false;
+                sequenceValid = false;
                 break;
             }
             cp = (cp << 6) | (next & 0x3F);
         }
         static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (!valid || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        if (!sequenceValid || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             out += static_cast<wchar_t>(kReplacement);
+            allValid = false;
             ++i;
             continue;
         }
         out += static_cast<wchar_t>(cp);
         i += extra + 1;
+    }
+    if (valid != nullptr) {
+        *valid = allValid;
     }
     return out;
 }

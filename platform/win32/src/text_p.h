@@ -5,8 +5,9 @@
 
 namespace standin {
 
-// Invalid sequences become U+FFFD.
-std::wstring WideFromUtf8(const std::string& text);
+// Invalid sequences become U+FFFD; valid, when given, tells whether there
+// were none.
+std::wstring WideFromUtf8(const std::string& text, bool* valid = nullptr);
 // Unpaired surrogates and values above U+10FFFF become U+FFFD.
 std::string Utf8FromWide(const std::wstring& text);
 std::string Utf8FromWide(const wchar_t* text);

@@ -45,6 +45,16 @@ TEST(CodePageTest, InvalidInputBecomesReplacementCharacter) {
     EXPECT_EQ(std::wstring(buffer, 3), std::wstring(L"a\uFFFDb"));
 }
 
+TEST(CodePageTest, InvalidInputFailsWhenAskedTo) {
+    const char invalid[] = {'a', static_cast<char>(0xC3), 'b'};
+    WCHAR buffer[4] = {};
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, invalid, 3, buffer, 4), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xC3\xBC", 3, buffer, 4), 2);
+    EXPECT_EQ(std::wstring(buffer, 2), std::wstring(L"a\u00FC"));
+}
+
 TEST(CodePageTest, FailuresSetTheLastError) {
     WCHAR small[2] = {};
     char narrow[4] = {};

@@ -1,0 +1,141 @@
+#include "MsgBox.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSizePolicy>
+#include <QVBoxLayout>
+
+#include "widgets/MaskedPushButton.h"
+#include "widgets/StyleSheet.h"
+#include "widgets/SvgButton.h"
+
+namespace {
+
+// The parent window's transparent shadow margin, and its visible area.
+constexpr int kShadowMargin = 10;
+constexpr int kVisibleWidth = 770;
+constexpr int kVisibleHeight = 440;
+
+constexpr int kBodyWidth = 400;
+constexpr int kBodyHeight = 206;
+constexpr int kCloseButtonSize = 14;
+constexpr int kTitleHeight = 24;
+constexpr int kContentHeight = 70;
+constexpr int kButtonMinimumWidth = 96;
+constexpr int kButtonHeight = 40;
+
+const QColor kHoverOverlay(255, 255, 255, 38);
+const QColor kPressedOverlay(0, 0, 0, 25);
+
+}  // namespace
+
+CMsgBox::CMsgBox(const QString& title, const QString& content, const QString& firstButtonText,
+                 const QString& secondButtonText, QWidget* parent)
+    : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setModal(true);
+    setStyleSheet(LauncherStyleSheet());
+    const QPoint origin = parent != nullptr ? parent->geometry().topLeft() : QPoint();
+    setGeometry(
+        QRect(origin + QPoint(kShadowMargin, kShadowMargin), QSize(kVisibleWidth, kVisibleHeight)));
+
+    auto* centralWidget = new QWidget(this);
+    centralWidget->setObjectName(QStringLiteral("msgboxCentralWidget"));
+    centralWidget->setFixedSize(kVisibleWidth, kVisibleHeight);
+    auto* centralLayout = new QVBoxLayout(centralWidget);
+
+    auto* bodyWidget = new QWidget(centralWidget);
+    bodyWidget->setObjectName(QStringLiteral("msgboxBodyWidget"));
+    bodyWidget->setFixedSize(kBodyWidth, kBodyHeight);
+    centralLayout->addWidget(bodyWidget, 0, Qt::AlignCenter);
+    auto* bodyLayout = new QVBoxLayout(bodyWidget);
+    bodyLayout->setContentsMargins(22, 7, 7, 22);
+    bodyLayout->setSpacing(4);
+
+    closeButton = new CSvgButton(QStringLiteral(":/resource/close.svg"), bodyWidget);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setFixedSize(kCloseButtonSize, kCloseButtonSize);
+    closeButton->fillOpacities[ISvgBase::HOVER] = 1.0;
+    closeButton->fillOpacities[ISvgBase::PRESSED] = 1.0;
+    closeButton->fillOpacities[ISvgBase::DISABLED] = 0.7;
+    bodyLayout->addWidget(closeButton, 0, Qt::AlignRight);
+
+    msgboxTitle = new QLabel(title, bodyWidget);
+    msgboxTitle->setObjectName(QStringLiteral("msgboxTitle"));
+    msgboxTitle->setFixedHeight(kTitleHeight);
+    bodyLayout->addWidget(msgboxTitle);
+
+    msgboxContent = new QLabel(content, bodyWidget);
+    msgboxContent->setObjectName(QStringLiteral("msgboxContent"));
+    msgboxContent->setFixedHeight(kContentHeight);
+    msgboxContent->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    msgboxContent->setWordWrap(true);
+    bodyLayout->addWidget(msgboxContent);
+
+    bodyLayout->addStretch();
+
+    auto* buttonLayout = new QHBoxLayout();
+    buttonLayout->setContentsMargins(0, 0, 15, 0);
+    buttonLayout->setSpacing(12);
+    if (!firstButtonText.isEmpty()) {
+        buttonLayout->addStretch(2);
+        msgboxFirstButton =
+            createButton(QStringLiteral("msgboxFirstButton"), firstButtonText, bodyWidget);
+        buttonLayout->addWidget(msgboxFirstButton, 0, Qt::AlignRight);
+    }
+    if (!secondButtonText.isEmpty()) {
+        msgboxSecondButton =
+            createButton(QStringLiteral("msgboxSecondButton"), secondButtonText, bodyWidget);
+        buttonLayout->addWidget(msgboxSecondButton, 0, Qt::AlignRight);
+    }
+    bodyLayout->addLayout(buttonLayout);
+
+    initConnect();
+}
+
+CMsgBox::~CMsgBox() = default;
+
+int CMsgBox::showMsgBox(QWidget* parent, bool showCloseButton, const QString& title,
+                        const QString& content, const QString& firstButtonText,
+                        const QString& secondButtonText) {
+    if (parent == nullptr) {
+        return -1;
+    }
+    // The parent may go while the box runs; the guard then reads null.
+    QPointer<CMsgBox> box = new CMsgBox(title, content, firstButtonText, secondButtonText, parent);
+    box->setCloseButtonVisible(showCloseButton);
+    const int result = box->exec();
+    // Not kept as a hidden child of the window: each question builds its own box.
+    delete box.data();
+    return result;
+}
+
+void CMsgBox::setCloseButtonVisible(bool visible) { closeButton->setVisible(visible); }
+
+CMaskedPushButton* CMsgBox::createButton(const QString& objectName, const QString& text,
+                                         QWidget* parent) {
+    auto* button = new CMaskedPushButton(parent, kHoverOverlay, kPressedOverlay);
+    button->setObjectName(objectName);
+    button->setText(text);
+    button->setMinimumWidth(kButtonMinimumWidth);
+    button->setFixedHeight(kButtonHeight);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+void CMsgBox::initConnect() {
+    connect(closeButton, &QPushButton::clicked, this, [this] { done(MSGBOX_RESULT_CLOSE); });
+    if (msgboxFirstButton != nullptr) {
+        connect(msgboxFirstButton, &QPushButton::clicked, this,
+                [this] { done(MSGBOX_RESULT_FIRST); });
+    }
+    if (msgboxSecondButton != nullptr) {
+        connect(msgboxSecondButton, &QPushButton::clicked, this,
+                [this] { done(MSGBOX_RESULT_SECOND); });
+    }
+    connect(msgboxContent, &QLabel::linkActivated, this, &CMsgBox::linkActivated,
+            Qt::DirectConnection);
+}
