@@ -1,5 +1,6 @@
 #include "nsis_host/Host.h"
 
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -186,6 +187,23 @@ TEST_F(HostTest, CallbacksRunInsideAPluginCallOnEitherThread) {
         << Join(outcome.transcript);
 }
 
+// A plug-in that stays loaded keeps the host's extra parameters and may use
+// them from its own threads after the host has gone: the calls are refused.
+// (Under the address sanitizer this also shows that the block is still there.)
+TEST_F(HostTest, CallbacksAfterTheHostHasGoneAreRefused) {
+    const Outcome outcome = playText(
+        "Function OnEvent\n  DetailPrint event\nFunctionEnd\n"
+        "Section\n  NsTest::Register\n  Pop $0\n  DetailPrint $0\nSectionEnd\n");
+    ASSERT_EQ(outcome.code, 0) << outcome.error;
+    ASSERT_THAT(outcome.details, ElementsAre("0"));
+    void* plugin = ::dlopen((kPluginFolder / "libNsTest.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(plugin, nullptr) << "the registered plug-in was unloaded";
+    const auto callBack = reinterpret_cast<int (*)(int)>(::dlsym(plugin, "CallBackRecorded"));
+    ASSERT_NE(callBack, nullptr);
+    EXPECT_EQ(callBack(1), 0x7FFFFFFF);
+    ::dlclose(plugin);
+}
+
 TEST_F(HostTest, QuitEndsTheScriptWithoutError) {
     const Outcome outcome = playText(
         "Function stop\n"
@@ -279,6 +297,8 @@ TEST_F(HostTest, ScriptErrorsNameTheFileAndLine) {
          ":2: bad plug-in call ../x::F"},
         {"unsupported compiler command", "!include x.nsh\n",
          ":1: unsupported compiler command !include"},
+        {"invalid UTF-8", "Section\n  Push \"a\xC0\x80\"\nSectionEnd\n",
+         ":2: the line is not valid UTF-8"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

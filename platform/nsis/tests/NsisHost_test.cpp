@@ -1,18 +1,15 @@
 // nsis-host as a child process: exit codes, stderr and the transcript of a
 // process that a plug-in ends.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "HostTestSupport.h"
+#include "halvorin_test/ChildProcess.h"
 #include "halvorin_test/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,33 +27,23 @@ class NsisHostTest : public ::testing::Test {
 protected:
     // Runs nsis-host with `args` and waits for it; stdout and stderr go to files.
     Finished runHost(std::vector<std::string> args) {
-        args.insert(args.begin(), NSIS_HOST_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        const std::string out = (dir_ / "stdout.txt").string();
-        const std::string err = (dir_ / "stderr.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        halvorin_test::ChildProcess::Options options;
+        options.arguments = std::move(args);
+        options.arguments.insert(options.arguments.begin(), NSIS_HOST_PROGRAM);
+        options.output = dir_ / "stdout.txt";
+        options.errors = dir_ / "stderr.txt";
+        halvorin_test::ChildProcess host(options);
         Finished finished;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
+        if (!host.started()) {
+            ADD_FAILURE() << "cannot start " << NSIS_HOST_PROGRAM;
             return finished;
         }
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        if (!host.waitForExit(std::chrono::seconds(60))) {
+            ADD_FAILURE() << "nsis-host did not end";
+            return finished;
         }
-        finished.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        finished.err = halvorin_test::ReadFile(err);
+        finished.code = host.exitCode();
+        finished.err = halvorin_test::ReadFile(options.errors);
         return finished;
     }
 

@@ -93,6 +93,13 @@ NSIS_EXPORT void CallBack(HWND, int string_size, WCHAR* variables, nsis::stack_t
     nsis::pushint(extra->ExecuteCodeSegment(address - 1, nullptr));
 }
 
+// Runs the function at `address` through the extra parameters that the last
+// call recorded, as a plug-in thread may do at any time; called by the tests
+// directly, also after the host has gone.
+extern "C" __attribute__((visibility("default"))) int CallBackRecorded(int address) {
+    return nsis::hostextra() ? nsis::hostextra()->ExecuteCodeSegment(address - 1, nullptr) : -1;
+}
+
 // Pops a function address and runs that function on a worker thread while
 // this thread waits for it, as a plug-in's event loop would; pushes
 // ExecuteCodeSegment's result.

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -21,8 +20,14 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Both callbacks run inside libcurl: an exception must not leave them. Taking
+// fewer bytes than offered makes libcurl end the transfer with an error.
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<Response*>(user)->body.append(data, size * count);
+    try {
+        static_cast<Response*>(user)->body.append(data, size * count);
+    } catch (...) {
+        return 0;
+    }
     return size * count;
 }
 
@@ -37,27 +42,35 @@ std::string Trim(const std::string& text) {
 
 // One header line; a status line starts the fields of a new answer (after a
 // redirect or an interim 1xx answer).
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto* response = static_cast<Response*>(user);
-    const std::string line(data, size * count);
+void TakeHeaderLine(const std::string& line, HeaderFields& headers) {
     if (line.compare(0, 5, "HTTP/") == 0) {
-        response->headers.clear();
-        return size * count;
+        headers.clear();
+        return;
     }
     const size_t colon = line.find(':');
     if (colon == std::string::npos || colon == 0) {
-        return size * count;
+        return;
     }
     const std::string name = Trim(line.substr(0, colon));
     const std::string value = Trim(line.substr(colon + 1));
-    auto found = response->headers.find(name);
-    if (found == response->headers.end()) {
-        response->headers.emplace(name, value);
+    auto found = headers.find(name);
+    if (found == headers.end()) {
+        headers.emplace(name, value);
     } else {
         found->second += ", " + value;
     }
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    try {
+        TakeHeaderLine(std::string(data, size * count), static_cast<Response*>(user)->headers);
+    } catch (...) {
+        return 0;
+    }
     return size * count;
 }
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 struct EasyDeleter {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -66,11 +79,12 @@ struct EasyDeleter {
 }  // namespace
 
 bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) <
-                   std::tolower(static_cast<unsigned char>(y));
-        });
+    // ASCII only: the process locale (which Qt sets from the environment) must
+    // not change how header names compare.
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(AsciiLower(x)) <
+               static_cast<unsigned char>(AsciiLower(y));
+    });
 }
 
 Connection::Connection(std::string baseUrl) : baseUrl_(std::move(baseUrl)) { GlobalInit(); }

@@ -5,7 +5,8 @@
 //   (relative to lpDirectory when given); a bare name is looked for in
 //   lpDirectory (or the current folder), then along PATH. It is started with
 //   posix_spawn in lpDirectory, its parameters split by the Windows
-//   command-line rules (CommandLineToArgvW), argv[0] being its path.
+//   command-line rules (CommandLineToArgvW), argv[0] being its full path
+//   (a relative lpDirectory is taken from the caller's working folder).
 // - A URL (lpFile of the form scheme:...) is opened only when it is an
 //   absolute http or https URL: by the program that the machine setting
 //   "url_opener" names (e.g. xdg-open), given the URL as its one argument;

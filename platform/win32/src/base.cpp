@@ -8,7 +8,7 @@
 
 #include "handle_p.h"
 #include "process.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 
 namespace standin {

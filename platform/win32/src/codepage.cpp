@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 
 namespace {

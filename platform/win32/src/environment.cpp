@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 
 extern "C" {

@@ -9,7 +9,7 @@
 
 #include "error_p.h"
 #include "handle_p.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 
 namespace {

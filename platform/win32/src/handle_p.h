@@ -9,9 +9,14 @@
 
 namespace standin {
 
+// The base of every object behind a handle. Objects own system resources
+// (descriptors, pidfds) and are shared only through the table.
 class KernelObject {
 public:
+    KernelObject() = default;
     virtual ~KernelObject() = default;
+    KernelObject(const KernelObject&) = delete;
+    KernelObject& operator=(const KernelObject&) = delete;
 };
 
 // A new handle for the object; never null or INVALID_HANDLE_VALUE.
@@ -26,6 +31,6 @@ std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
 }
 
 // Removes the handle; false when it was not open.
-bool ReleaseHandle(HANDLE handle);
+[[nodiscard]] bool ReleaseHandle(HANDLE handle);
 
 }  // namespace standin

@@ -1,13 +1,14 @@
 #include "standin/machine.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+
+#include "file_lock_p.h"
 
 namespace standin {
 
@@ -34,29 +35,6 @@ fs::path DefaultRoot() {
     fs::path base = (home && *home) ? fs::path(home) : fs::temp_directory_path();
     return base / ".local" / "state" / "halvorin-machine";
 }
-
-// An exclusive advisory lock on a file of the machine folder, held for the
-// scope; serialises the settings file between processes.
-class FileLock {
-public:
-    explicit FileLock(const fs::path& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_EX);
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_UN);
-            ::close(fd_);
-        }
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 std::string ReadWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -97,7 +75,7 @@ fs::path MachinePath(const std::string& relative) {
 
 std::string GetMachineSetting(const std::string& key, const std::string& fallback) {
     const fs::path root = MachineRoot();
-    FileLock lock(root / "settings.lock");
+    const FileLock lock(root / "settings.lock", FileLock::Mode::SHARED);
     std::istringstream lines(ReadWhole(root / "settings.ini"));
     std::string line;
     std::string result = fallback;
@@ -112,7 +90,7 @@ std::string GetMachineSetting(const std::string& key, const std::string& fallbac
 
 void SetMachineSettingForTesting(const std::string& key, const std::string& value) {
     const fs::path root = MachineRoot();
-    FileLock lock(root / "settings.lock");
+    const FileLock lock(root / "settings.lock", FileLock::Mode::EXCLUSIVE);
     std::istringstream lines(ReadWhole(root / "settings.ini"));
     std::string kept;
     std::string line;

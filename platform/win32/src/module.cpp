@@ -10,7 +10,7 @@
 #include <string>
 
 #include "standin/machine.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 
 namespace {

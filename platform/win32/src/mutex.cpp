@@ -19,9 +19,10 @@
 #include <mutex>
 #include <thread>
 
+#include "file_lock_p.h"
 #include "handle_p.h"
 #include "standin/machine.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 
 namespace standin {
@@ -38,8 +39,6 @@ public:
             ::close(lockFd_);
         }
     }
-    MutexObject(const MutexObject&) = delete;
-    MutexObject& operator=(const MutexObject&) = delete;
 
     void takeOwnership() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -113,28 +112,23 @@ int OpenLockFile(const fs::path& path) {
 // Opens and locks the name's file. `existed` tells whether another holder had
 // it. Returns the descriptor holding the shared lock, or -1 with errno.
 int LockName(const fs::path& folder, const fs::path& lockPath, bool& existed) {
-    const int guard = OpenLockFile(folder / ".guard");
-    if (guard < 0) {
+    const FileLock guard(folder / ".guard", FileLock::Mode::EXCLUSIVE);
+    if (!guard.isLocked()) {
         return -1;
     }
-    int result = -1;
-    while (::flock(guard, LOCK_EX) != 0 && errno == EINTR) {
-    }
     const int fd = OpenLockFile(lockPath);
-    if (fd >= 0) {
-        existed = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        // Converting to shared is safe here: every other creator waits on the guard.
-        if (::flock(fd, LOCK_SH) == 0) {
-            result = fd;
-        } else {
-            ::close(fd);
-        }
+    if (fd < 0) {
+        return -1;
     }
-    const int savedErrno = errno;
-    ::flock(guard, LOCK_UN);
-    ::close(guard);
-    errno = savedErrno;
-    return result;
+    existed = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    // Converting to shared is safe here: every other creator waits on the guard.
+    if (FlockWaiting(fd, LOCK_SH) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "standin/diskstats.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "winerror.h"
 
 namespace {

@@ -235,6 +235,8 @@ private:
 // Watches the application's windows and keeps their machine entries; lives
 // on the GUI thread as a child of the application.
 class QtWindowRegistrar : public QObject {
+    Q_DISABLE_COPY(QtWindowRegistrar)
+
 public:
     explicit QtWindowRegistrar(QObject* parent) : QObject(parent) {}
 

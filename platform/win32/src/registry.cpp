@@ -6,7 +6,6 @@
 // "data" (hex of the value's bytes)}], "keys": [key objects]}.
 #include <fcntl.h>
 #include <locale.h>
-#include <sys/file.h>
 #include <unistd.h>
 #include <wctype.h>
 
@@ -19,9 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "file_lock_p.h"
 #include "handle_p.h"
 #include "standin/machine.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 
 namespace {
@@ -200,34 +200,31 @@ Key SeededLocalMachine() {
     return root;
 }
 
-// One hive, locked for the life of the object.
+fs::path HivePath(Hive hive, const char* extension) {
+    return standin::MachinePath("registry") /
+           (std::string(hive == Hive::LOCAL_MACHINE ? "HKLM" : "HKCU") + extension);
+}
+
+// One hive, locked for the life of the object: shared for reading, exclusive
+// for a change and for creating a fresh machine's hive.
 class HiveFile {
 public:
-    HiveFile(Hive hive, bool forWriting) {
-        const fs::path folder = standin::MachinePath("registry");
-        const std::string base = hive == Hive::LOCAL_MACHINE ? "HKLM" : "HKCU";
-        path_ = folder / (base + ".json");
-        lockFd_ = ::open((folder / (base + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (lockFd_ < 0) {
+    HiveFile(Hive hive, bool forWriting)
+        : path_(HivePath(hive, ".json")),
+          lock_(HivePath(hive, ".lock"), forWriting || !Exists(path_)
+                                             ? standin::FileLock::Mode::EXCLUSIVE
+                                             : standin::FileLock::Mode::SHARED) {
+        if (!lock_.isLocked()) {
             status_ = ERROR_ACCESS_DENIED;
             return;
         }
-        std::error_code ec;
-        const bool exists = fs::exists(path_, ec);
-        ::flock(lockFd_, (forWriting || !exists) ? LOCK_EX : LOCK_SH);
-        if (!fs::exists(path_, ec)) {
+        if (!Exists(path_)) {
             // A fresh machine: create the hive with its seeded values.
             root_ = hive == Hive::LOCAL_MACHINE ? SeededLocalMachine() : Key{};
             status_ = Save();
             return;
         }
         status_ = Load();
-    }
-    ~HiveFile() {
-        if (lockFd_ >= 0) {
-            ::flock(lockFd_, LOCK_UN);
-            ::close(lockFd_);
-        }
     }
     HiveFile(const HiveFile&) = delete;
     HiveFile& operator=(const HiveFile&) = delete;
@@ -254,8 +251,12 @@ public:
             }
             done += static_cast<size_t>(written);
         }
-        ::fsync(fd);
-        ::close(fd);
+        // Only a hive that is on the disk may replace the old one.
+        const bool synced = ::fsync(fd) == 0;
+        if (::close(fd) != 0 || !synced) {
+            ::unlink(temporary.c_str());
+            return ERROR_DISK_FULL;
+        }
         if (::rename(temporary.c_str(), path_.c_str()) != 0) {
             ::unlink(temporary.c_str());
             return ERROR_ACCESS_DENIED;
@@ -264,6 +265,11 @@ public:
     }
 
 private:
+    static bool Exists(const fs::path& path) {
+        std::error_code ec;
+        return fs::exists(path, ec);
+    }
+
     LSTATUS Load() {
         std::ifstream in(path_, std::ios::binary);
         std::stringstream text;
@@ -275,8 +281,8 @@ private:
         return ERROR_SUCCESS;
     }
 
-    fs::path path_;
-    int lockFd_ = -1;
+    const fs::path path_;
+    const standin::FileLock lock_;
     LSTATUS status_ = ERROR_SUCCESS;
     Key root_;
 };

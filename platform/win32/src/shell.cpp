@@ -2,9 +2,10 @@
 #include <cstdio>
 
 #include "standin/machine.h"
+#include "standin/text.h"
 #include "standin/windows.h"
-#include "text_p.h"
 #include "windows.h"
+// After windows.h, as on Windows.
 #include "shlobj.h"
 
 namespace {

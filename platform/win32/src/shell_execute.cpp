@@ -10,12 +10,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "process_p.h"
 #include "standin/machine.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 // After windows.h, as on Windows.
 #include "shellapi.h"
@@ -149,16 +150,25 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+// The path as seen from the caller's working folder: the child starts in
+// another folder, where a relative path would name something else.
+std::string FromHere(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.string();
+}
+
 // "Launcher.exe" => <folder>/Launcher.exe when it exists there, else the
 // first executable of that name along PATH; a name with a separator is a path
-// (relative to the folder). Empty when nothing was found.
+// (relative to the folder). The result is absolute; empty when nothing was
+// found.
 std::string ResolveProgram(const std::string& file, const std::string& folder) {
     const std::string base = folder.empty() ? std::string(".") : folder;
     if (file[0] == '/') {
         return file;
     }
     if (file.find('/') != std::string::npos || Exists(base + "/" + file)) {
-        return base + "/" + file;
+        return FromHere(base + "/" + file);
     }
     const char* path = std::getenv("PATH");
     std::string list = path ? path : "";
@@ -168,7 +178,7 @@ std::string ResolveProgram(const std::string& file, const std::string& folder) {
         const std::string dir = list.substr(start, end - start);
         const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + file;
         if (IsExecutableFile(candidate)) {
-            return candidate;
+            return FromHere(candidate);
         }
         start = end + 1;
     }

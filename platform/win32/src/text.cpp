@@ -1,4 +1,4 @@
-#include "text_p.h"
+#include "standin/text.h"
 
 namespace standin {
 
@@ -27,7 +27,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 std::wstring WideFromUtf8(const std::string& text, bool* valid) {
-    bool allValid = true;
+    bool ok = true;
     std::wstring out;
     out.reserve(text.size());
     size_t i = 0;
@@ -47,36 +47,36 @@ std::wstring WideFromUtf8(const std::string& text, bool* valid) {
             extra = 3;
             cp = lead & 0x07;
         } else {
+            ok = false;
             out += static_cast<wchar_t>(kReplacement);
-            allValid = false;
             ++i;
             continue;
         }
-        bool sequenceValid = true;
+        bool complete = true;
         for (int k = 1; k <= extra; ++k) {
             if (i + k >= text.size()) {
-                sequenceValid = false;
+                complete = false;
                 break;
             }
             const auto next = static_cast<unsigned char>(text[i + k]);
             if ((next & 0xC0) != 0x80) {
-                sequenceValid = false;
+                complete = false;
                 break;
             }
             cp = (cp << 6) | (next & 0x3F);
         }
         static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (!sequenceValid || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        if (!complete || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            ok = false;
             out += static_cast<wchar_t>(kReplacement);
-            allValid = false;
             ++i;
             continue;
         }
         out += static_cast<wchar_t>(cp);
         i += extra + 1;
     }
-    if (valid != nullptr) {
-        *valid = allValid;
+    if (valid) {
+        *valid = ok;
     }
     return out;
 }

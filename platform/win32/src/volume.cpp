@@ -11,7 +11,7 @@
 
 #include "error_p.h"
 #include "standin/machine.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 
 namespace {

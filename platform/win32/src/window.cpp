@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "standin/machine.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "window_p.h"
 #include "windows.h"
 

@@ -1,7 +1,5 @@
 // Window entries in the machine folder, HWND numbers and the process's own
 // windows.
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "file_lock_p.h"
 #include "standin/machine.h"
 #include "window_p.h"
 
@@ -213,13 +212,13 @@ uint64_t OwnStartTime() {
 // Takes the next free number from <windows>/next_hwnd under a file lock.
 uint32_t AllocateHwnd(const fs::path& folder) {
     const fs::path counterPath = folder / "next_hwnd";
-    const int fd = ::open(counterPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        std::fprintf(stderr, "standin: cannot open %s: %s\n", counterPath.c_str(),
+    const FileLock lock(counterPath, FileLock::Mode::EXCLUSIVE);
+    if (!lock.isLocked()) {
+        std::fprintf(stderr, "standin: cannot lock %s: %s\n", counterPath.c_str(),
                      std::strerror(errno));
         return 0;
     }
-    ::flock(fd, LOCK_EX);
+    const int fd = lock.fd();
     char buffer[32] = {};
     const ssize_t length = ::pread(fd, buffer, sizeof(buffer) - 1, 0);
     uint64_t next = kFirstHwnd;
@@ -244,8 +243,6 @@ uint32_t AllocateHwnd(const fs::path& folder) {
         std::fprintf(stderr, "standin: cannot update %s: %s\n", counterPath.c_str(),
                      std::strerror(errno));
     }
-    ::flock(fd, LOCK_UN);
-    ::close(fd);
     return chosen;
 }
 

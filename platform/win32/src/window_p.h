@@ -88,8 +88,9 @@ Receiver* SharedReceiver();
 
 // Registers a window of this process: allocates its HWND and writes its
 // entry. Returns 0 on failure (the reason went to stderr).
-uint32_t RegisterLocalWindow(std::shared_ptr<LocalWindow> window, const std::string& className,
-                             const std::string& title, const Receiver& receiver);
+[[nodiscard]] uint32_t RegisterLocalWindow(std::shared_ptr<LocalWindow> window,
+                                           const std::string& className, const std::string& title,
+                                           const Receiver& receiver);
 // Rewrites the entry's title.
 void SetLocalWindowTitle(uint32_t hwnd, const std::string& title);
 // Removes the window and its entry; messages for it fail from now on.
@@ -111,7 +112,7 @@ struct WindowEntry {
 };
 
 // The entry of a window whose process still runs.
-bool FindLiveWindowEntry(uint32_t hwnd, WindowEntry& entry);
+[[nodiscard]] bool FindLiveWindowEntry(uint32_t hwnd, WindowEntry& entry);
 // Every entry of the current machine folder; `alive` tells which still live.
 std::vector<std::pair<WindowEntry, bool>> ReadWindowEntries();
 // Removes the entry of a window whose process has ended, with its socket.
@@ -127,7 +128,8 @@ enum class DeliveryStatus {
 
 // Hands a message to the receiver of `entry`; for a send, waits for the answer
 // until `timeoutMs` has passed.
-DeliveryStatus DeliverToEntry(const WindowEntry& entry, const ReceivedMessage& message,
-                              UINT smtoFlags, UINT timeoutMs, LRESULT& result);
+[[nodiscard]] DeliveryStatus DeliverToEntry(const WindowEntry& entry,
+                                            const ReceivedMessage& message, UINT smtoFlags,
+                                            UINT timeoutMs, LRESULT& result);
 
 }  // namespace standin

@@ -87,6 +87,9 @@ TEST(MessageTest, WindowThatNeverAnswersCostsTheTimeOut) {
               0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
     EXPECT_EQ(result, 77u);
+    // On a loaded machine the receiver may take the message only after the
+    // sender gave up.
+    EXPECT_TRUE(caller.waitForMessagesForTesting(1, seconds(10)));
     EXPECT_EQ(caller.messagesForTesting().size(), 1u);
 }
 

@@ -107,6 +107,33 @@ TEST(ShellExecuteTest, StartsTheProgramInTheFolderWithItsArgumentsSplit) {
               std::string::npos);
 }
 
+// The folder is taken from the caller's working folder, and so is a program
+// found in it, although the child starts in that folder.
+TEST(ShellExecuteTest, RelativeFolderNamesTheProgramFoundThere) {
+    halvorin_test::TempDir folder("shell relative");
+    ASSERT_TRUE(fs::create_directory(folder / "sub"));
+    fs::copy_file(WIN32_TEST_CHILD, folder / "sub" / "child.exe");
+    const fs::path record = folder / "record";
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.path());
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = L"child.exe";
+    const std::wstring parameters = L"record \"" + record.wstring() + L"\"";
+    info.lpParameters = parameters.c_str();
+    info.lpDirectory = L"sub";
+    const BOOL started = ShellExecuteExW(&info);
+    fs::current_path(previous);
+    ASSERT_TRUE(started) << "hInstApp " << reinterpret_cast<INT_PTR>(info.hInstApp);
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(info.hProcess);
+    const std::vector<std::string> fields = SplitRecord(halvorin_test::ReadFile(record));
+    ASSERT_GE(fields.size(), 2u);
+    EXPECT_EQ(fs::path(fields[0]), fs::canonical(folder / "sub"));
+    EXPECT_EQ(fs::path(fields[1]), folder / "sub" / "child.exe");
+}
+
 TEST(ShellExecuteTest, FailuresGiveTheirCodes) {
     halvorin_test::TempDir folder;
     halvorin_test::WriteFile(folder / "plain.txt", "not a program");

@@ -16,6 +16,7 @@
 #include "StringStack.h"
 #include "Text.h"
 #include "Transcript.h"
+#include "standin/text.h"
 
 namespace nsis_host {
 
@@ -33,7 +34,7 @@ thread_local int tDepth = 0;
 // "Folder\file.txt" => "Folder/file.txt": scripts are written with the
 // installer's separators.
 fs::path NativePath(const std::wstring& text) {
-    std::string path = Utf8FromWide(text);
+    std::string path = standin::Utf8FromWide(text);
     std::replace(path.begin(), path.end(), '\\', '/');
     return fs::path(path);
 }
@@ -132,12 +133,7 @@ public:
     explicit Impl(HostOptions options)
         : options_(std::move(options)),
           plugins_(options_.pluginFolder, transcript_),
-          stack_(options_.stringSize) {
-        extra_.exec_flags = nullptr;
-        extra_.ExecuteCodeSegment = &Impl::ExecuteCodeSegmentEntry;
-        extra_.validate_filename = nullptr;
-        extra_.RegisterPluginCallback = &Impl::RegisterPluginCallbackEntry;
-    }
+          stack_(options_.stringSize) {}
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
@@ -160,6 +156,10 @@ private:
         int inside GUARDED_BY(mutex) = 0;  // entry points running on `current`
     };
     static Registry& registry();
+    // The extra parameters of every plug-in call. Plug-ins keep the pointer
+    // and may use it from their threads after the host has gone, so the block
+    // lives as long as the process; its entry points then refuse.
+    static nsis::extra_parameters* extraParameters();
     static Impl* enter();
     static void leave();
     static int NSISCALL ExecuteCodeSegmentEntry(int position, HWND parent);
@@ -185,7 +185,6 @@ private:
     Transcript transcript_;
     Script script_;
     Plugins plugins_;
-    nsis::extra_parameters extra_{};
     bool loaded_ = false;
 
     std::mutex mutex_;  // the script lock: never held across a plug-in call
@@ -202,6 +201,12 @@ Host::Impl::Registry& Host::Impl::registry() {
     // Never destroyed: plug-in threads may call in while the process ends.
     static auto* registry = new Registry;
     return *registry;
+}
+
+nsis::extra_parameters* Host::Impl::extraParameters() {
+    static nsis::extra_parameters extra{nullptr, &Impl::ExecuteCodeSegmentEntry, nullptr,
+                                        &Impl::RegisterPluginCallbackEntry};
+    return &extra;
 }
 
 Host::Impl* Host::Impl::enter() {
@@ -264,8 +269,8 @@ bool Host::Impl::load(const fs::path& file) {
         return false;
     }
     std::error_code ec;
-    set(VAR_INSTDIR, WideFromUtf8(options_.instDir));
-    set(VAR_EXEDIR, WideFromUtf8(fs::absolute(file, ec).parent_path().string()));
+    set(VAR_INSTDIR, standin::WideFromUtf8(options_.instDir));
+    set(VAR_EXEDIR, standin::WideFromUtf8(fs::absolute(file, ec).parent_path().string()));
     loaded_ = true;
     return true;
 }
@@ -422,7 +427,7 @@ Host::Impl::Flow Host::Impl::step(const Instruction& instruction, size_t& next,
             set(instruction.variable, std::to_wstring(instruction.function + 1));
             break;
         case Op::DETAIL_PRINT: {
-            const std::string text = Utf8FromWide(expand(values[0]));
+            const std::string text = standin::Utf8FromWide(expand(values[0]));
             transcript_.write("detail " + Quote(text));
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
@@ -571,7 +576,7 @@ Host::Impl::Flow Host::Impl::callPlugin(const Instruction& instruction,
     WCHAR* variables = variablesBlock_.data();
     nsis::stack_t** top = stack_.top();
     lock.unlock();
-    function(nullptr, options_.stringSize, variables, top, &extra_);
+    function(nullptr, options_.stringSize, variables, top, extraParameters());
     lock.lock();
     reportStackChanges();
     transcript_.write("return " + instruction.name);

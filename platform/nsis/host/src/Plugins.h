@@ -33,14 +33,14 @@ public:
     // Finds `exportName` in plug-in `name`, loading it when needed, and counts
     // a running call until end(). Null (with `error` set) when the library or
     // the export is missing; nothing is then counted.
-    nsis::PluginFunction begin(const std::string& name, const std::string& exportName,
-                               std::string& error);
+    [[nodiscard]] nsis::PluginFunction begin(const std::string& name, const std::string& exportName,
+                                             std::string& error);
     // Ends a call begun with begin(); may unload the plug-in.
     void end(const std::string& name);
 
     // ExecuteCodeSegment's sibling: 0 registered, 1 already registered, -1 when
     // `module` is no loaded plug-in.
-    int registerCallback(HMODULE module, nsis::NSISPLUGINCALLBACK callback);
+    [[nodiscard]] int registerCallback(HMODULE module, nsis::NSISPLUGINCALLBACK callback);
 
     // Sends NSPIM_UNLOAD to every registered callback, once.
     void notifyUnload();

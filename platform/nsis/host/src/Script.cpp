@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Text.h"
+#include "standin/text.h"
 
 namespace nsis_host {
 
@@ -34,7 +35,7 @@ bool IsDigits(const std::wstring& text) {
     return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
 }
 
-std::string Narrow(const std::wstring& text) { return Utf8FromWide(text); }
+std::string Narrow(const std::wstring& text) { return standin::Utf8FromWide(text); }
 
 struct CommandSpec {
     const wchar_t* name;
@@ -84,8 +85,8 @@ class Parser {
 public:
     explicit Parser(const std::map<std::string, std::string>& defines) {
         for (const auto& [name, value] : defines) {
-            defines_[WideFromUtf8(name)] = WideFromUtf8(value);
-            commandLineDefines_.insert(WideFromUtf8(name));
+            defines_[standin::WideFromUtf8(name)] = standin::WideFromUtf8(value);
+            commandLineDefines_.insert(standin::WideFromUtf8(name));
         }
     }
 
@@ -161,7 +162,7 @@ void Parser::parse(const std::string& bytes) {
             }
         }
         bool valid = true;
-        const std::wstring wide = WideFromUtf8(text, &valid);
+        const std::wstring wide = standin::WideFromUtf8(text, &valid);
         if (!valid) {
             Fail(line, "the line is not valid UTF-8");
         }
@@ -414,7 +415,7 @@ void Parser::addInstruction(const std::vector<Token>& tokens, int line) {
     while (next < tokens.size() && !tokens[next].quoted) {
         std::string flag;
         for (const std::string& candidate : spec->flags) {
-            if (EqualsNoCase(tokens[next].text, WideFromUtf8(candidate))) {
+            if (EqualsNoCase(tokens[next].text, standin::WideFromUtf8(candidate))) {
                 flag = candidate;
             }
         }

@@ -1,15 +1,10 @@
-// Text conversions of the host: UTF-8 in scripts, transcripts and file names,
-// WCHAR on the plug-in stack.
+// Text of the host's transcripts and scripts. UTF-8 <=> WCHAR conversions are
+// the stand-in's (standin/text.h).
 #pragma once
 
 #include <string>
 
 namespace nsis_host {
-
-// Invalid UTF-8 bytes become U+FFFD; `valid` (when given) tells whether any did.
-std::wstring WideFromUtf8(const std::string& text, bool* valid = nullptr);
-// Units that are no character become U+FFFD.
-std::string Utf8FromWide(const std::wstring& text);
 
 // A transcript string: in double quotes, with \" \\ \n \r \t and \xHH for the
 // other control characters.

@@ -45,7 +45,7 @@ public:
     void setTimeout(int seconds);
 
     // Blocks until the answer is complete, the time-out passes or it fails.
-    Response get(const std::string& url);
+    [[nodiscard]] Response get(const std::string& url);
 
 private:
     std::string baseUrl_;

@@ -10,7 +10,9 @@
 // calling thread on a worker that runs script code.
 //
 // One host runs at a time in a process, because ExecuteCodeSegment carries no
-// context. Plug-ins that registered a callback stay loaded after the host goes.
+// context. Plug-ins that registered a callback stay loaded after the host goes;
+// what their threads then ask of the host through the extra parameters is
+// refused.
 #pragma once
 
 #include <filesystem>
@@ -43,7 +45,7 @@ public:
     // and returns the exit code: 0 at the end or after Quit, 1 after an error
     // (error() says which). Returns when the last script code has finished,
     // also code running on other threads. Call it once, after load().
-    int run();
+    [[nodiscard]] int run();
 
     const std::string& error() const;
 

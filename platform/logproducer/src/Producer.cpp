@@ -1,0 +1,287 @@
+#include "Producer.h"
+
+#include <algorithm>
+#include <ctime>
+#include <exception>
+#include <utility>
+
+#include "Trace.h"
+
+namespace logproducer {
+
+namespace {
+
+// The callers join the log directory and the file name with a backslash.
+//   "/home/u/logsdk\client-sdk_log.dat" => "/home/u/logsdk/client-sdk_log.dat"
+std::filesystem::path JournalPath(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+bool AsksForNewCredentials(log_producer_result result) {
+    return result == LOG_PRODUCER_SEND_UNAUTHORIZED ||
+           result == LOG_PRODUCER_SEND_INVALID_DESTINATION;
+}
+
+}  // namespace
+
+Producer::Producer(log_producer_config& config, log_producer_send_done_function sendDone,
+                   log_producer_token_refresh_function refresh, void* userParam)
+    : config_(config),
+      settings_(config.settingsNow()),
+      sendDone_(sendDone),
+      refresh_(refresh),
+      userParam_(userParam) {
+    if (!settings_.persistent) {
+        return;
+    }
+    Journal::Limits limits;
+    limits.maxFileSize = settings_.persistentMaxFileSize;
+    limits.maxFileCount = settings_.persistentMaxFileCount;
+    limits.maxLogCount = settings_.persistentMaxLogCount;
+    limits.forceFlush = settings_.persistentForceFlush;
+    std::vector<Record> unsent;
+    std::string error;
+    std::lock_guard<std::mutex> lock(mutex_);
+    journal_ = Journal::open(JournalPath(settings_.persistentFilePath), limits, unsent, error);
+    if (!journal_) {
+        Trace("running without a journal: %s", error.c_str());
+        return;
+    }
+    // What the last producer left goes first, in batches of the usual limits.
+    Batch batch;
+    for (Record& record : unsent) {
+        if (!batch.empty() && (batch.records.size() >= settings_.packetLogCount ||
+                               batch.bytes + record.bytes() > settings_.packetLogBytes)) {
+            bufferedBytes_ += batch.bytes;
+            queue_.push_back(std::move(batch));
+            batch = Batch{};
+        }
+        batch.add(std::move(record));
+    }
+    if (!batch.empty()) {
+        bufferedBytes_ += batch.bytes;
+        queue_.push_back(std::move(batch));
+    }
+}
+
+Producer::~Producer() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopDeadline_ = Clock::now() + kStopFlushTime;
+        stopping_ = true;
+        if (!open_.empty()) {
+            closeOpenBatch();
+        }
+    }
+    flushCv_.notify_all();
+    sendCv_.notify_all();
+    if (flusher_.joinable()) {
+        flusher_.join();
+    }
+    for (std::thread& sender : senders_) {
+        if (sender.joinable()) {
+            sender.join();
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t left = 0;
+    for (const Batch& batch : queue_) {
+        left += batch.records.size();
+    }
+    if (left > 0 && journal_) {
+        Trace("%zu unsent records stay in the journal", left);
+    } else if (left > 0) {
+        Trace("%zu unsent records are lost", left);
+    }
+    journal_.reset();
+}
+
+void Producer::start() {
+    flusher_ = std::thread([this] { flushLoop(); });
+    const int count = std::clamp(settings_.sendThreadCount, 1, kMostSendThreads);
+    for (int i = 0; i < count; ++i) {
+        senders_.emplace_back([this] { sendLoop(); });
+    }
+}
+
+log_producer_result Producer::add(std::vector<std::string> texts) {
+    Record record;
+    record.time = static_cast<int64_t>(std::time(nullptr));
+    record.texts = std::move(texts);
+    const size_t bytes = record.bytes();
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) {
+        return LOG_PRODUCER_STOPPED;
+    }
+    if (bytes > settings_.maxBufferLimit || bufferedBytes_ > settings_.maxBufferLimit - bytes) {
+        return LOG_PRODUCER_BUFFER_FULL;
+    }
+    if (journal_) {
+        const log_producer_result result = journal_->append(record);
+        if (result != LOG_PRODUCER_OK) {
+            return result;
+        }
+    }
+    if (!open_.empty() && open_.bytes + bytes > settings_.packetLogBytes) {
+        closeOpenBatch();
+    }
+    if (open_.empty()) {
+        openDeadline_ = Clock::now() + std::chrono::milliseconds(settings_.packetTimeoutMs);
+        flushCv_.notify_one();
+    }
+    open_.add(std::move(record));
+    bufferedBytes_ += bytes;
+    if (open_.records.size() >= settings_.packetLogCount ||
+        open_.bytes >= settings_.packetLogBytes) {
+        closeOpenBatch();
+    }
+    return LOG_PRODUCER_OK;
+}
+
+void Producer::closeOpenBatch() {
+    queue_.push_back(std::move(open_));
+    open_ = Batch{};
+    sendCv_.notify_one();
+}
+
+void Producer::flushLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        if (open_.empty()) {
+            flushCv_.wait(lock, [this] { return stopping_ || !open_.empty(); });
+            continue;
+        }
+        const Clock::time_point deadline = openDeadline_;
+        if (Clock::now() >= deadline) {
+            closeOpenBatch();
+            continue;
+        }
+        // Wakes early when the batch closed for its size and another began.
+        flushCv_.wait_until(lock, deadline, [this, deadline] {
+            return stopping_ || open_.empty() || openDeadline_ != deadline;
+        });
+    }
+}
+
+bool Producer::nextBatch(Batch& batch) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        if (stopping_ && (queue_.empty() || stopFailed_ || isPastStopDeadline())) {
+            return false;
+        }
+        // While stopping there is no pause: every batch gets one more try.
+        if (!queue_.empty() && (stopping_ || Clock::now() >= retryAt_)) {
+            batch = std::move(queue_.front());
+            queue_.pop_front();
+            return true;
+        }
+        if (queue_.empty()) {
+            sendCv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        } else {
+            sendCv_.wait_until(lock, retryAt_, [this] { return stopping_.load(); });
+        }
+    }
+}
+
+void Producer::sendLoop() {
+    Sender sender([this] { return isPastStopDeadline(); });
+    Batch batch;
+    while (nextBatch(batch)) {
+        bool refreshNow = false;
+        const SendOutcome outcome = sendBatch(sender, batch, refreshNow);
+        // No refresh while stopping: the next failure ends the stop anyway.
+        const bool refreshed = refreshNow && !stopping_;
+        if (refreshed) {
+            refresh(false);
+        }
+        settle(std::move(batch), outcome, refreshed);
+        batch = Batch{};
+    }
+}
+
+SendOutcome Producer::sendBatch(Sender& sender, const Batch& batch, bool& refreshNow) {
+    Destination destination = config_.destinationNow();
+    if (destination.securityToken.empty() && !stopping_) {
+        refresh(true);
+        destination = config_.destinationNow();
+    }
+    SendOutcome outcome;
+    if (destination.securityToken.empty()) {
+        // The refresh has just run and brought nothing: wait for the next try.
+        outcome.result = LOG_PRODUCER_SEND_UNAUTHORIZED;
+        outcome.logBytes = batch.bytes;
+        outcome.error = "no security token";
+        refreshNow = false;
+    } else {
+        outcome = sender.send(destination, batch);
+        refreshNow = AsksForNewCredentials(outcome.result);
+    }
+    reportSendDone(destination.logstore, outcome);
+    return outcome;
+}
+
+void Producer::settle(Batch batch, const SendOutcome& outcome, bool refreshed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (outcome.result == LOG_PRODUCER_OK || outcome.result == LOG_PRODUCER_SEND_REJECTED) {
+        if (outcome.result == LOG_PRODUCER_SEND_REJECTED) {
+            Trace("the log service refused %zu records; they are dropped", batch.records.size());
+        }
+        if (journal_) {
+            journal_->markDone(batch.seqs());
+        }
+        bufferedBytes_ -= batch.bytes;
+        failures_ = 0;
+        retryAt_ = Clock::now();
+    } else {
+        ++failures_;
+        auto pause = kFirstBackoff * (1 << std::min(failures_ - 1, 16));
+        if (refreshed && failures_ == 1) {
+            pause = pause.zero();  // new credentials deserve a try at once
+        }
+        retryAt_ = Clock::now() + std::min<std::chrono::milliseconds>(pause, kLongestBackoff);
+        queue_.push_front(std::move(batch));
+        if (stopping_) {
+            stopFailed_ = true;
+        }
+    }
+    sendCv_.notify_all();
+}
+
+void Producer::refresh(bool onlyWithoutToken) {
+    if (refresh_ == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    if (onlyWithoutToken && !config_.destinationNow().securityToken.empty()) {
+        return;
+    }
+    try {
+        refresh_(&config_, userParam_);
+    } catch (const std::exception& error) {
+        Trace("the token-refresh function threw: %s", error.what());
+    } catch (...) {
+        Trace("the token-refresh function threw");
+    }
+}
+
+void Producer::reportSendDone(const std::string& logstore, const SendOutcome& outcome) {
+    if (sendDone_ == nullptr) {
+        return;
+    }
+    try {
+        sendDone_(logstore.c_str(), outcome.result, outcome.logBytes, outcome.compressedBytes,
+                  outcome.requestId.c_str(), outcome.error.c_str(), userParam_);
+    } catch (const std::exception& error) {
+        Trace("the send-done function threw: %s", error.what());
+    } catch (...) {
+        Trace("the send-done function threw");
+    }
+}
+
+bool Producer::isPastStopDeadline() const {
+    return stopping_.load() && Clock::now() >= stopDeadline_;
+}
+
+}  // namespace logproducer

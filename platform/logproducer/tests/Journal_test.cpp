@@ -1,0 +1,260 @@
+#include "Journal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "halvorin_test/TempDir.h"
+
+namespace logproducer {
+namespace {
+
+namespace fs = std::filesystem;
+using halvorin_test::ReadFile;
+using halvorin_test::TempDir;
+using halvorin_test::WriteFile;
+
+constexpr const char* kGoldenName = "events_log.dat";
+
+Record MakeRecord(const std::string& value, int64_t time = 1700000000) {
+    Record record;
+    record.time = time;
+    record.texts = {"event", value};
+    return record;
+}
+
+std::set<uint64_t> SeqsOf(const std::vector<Record>& records) {
+    std::set<uint64_t> seqs;
+    for (const Record& record : records) {
+        seqs.insert(record.seq);
+    }
+    return seqs;
+}
+
+std::set<std::string> FilesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class JournalTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Journal> open(std::vector<Record>& unsent, const Journal::Limits& limits = {}) {
+        std::string error;
+        auto journal = Journal::open(path_, limits, unsent, error);
+        EXPECT_TRUE(journal) << error;
+        return journal;
+    }
+
+    TempDir dir_;
+    fs::path path_ = dir_ / "logsdk" / "client-sdk_log.dat";
+};
+
+TEST_F(JournalTest, KeepsUnsentRecordsAcrossOpenings) {
+    {
+        std::vector<Record> unsent;
+        auto journal = open(unsent);
+        ASSERT_TRUE(journal);
+        EXPECT_TRUE(unsent.empty());
+        for (const char* value : {"one", "two", "three"}) {
+            Record record = MakeRecord(value);
+            ASSERT_EQ(journal->append(record), LOG_PRODUCER_OK);
+        }
+        journal->markDone({1});
+    }
+    std::vector<Record> unsent;
+    auto journal = open(unsent);
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(unsent.size(), 2u);
+    EXPECT_EQ(unsent[0].seq, 2u);
+    EXPECT_EQ(unsent[0].texts, (std::vector<std::string>{"event", "two"}));
+    EXPECT_EQ(unsent[0].time, 1700000000);
+    EXPECT_EQ(unsent[1].seq, 3u);
+    Record next = MakeRecord("four");
+    ASSERT_EQ(journal->append(next), LOG_PRODUCER_OK);
+    EXPECT_EQ(next.seq, 4u);
+}
+
+TEST_F(JournalTest, RemovesSegmentsOnceEverythingInThemIsDone) {
+    Journal::Limits limits;
+    limits.maxFileSize = 104;  // the magic and two records of this size
+    std::vector<Record> unsent;
+    auto journal = open(unsent, limits);
+    ASSERT_TRUE(journal);
+    std::vector<uint64_t> seqs;
+    for (int i = 0; i < 5; ++i) {
+        Record record = MakeRecord("value-" + std::to_string(i));
+        ASSERT_EQ(journal->append(record), LOG_PRODUCER_OK);
+        seqs.push_back(record.seq);
+    }
+    EXPECT_EQ(FilesIn(path_.parent_path()),
+              (std::set<std::string>{"client-sdk_log.dat", "client-sdk_log.dat.lock",
+                                     "client-sdk_log.dat.1", "client-sdk_log.dat.2",
+                                     "client-sdk_log.dat.3"}));
+    journal->markDone({seqs[0], seqs[1], seqs[2]});
+    EXPECT_EQ(FilesIn(path_.parent_path()),
+              (std::set<std::string>{"client-sdk_log.dat", "client-sdk_log.dat.lock",
+                                     "client-sdk_log.dat.2", "client-sdk_log.dat.3"}));
+    journal->markDone({seqs[3], seqs[4]});
+    journal.reset();
+    EXPECT_EQ(FilesIn(path_.parent_path()),
+              (std::set<std::string>{"client-sdk_log.dat", "client-sdk_log.dat.lock"}));
+}
+
+TEST_F(JournalTest, RefusesRecordsBeyondItsLimits) {
+    struct Row {
+        const char* name;
+        size_t maxFileSize;
+        size_t maxFileCount;
+        size_t maxLogCount;
+        size_t accepted;  // of five records, 48 bytes each in a segment
+    };
+    const Row rows[] = {
+        {"log count", 1024 * 1024, 10, 3, 3},
+        {"file count", 120, 2, 65536, 4},
+        {"one record per file", 10, 3, 65536, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        Journal::Limits limits;
+        limits.maxFileSize = row.maxFileSize;
+        limits.maxFileCount = row.maxFileCount;
+        limits.maxLogCount = row.maxLogCount;
+        std::vector<Record> unsent;
+        std::string error;
+        auto journal = Journal::open(dir / "journal.dat", limits, unsent, error);
+        ASSERT_TRUE(journal) << error;
+        size_t accepted = 0;
+        for (int i = 0; i < 5; ++i) {
+            Record record = MakeRecord("value-" + std::to_string(i));
+            const log_producer_result result = journal->append(record);
+            if (result == LOG_PRODUCER_OK) {
+                ++accepted;
+            } else {
+                EXPECT_EQ(result, LOG_PRODUCER_JOURNAL_FULL);
+                EXPECT_EQ(record.seq, 0u);
+            }
+        }
+        EXPECT_EQ(accepted, row.accepted);
+        // Room comes back once records are done.
+        journal->markDone({1, 2});
+        Record more = MakeRecord("more");
+        EXPECT_EQ(journal->append(more), LOG_PRODUCER_OK);
+    }
+}
+
+TEST_F(JournalTest, IsHeldByOneProducerAtATime) {
+    std::vector<Record> unsent;
+    auto first = open(unsent);
+    ASSERT_TRUE(first);
+    std::string error;
+    EXPECT_FALSE(Journal::open(path_, {}, unsent, error));
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    first.reset();
+    EXPECT_TRUE(Journal::open(path_, {}, unsent, error)) << error;
+}
+
+// The committed journal-v1 (see tests/data/make_journal_v1.py): records 1 and
+// 3 done, 2, 4, 5 and 6 not; segment 1 holds 1 to 4, segment 2 holds 5 and 6.
+TEST_F(JournalTest, ReadsVersionOneFilesAndSkipsWhatIsDamaged) {
+    const fs::path golden = fs::path(HALVORIN_TEST_DATA_DIR) / "journal-v1";
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& checkpoint)> damage;
+        std::set<uint64_t> unsent;
+        bool keepsFirstSegment;  // records left in it, or not ours to remove
+    };
+    auto flipByte = [](const fs::path& file, size_t offset) {
+        std::string bytes = ReadFile(file);
+        bytes[offset] = static_cast<char>(bytes[offset] ^ 0x5a);
+        WriteFile(file, bytes);
+    };
+    const Row rows[] = {
+        {"as written", [](const fs::path&) {}, {2, 4, 5, 6}, true},
+        {"last record cut short",
+         [](const fs::path& p) {
+             const std::string bytes = ReadFile(p.string() + ".2");
+             WriteFile(p.string() + ".2", bytes.substr(0, bytes.size() - 3));
+         },
+         {2, 4, 5},
+         true},
+        {"bad checksum in the last record",
+         [&](const fs::path& p) { flipByte(p.string() + ".2", 95); },
+         {2, 4, 5},
+         true},
+        {"bad checksum in the second record",
+         [&](const fs::path& p) { flipByte(p.string() + ".1", 70); },
+         {4, 5, 6},
+         true},
+        {"bad checksums in every record",
+         [&](const fs::path& p) {
+             for (const size_t offset : {30, 70, 130, 180}) {
+                 flipByte(p.string() + ".1", offset);
+             }
+         },
+         {5, 6},
+         false},
+        {"frame length beyond the file",
+         [&](const fs::path& p) { flipByte(p.string() + ".2", 11); },
+         {2, 4},
+         true},
+        {"segment with a bad magic",
+         [&](const fs::path& p) { flipByte(p.string() + ".1", 0); },
+         {5, 6},
+         true},
+        {"checkpoint missing", [](const fs::path& p) { fs::remove(p); }, {1, 2, 3, 4, 5, 6}, true},
+        {"checkpoint not JSON",
+         [](const fs::path& p) { WriteFile(p, "{\"low\":"); },
+         {1, 2, 3, 4, 5, 6},
+         true},
+        {"checkpoint range below its low",
+         [](const fs::path& p) {
+             WriteFile(p,
+                       R"({"format":"halvorin-log-journal","version":1,"low":4,"sent":[[3,3]]})");
+         },
+         {1, 2, 3, 4, 5, 6},
+         true},
+        {"checkpoint of another version",
+         [](const fs::path& p) {
+             WriteFile(p, R"({"format":"halvorin-log-journal","version":2,"low":2,"sent":[]})");
+         },
+         {1, 2, 3, 4, 5, 6},
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        for (const auto& entry : fs::directory_iterator(golden)) {
+            fs::copy_file(entry.path(), dir / entry.path().filename().string());
+        }
+        const fs::path checkpoint = dir / kGoldenName;
+        row.damage(checkpoint);
+        std::vector<Record> unsent;
+        std::string error;
+        auto journal = Journal::open(checkpoint, {}, unsent, error);
+        ASSERT_TRUE(journal) << error;
+        EXPECT_EQ(SeqsOf(unsent), row.unsent);
+        Record next = MakeRecord("seven");
+        ASSERT_EQ(journal->append(next), LOG_PRODUCER_OK);
+        EXPECT_GT(next.seq, *row.unsent.rbegin());
+        EXPECT_EQ(fs::exists(dir / "events_log.dat.1"), row.keepsFirstSegment);
+        for (const Record& record : unsent) {
+            if (record.seq == 2) {
+                EXPECT_EQ(record.texts,
+                          (std::vector<std::string>{"event", "two", "detail", "Grüße"}));
+                EXPECT_EQ(record.time, 1700000002);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace logproducer

@@ -1,0 +1,497 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "halvorin_test/FakeLogService.h"
+#include "halvorin_test/TempDir.h"
+#include "log_producer.h"
+#include "standin/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using halvorin_test::FakeLogService;
+using halvorin_test::LogServiceRequest;
+using halvorin_test::TempDir;
+using Answer = FakeLogService::Answer;
+using Contents = std::vector<std::pair<std::string, std::string>>;
+
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+// What the producer's callbacks reported. `onRefresh` says what the n-th
+// refresh (from 1) does to the configuration.
+struct Callbacks {
+    struct SendDone {
+        std::string logstore;
+        log_producer_result result;
+        size_t logBytes;
+        size_t compressedBytes;
+        std::string requestId;
+        std::string error;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<SendDone> sends;
+    int refreshes = 0;
+    std::function<void(log_producer_config*, int)> onRefresh;
+
+    bool waitUntil(const std::function<bool(const std::vector<SendDone>&)>& condition) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, kDeadline, [&] { return condition(sends); });
+    }
+    bool waitForSends(size_t count) {
+        return waitUntil([count](const std::vector<SendDone>& all) { return all.size() >= count; });
+    }
+    std::vector<SendDone> sendsNow() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sends;
+    }
+};
+
+void OnSendDone(const char* logstore, log_producer_result result, size_t logBytes,
+                size_t compressedBytes, const char* requestId, const char* error, void* user) {
+    auto* callbacks = static_cast<Callbacks*>(user);
+    std::lock_guard<std::mutex> lock(callbacks->mutex);
+    callbacks->sends.push_back({logstore, result, logBytes, compressedBytes, requestId, error});
+    callbacks->changed.notify_all();
+}
+
+void OnRefresh(log_producer_config* config, void* user) {
+    auto* callbacks = static_cast<Callbacks*>(user);
+    int number = 0;
+    {
+        std::lock_guard<std::mutex> lock(callbacks->mutex);
+        number = ++callbacks->refreshes;
+    }
+    if (callbacks->onRefresh) {
+        callbacks->onRefresh(config, number);
+    }
+}
+
+struct ProducerDeleter {
+    void operator()(log_producer* producer) const { destroy_log_producer(producer); }
+};
+using ProducerPtr = std::unique_ptr<log_producer, ProducerDeleter>;
+
+log_producer_result AddEvent(log_producer* producer, const std::string& name,
+                             const std::string& detail = "") {
+    return log_producer_client_add_log(get_log_producer_client(producer), 4, "event", name.c_str(),
+                                       "detail", detail.c_str());
+}
+
+std::vector<std::string> EventsOf(const std::vector<LogServiceRequest::Log>& logs) {
+    std::vector<std::string> events;
+    for (const auto& log : logs) {
+        events.push_back(log.contents.empty() ? "" : log.contents[0].second);
+    }
+    return events;
+}
+
+class LogProducerTest : public ::testing::Test {
+protected:
+    // A configuration for the service, with credentials, sending 50 ms after
+    // the first record of a batch.
+    log_producer_config* makeConfig(const FakeLogService& service) {
+        log_producer_config* config = create_log_producer_config();
+        log_producer_config_set_endpoint(config, service.endpoint().c_str());
+        log_producer_config_set_project(config, "launcher");
+        log_producer_config_set_logstore(config, "client-sdk");
+        log_producer_config_set_topic(config, "dov");
+        log_producer_config_set_source(config, "");
+        log_producer_config_add_tag(config, "os_type", "win");
+        log_producer_config_add_tag(config, "language", "en");
+        log_producer_config_reset_security_token(config, "key-id-1", "key-secret-1", "token-1");
+        log_producer_config_set_packet_timeout(config, 50);
+        return config;
+    }
+
+    void makePersistent(log_producer_config* config) {
+        log_producer_config_set_persistent(config, 1);
+        log_producer_config_set_persistent_force_flush(config, 1);
+        // The callers join folder and name with a backslash.
+        log_producer_config_set_persistent_file_path(config, journal_.c_str());
+    }
+
+    ProducerPtr start(log_producer_config* config) {
+        return ProducerPtr(create_log_producer(config, OnSendDone, OnRefresh, &callbacks_));
+    }
+
+    TempDir dir_;
+    std::string journal_ = (dir_ / "logsdk").string() + "\\client-sdk_log.dat";
+    Callbacks callbacks_;
+};
+
+TEST_F(LogProducerTest, DeliversRecordsWithDestinationAndCredentials) {
+    struct Row {
+        const char* name;
+        FakeLogService::Scheme scheme;
+    };
+    for (const Row& row :
+         {Row{"http", FakeLogService::Scheme::HTTP}, Row{"https", FakeLogService::Scheme::HTTPS}}) {
+        SCOPED_TRACE(row.name);
+        Callbacks callbacks;
+        FakeLogService service(row.scheme);
+        ASSERT_TRUE(service.isRunning());
+        standin::SetMachineSettingForTesting("ca_file", FakeLogService::CaPath());
+        const int64_t before = std::time(nullptr);
+        log_producer_config* config = makeConfig(service);
+        log_producer_config_set_packet_log_count(config, 2);
+        log_producer_config_set_packet_timeout(config, 60000);
+        ProducerPtr producer(create_log_producer(config, OnSendDone, OnRefresh, &callbacks));
+        ASSERT_TRUE(producer);
+        ASSERT_EQ(AddEvent(producer.get(), "start", "Grüße"), LOG_PRODUCER_OK);
+        ASSERT_EQ(log_producer_client_add_log(get_log_producer_client(producer.get()), 6, "b", "2",
+                                              "a", "1", "empty", nullptr),
+                  LOG_PRODUCER_OK);
+        ASSERT_TRUE(service.waitForAcceptedLogs(2));
+        ASSERT_TRUE(callbacks.waitForSends(1));
+
+        const std::vector<LogServiceRequest> requests = service.accepted();
+        ASSERT_EQ(requests.size(), 1u);
+        const LogServiceRequest& request = requests[0];
+        EXPECT_EQ(request.target, "/logstores/client-sdk/records");
+        EXPECT_EQ(request.project, "launcher");
+        EXPECT_EQ(request.topic, "dov");
+        EXPECT_EQ(request.source, "");
+        EXPECT_EQ(request.tags,
+                  (std::map<std::string, std::string>{{"language", "en"}, {"os_type", "win"}}));
+        EXPECT_EQ(request.accessKeyId, "key-id-1");
+        EXPECT_EQ(request.securityToken, "token-1");
+        EXPECT_EQ(request.contentEncoding, "gzip");
+        ASSERT_EQ(request.logs.size(), 2u);
+        EXPECT_EQ(request.logs[0].contents, (Contents{{"event", "start"}, {"detail", "Grüße"}}));
+        EXPECT_EQ(request.logs[1].contents, (Contents{{"b", "2"}, {"a", "1"}, {"empty", ""}}));
+        EXPECT_GE(request.logs[0].time, before);
+        EXPECT_LE(request.logs[1].time, std::time(nullptr));
+
+        const Callbacks::SendDone done = callbacks.sendsNow().at(0);
+        EXPECT_EQ(done.logstore, "client-sdk");
+        EXPECT_EQ(done.result, LOG_PRODUCER_OK);
+        EXPECT_EQ(done.logBytes, std::string("eventstartdetailGrüßeb2a1empty").size());
+        EXPECT_GT(done.compressedBytes, 0u);
+        EXPECT_EQ(done.requestId, request.requestId);
+        EXPECT_EQ(done.error, "");
+        EXPECT_EQ(callbacks.refreshes, 0);
+    }
+}
+
+TEST_F(LogProducerTest, VerifiesTheServiceCertificate) {
+    FakeLogService service(FakeLogService::Scheme::HTTPS);
+    ASSERT_TRUE(service.isRunning());
+    standin::SetMachineSettingForTesting("ca_file", "");  // the system's authorities
+    ProducerPtr producer = start(makeConfig(service));
+    ASSERT_EQ(AddEvent(producer.get(), "start"), LOG_PRODUCER_OK);
+    ASSERT_TRUE(callbacks_.waitForSends(1));
+    EXPECT_EQ(callbacks_.sendsNow()[0].result, LOG_PRODUCER_SEND_NETWORK_ERROR);
+    EXPECT_FALSE(callbacks_.sendsNow()[0].error.empty());
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(LogProducerTest, ClosesBatchesByCountBytesAndTime) {
+    struct Row {
+        const char* name;
+        int count;
+        int bytes;
+        int timeoutMs;
+        size_t records;               // of 10 bytes each
+        std::vector<size_t> batches;  // closed before the producer stops
+    };
+    const Row rows[] = {
+        {"count", 3, 1024 * 1024, 60000, 6, {3, 3}},
+        {"bytes reached", 1024, 20, 60000, 6, {2, 2, 2}},
+        {"bytes exceeded by the next", 1024, 25, 60000, 3, {2}},
+        {"a record larger than a batch", 1024, 5, 60000, 2, {1, 1}},
+        {"time", 1024, 1024 * 1024, 100, 1, {1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeLogService service;
+        log_producer_config* config = makeConfig(service);
+        log_producer_config_set_packet_log_count(config, row.count);
+        log_producer_config_set_packet_log_bytes(config, row.bytes);
+        log_producer_config_set_packet_timeout(config, row.timeoutMs);
+        ProducerPtr producer = start(config);
+        for (size_t i = 0; i < row.records; ++i) {
+            ASSERT_EQ(log_producer_client_add_log(get_log_producer_client(producer.get()), 2,
+                                                  "event", std::to_string(10000 + i).c_str()),
+                      LOG_PRODUCER_OK);
+        }
+        size_t closed = 0;
+        for (const size_t size : row.batches) {
+            closed += size;
+        }
+        ASSERT_TRUE(service.waitForAcceptedLogs(closed));
+        std::vector<size_t> batches;
+        for (const LogServiceRequest& request : service.accepted()) {
+            batches.push_back(request.logs.size());
+        }
+        EXPECT_EQ(batches, row.batches);
+    }
+}
+
+TEST_F(LogProducerTest, RefreshesTheTokenBeforeTheFirstSendAndAfterARefusal) {
+    struct Row {
+        const char* name;
+        Answer refusal;
+        std::string error;
+    };
+    for (const Row& row : {Row{"401", Answer::UNAUTHORIZED, "HTTP 401"},
+                           Row{"404", Answer::NOT_FOUND, "HTTP 404"}}) {
+        SCOPED_TRACE(row.name);
+        Callbacks callbacks;
+        FakeLogService service;
+        service.script(row.refusal);
+        const std::string endpoint = service.endpoint();
+        callbacks.onRefresh = [&endpoint](log_producer_config* config, int number) {
+            const std::string n = std::to_string(number);
+            log_producer_config_set_endpoint(config, endpoint.c_str());
+            log_producer_config_set_project(config, "launcher");
+            log_producer_config_set_logstore(config, ("store-" + n).c_str());
+            log_producer_config_reset_security_token(
+                config, ("key-id-" + n).c_str(), ("secret-" + n).c_str(), ("token-" + n).c_str());
+        };
+        // As a new client sets it up: a placeholder destination, no credentials.
+        log_producer_config* config = create_log_producer_config();
+        log_producer_config_set_endpoint(config, "http://fake");
+        log_producer_config_set_project(config, "fake");
+        log_producer_config_reset_security_token(config, "", "", "");
+        log_producer_config_set_packet_timeout(config, 50);
+        ProducerPtr producer(create_log_producer(config, OnSendDone, OnRefresh, &callbacks));
+        ASSERT_EQ(AddEvent(producer.get(), "start"), LOG_PRODUCER_OK);
+        ASSERT_TRUE(service.waitForAcceptedLogs(1));
+        ASSERT_TRUE(callbacks.waitForSends(2));
+
+        const std::vector<LogServiceRequest> requests = service.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].logstore, "store-1");
+        EXPECT_EQ(requests[0].securityToken, "token-1");
+        EXPECT_EQ(requests[1].logstore, "store-2");
+        EXPECT_EQ(requests[1].accessKeyId, "key-id-2");
+        EXPECT_EQ(requests[1].securityToken, "token-2");
+        EXPECT_EQ(requests[1].status, 200);
+        const std::vector<Callbacks::SendDone> sends = callbacks.sendsNow();
+        EXPECT_EQ(sends[0].logstore, "store-1");
+        EXPECT_EQ(sends[0].result, LOG_PRODUCER_SEND_UNAUTHORIZED);
+        EXPECT_EQ(sends[0].error.rfind(row.error, 0), 0u) << sends[0].error;
+        EXPECT_EQ(sends[1].logstore, "store-2");
+        EXPECT_EQ(sends[1].result, LOG_PRODUCER_OK);
+        EXPECT_EQ(callbacks.refreshes, 2);
+    }
+}
+
+TEST_F(LogProducerTest, RetriesFailedSendsAndDropsRefusedBatches) {
+    struct Row {
+        const char* name;
+        Answer answer;
+        log_producer_result result;
+        std::vector<std::string> delivered;  // in the order of arrival
+    };
+    const Row rows[] = {
+        {"server error", Answer::SERVER_ERROR, LOG_PRODUCER_SEND_SERVER_ERROR, {"one", "two"}},
+        {"dropped connection", Answer::DROP, LOG_PRODUCER_SEND_NETWORK_ERROR, {"one", "two"}},
+        {"bad request", Answer::BAD_REQUEST, LOG_PRODUCER_SEND_REJECTED, {"two"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Callbacks callbacks;
+        FakeLogService service;
+        service.script(row.answer);
+        log_producer_config* config = makeConfig(service);
+        log_producer_config_set_packet_log_count(config, 1);
+        ProducerPtr producer(create_log_producer(config, OnSendDone, OnRefresh, &callbacks));
+        ASSERT_EQ(AddEvent(producer.get(), "one"), LOG_PRODUCER_OK);
+        ASSERT_TRUE(callbacks.waitForSends(1));
+        ASSERT_EQ(AddEvent(producer.get(), "two"), LOG_PRODUCER_OK);
+        ASSERT_TRUE(service.waitForAcceptedLogs(row.delivered.size()));
+        ASSERT_TRUE(callbacks.waitForSends(row.delivered.size() + 1));
+        EXPECT_EQ(EventsOf(service.acceptedLogs()), row.delivered);
+        EXPECT_EQ(callbacks.sendsNow()[0].result, row.result);
+        EXPECT_EQ(callbacks.refreshes, 0);
+    }
+}
+
+TEST_F(LogProducerTest, DestroySendsWhatIsQueued) {
+    FakeLogService service;
+    log_producer_config* config = makeConfig(service);
+    log_producer_config_set_packet_timeout(config, 60000);
+    ProducerPtr producer = start(config);
+    ASSERT_EQ(AddEvent(producer.get(), "one"), LOG_PRODUCER_OK);
+    ASSERT_EQ(AddEvent(producer.get(), "two"), LOG_PRODUCER_OK);
+    producer.reset();
+    EXPECT_EQ(EventsOf(service.acceptedLogs()), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(LogProducerTest, UnsentRecordsGoOutFromTheJournalAfterARestart) {
+    FakeLogService service;
+    service.setDefaultAnswer(Answer::SERVER_ERROR);
+    {
+        log_producer_config* config = makeConfig(service);
+        makePersistent(config);
+        ProducerPtr producer = start(config);
+        ASSERT_TRUE(producer);
+        for (const char* name : {"one", "two", "three"}) {
+            ASSERT_EQ(AddEvent(producer.get(), name), LOG_PRODUCER_OK);
+        }
+        ASSERT_TRUE(callbacks_.waitForSends(1));
+    }
+    EXPECT_TRUE(service.accepted().empty());
+    const fs::path folder = dir_ / "logsdk";
+    EXPECT_TRUE(fs::exists(folder / "client-sdk_log.dat.1"));
+
+    service.setDefaultAnswer(Answer::ACCEPT);
+    log_producer_config* config = makeConfig(service);
+    makePersistent(config);
+    ProducerPtr producer = start(config);
+    ASSERT_TRUE(service.waitForAcceptedLogs(3));
+    producer.reset();
+    EXPECT_EQ(EventsOf(service.acceptedLogs()), (std::vector<std::string>{"one", "two", "three"}));
+    // Sent means gone from the journal: no segment is left.
+    EXPECT_FALSE(fs::exists(folder / "client-sdk_log.dat.1"));
+    EXPECT_FALSE(fs::exists(folder / "client-sdk_log.dat.2"));
+}
+
+TEST_F(LogProducerTest, RecordsSurviveAProcessThatEndsWithoutDestroy) {
+    // The child writes to a journal while no service answers, and ends at once.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        log_producer_config* config = create_log_producer_config();
+        log_producer_config_set_endpoint(config, "http://127.0.0.1:1");
+        log_producer_config_set_logstore(config, "client-sdk");
+        log_producer_config_reset_security_token(config, "id", "secret", "token");
+        makePersistent(config);
+        log_producer* producer = create_log_producer(config, nullptr, nullptr, nullptr);
+        int failures = producer == nullptr ? 1 : 0;
+        for (const char* name : {"one", "two", "three", "four"}) {
+            failures += AddEvent(producer, name) != LOG_PRODUCER_OK ? 1 : 0;
+        }
+        _exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    FakeLogService service;
+    log_producer_config* config = makeConfig(service);
+    makePersistent(config);
+    ProducerPtr producer = start(config);
+    ASSERT_TRUE(service.waitForAcceptedLogs(4));
+    EXPECT_EQ(EventsOf(service.acceptedLogs()),
+              (std::vector<std::string>{"one", "two", "three", "four"}));
+}
+
+TEST_F(LogProducerTest, TakesRecordsFromManyThreads) {
+    constexpr int kThreads = 8;
+    constexpr int kRecordsEach = 250;
+    FakeLogService service;
+    log_producer_config* config = makeConfig(service);
+    makePersistent(config);
+    log_producer_config_set_persistent_force_flush(config, 0);
+    log_producer_config_set_packet_log_count(config, 100);
+    log_producer_config_set_send_thread_count(config, 2);
+    ProducerPtr producer = start(config);
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRecordsEach; ++i) {
+                const std::string name = std::to_string(t) + "-" + std::to_string(i);
+                failures[t] += AddEvent(producer.get(), name) != LOG_PRODUCER_OK ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+    ASSERT_TRUE(service.waitForAcceptedLogs(kThreads * kRecordsEach));
+    const std::vector<std::string> events = EventsOf(service.acceptedLogs());
+    EXPECT_EQ(events.size(), static_cast<size_t>(kThreads * kRecordsEach));
+    EXPECT_EQ(std::set<std::string>(events.begin(), events.end()).size(), events.size());
+}
+
+TEST_F(LogProducerTest, RefusesRecordsBeyondTheBufferLimit) {
+    FakeLogService service;
+    service.setDefaultAnswer(Answer::SERVER_ERROR);
+    log_producer_config* config = makeConfig(service);
+    log_producer_config_set_max_buffer_limit(config, 25);
+    ProducerPtr producer = start(config);
+    ASSERT_EQ(AddEvent(producer.get(), "12345"), LOG_PRODUCER_OK);  // 16 bytes
+    EXPECT_EQ(AddEvent(producer.get(), "12345"), LOG_PRODUCER_BUFFER_FULL);
+    EXPECT_EQ(log_producer_client_add_log(get_log_producer_client(producer.get()), 2, "k", "1"),
+              LOG_PRODUCER_OK);
+}
+
+TEST_F(LogProducerTest, RejectsInvalidArguments) {
+    EXPECT_EQ(log_producer_env_init(), 0);
+    EXPECT_EQ(log_producer_env_init(), 0);
+    log_producer_env_destroy();
+    log_producer_env_destroy();
+
+    EXPECT_EQ(log_producer_client_add_log(nullptr, 2, "k", "v"), 1);
+    EXPECT_EQ(get_log_producer_client(nullptr), nullptr);
+    destroy_log_producer(nullptr);
+    log_producer_config_set_logstore(nullptr, "ignored");
+    EXPECT_EQ(create_log_producer(nullptr, OnSendDone, OnRefresh, &callbacks_), nullptr);
+    log_producer_config* persistentWithoutPath = create_log_producer_config();
+    log_producer_config_set_persistent(persistentWithoutPath, 1);
+    EXPECT_EQ(create_log_producer(persistentWithoutPath, nullptr, nullptr, nullptr), nullptr);
+
+    FakeLogService service;
+    ProducerPtr producer = start(makeConfig(service));
+    log_producer_client* client = get_log_producer_client(producer.get());
+    EXPECT_EQ(log_producer_client_add_log(client, 0), LOG_PRODUCER_INVALID);
+    EXPECT_EQ(log_producer_client_add_log(client, 3, "k", "v", "odd"), LOG_PRODUCER_INVALID);
+    EXPECT_EQ(log_producer_client_add_log(client, 2, nullptr, "v"), LOG_PRODUCER_INVALID);
+    EXPECT_EQ(log_producer_client_add_log(client, 2, "", "v"), LOG_PRODUCER_INVALID);
+}
+
+TEST_F(LogProducerTest, KeepsCredentialsOutOfFilesAndOffTheWireWhenUnsafe) {
+    FakeLogService service;
+    service.script(Answer::UNAUTHORIZED);
+    callbacks_.onRefresh = [](log_producer_config* config, int) {
+        log_producer_config_reset_security_token(config, "key-id-2", "key-secret-2",
+                                                 "token-2\r\nX-Injected: yes");
+    };
+    log_producer_config* config = makeConfig(service);
+    makePersistent(config);
+    log_producer_config_set_logstore(config, "a b?c");
+    log_producer_config_set_packet_log_count(config, 1);
+    ProducerPtr producer = start(config);
+    ASSERT_EQ(AddEvent(producer.get(), "one"), LOG_PRODUCER_OK);
+    ASSERT_TRUE(service.waitForRequests(1));
+    EXPECT_EQ(service.requests()[0].target, "/logstores/a%20b%3Fc/records");
+    EXPECT_EQ(service.requests()[0].logstore, "a b?c");
+
+    // The 401 brings a refresh whose token would split the header: a request
+    // with it is never made.
+    ASSERT_TRUE(callbacks_.waitUntil([](const std::vector<Callbacks::SendDone>& sends) {
+        return !sends.empty() && sends.back().result == LOG_PRODUCER_SEND_INVALID_DESTINATION;
+    }));
+    producer.reset();
+    for (const Callbacks::SendDone& done : callbacks_.sendsNow()) {
+        EXPECT_EQ(done.error.find("token-"), std::string::npos) << done.error;
+    }
+    EXPECT_EQ(service.requests().size(), 1u);
+    for (const auto& entry : fs::directory_iterator(dir_ / "logsdk")) {
+        const std::string bytes = halvorin_test::ReadFile(entry.path());
+        EXPECT_EQ(bytes.find("token-"), std::string::npos) << entry.path();
+        EXPECT_EQ(bytes.find("key-secret"), std::string::npos) << entry.path();
+    }
+}
+
+}  // namespace
