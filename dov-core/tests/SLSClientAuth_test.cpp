@@ -1,7 +1,6 @@
 #include "tqo/sls/core/SLSClientAuth.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <mutex>
@@ -11,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "halvorin_test/LoopbackServer.h"
 #include "httpmanager/core/HttpClientCurl.h"
 #include "httpmanager/core/HttpManager.h"
 #include "timber_test/LogCapture.h"
 #include "tqo/common/Conf.h"
 #include "tqo/sls/core/DataSpec.h"
 #include "tqo/sls/core/SLSConf.h"
+#include "tqo_test/CredentialService.h"
 #include "utils/Text.h"
 
 namespace {
@@ -31,67 +30,13 @@ const char kCredentials[] =
     R"("security_token":"token-1","endpoint":"https://logs","project":"p",)"
     R"("logstore":"client-sdk","sdk_error_logstore":"errors"})";
 
-// A credential service: checks the signature with the key it knows and
-// answers what the test sets.
-class CredentialService {
-public:
-    explicit CredentialService(std::string key) : key_(std::move(key)) {
-        http_.Post("/api/sdk/sls/token", [this](const httplib::Request& request,
-                                                httplib::Response& response) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            requests_.push_back(request);
-            response.status = status_;
-            response.set_content(answer_, "application/json");
-        });
-        server_ = std::make_unique<halvorin_test::LoopbackServer>(http_);
-    }
-    bool isServing() const { return server_->port() > 0; }
-    std::string origin() const { return server_->origin(); }
-
-    void answer(int status, std::string body) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        status_ = status;
-        answer_ = std::move(body);
-    }
-    size_t requestCount() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_.size();
-    }
-    httplib::Request lastRequest() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_.back();
-    }
-    // Whether the request's signature is the one its fields and our key give.
-    bool isSignedWithOurKey(const httplib::Request& request) const {
-        const json body = json::parse(request.body);
-        tqo::sls::SLSAuthReq check;
-        check.app_id = body.at("app_id").get<int32_t>();
-        check.channel_id = body.at("channel_id").get<std::string>();
-        check.lang = body.at("lang").get<std::string>();
-        check.nonce_str = body.at("nonce_str").get<std::string>();
-        check.os_type = body.at("os_type").get<std::string>();
-        check.version = body.at("version").get<std::string>();
-        check.key = key_;
-        return body.at("sign").get<std::string>() == check.computeSignature();
-    }
-
-private:
-    std::string key_;
-    std::mutex mutex_;
-    std::vector<httplib::Request> requests_;
-    int status_ = 200;
-    std::string answer_ = kCredentials;
-    // Last: the server stops before what its handler uses goes.
-    httplib::Server http_;
-    std::unique_ptr<halvorin_test::LoopbackServer> server_;
-};
-
 class SLSClientAuthTest : public ::testing::Test {
 protected:
     void SetUp() override {
         log_ = timber_test::LogCapture::plantAlone();
         tqo::Conf::instance()->os = "win";
         ASSERT_TRUE(service_.isServing());
+        service_.answer(200, kCredentials);
         manager_ = std::make_shared<httpmgr::HttpManager>();
         manager_->setClient(std::make_shared<httpmgr::HttpClientCurl>());
         dataSpec_ = std::make_shared<tqo::sls::DataSpec>();
@@ -116,7 +61,7 @@ protected:
     }
 
     const std::string key_ = tqo::Conf::instance()->sign_key_nonprod;
-    CredentialService service_{key_};
+    tqo_test::CredentialService service_{key_};
     std::shared_ptr<timber_test::LogCapture> log_;
     std::shared_ptr<httpmgr::HttpManager> manager_;
     std::shared_ptr<tqo::sls::DataSpec> dataSpec_;
@@ -159,9 +104,9 @@ TEST_F(SLSClientAuthTest, SignedRequestAndStoredCredentials) {
     EXPECT_EQ(got->second.security_token, "token-1");
     EXPECT_EQ(got->second.sdk_error_logstore, "errors");
 
-    ASSERT_EQ(service_.requestCount(), 1u);
-    const httplib::Request request = service_.lastRequest();
-    EXPECT_TRUE(service_.isSignedWithOurKey(request));
+    ASSERT_EQ(service_.requests().size(), 1u);
+    const tqo_test::CredentialService::Request request = service_.requests().back();
+    EXPECT_TRUE(service_.isSignedWithOurKey(request.body));
     const json body = json::parse(request.body);
     std::vector<std::string> names;
     for (auto it = body.begin(); it != body.end(); ++it) {
@@ -172,9 +117,9 @@ TEST_F(SLSClientAuthTest, SignedRequestAndStoredCredentials) {
     EXPECT_EQ(request.body.rfind(R"({"app_id":66889,)", 0), 0u);
     EXPECT_EQ(body["os_type"], "win");
     EXPECT_EQ(body["lang"], "en");
-    EXPECT_EQ(request.get_header_value("User-Agent"), "TQR/v1.2.3");
-    EXPECT_EQ(request.get_header_value("Content-Type"), "application/json; charset=utf-8");
-    EXPECT_EQ(request.get_header_value("Content-Length"), std::to_string(request.body.size()));
+    EXPECT_EQ(request.headers.at("User-Agent"), "TQR/v1.2.3");
+    EXPECT_EQ(request.headers.at("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(request.headers.at("Content-Length"), std::to_string(request.body.size()));
 
     // Neither the key, the signature nor the credentials reach the log.
     EXPECT_EQ(log_->startingWith(timber::Verbose, "sls auth = ").size(), 1u);
@@ -192,7 +137,7 @@ TEST_F(SLSClientAuthTest, ResultIsReusedWithinFiveSeconds) {
     ASSERT_TRUE(again.has_value());
     EXPECT_TRUE(again->first);
     EXPECT_EQ(again->second.access_key_id, "id-1");
-    EXPECT_EQ(service_.requestCount(), 1u);
+    EXPECT_EQ(service_.requests().size(), 1u);
     EXPECT_TRUE(log_->hasLine(timber::Verbose, "reuse auth res"));
 
     // Producers that refresh together share one request.
@@ -211,7 +156,7 @@ TEST_F(SLSClientAuthTest, ResultIsReusedWithinFiveSeconds) {
         producer.join();
     }
     EXPECT_EQ(granted.load(), 4);
-    EXPECT_EQ(service_.requestCount(), 2u);
+    EXPECT_EQ(service_.requests().size(), 2u);
 }
 
 TEST_F(SLSClientAuthTest, AnswersDecideTheCallback) {
@@ -253,9 +198,9 @@ TEST_F(SLSClientAuthTest, AnswersDecideTheCallback) {
             EXPECT_EQ(got->second.access_key_id, row.accessKeyId);
         }
         // The semaphore is free again and a failure left nothing to reuse.
-        const size_t before = service_.requestCount();
+        const size_t before = service_.requests().size();
         static_cast<void>(exchange(*auth));
-        EXPECT_EQ(service_.requestCount(), before + (row.called ? 0 : 1));
+        EXPECT_EQ(service_.requests().size(), before + (row.called ? 0 : 1));
     }
 }
 
@@ -271,13 +216,13 @@ TEST_F(SLSClientAuthTest, MissingPartsEndTheExchangeEarly) {
     dataSpec_->common.app_id = "66889";
     conf_->host.clear();
     EXPECT_FALSE(exchange(*auth_)->first);
-    EXPECT_EQ(service_.requestCount(), 0u);
+    EXPECT_EQ(service_.requests().size(), 0u);
 
     conf_.reset();
     EXPECT_FALSE(exchange(*auth_).has_value());
     manager_.reset();
     EXPECT_FALSE(exchange(*auth_).has_value());
-    EXPECT_EQ(service_.requestCount(), 0u);
+    EXPECT_EQ(service_.requests().size(), 0u);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "standin/machine.h"
-#include "text_p.h"
+#include "standin/text.h"
 #include "windows.h"
 // After windows.h, as on Windows.
 #include "winver.h"
