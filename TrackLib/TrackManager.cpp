@@ -66,7 +66,7 @@ void TrackManager::initReporter() {
     if (inited_.load()) {
         return;
     }
-    std::unique_lock<std::shared_mutex> lock(reporterMutex_);
+    std::lock_guard<std::mutex> lock(reporterMutex_);
     try {
         n11::KVPool& store = *n11::nston::Get<n11::KVPool>();
         std::shared_ptr<tqo::utils::ThreadPool> pool =
@@ -94,22 +94,45 @@ void TrackManager::initReporter() {
 }
 
 bool TrackManager::report(std::string name, std::string jsonText) {
-    std::shared_lock<std::shared_mutex> lock(reporterMutex_);
-    return reporter_ ? reporter_->report(name, jsonText) : false;
+    std::shared_ptr<tqo::sls::SLSReporter> reporter;
+    {
+        std::lock_guard<std::mutex> lock(reporterMutex_);
+        if (!reporter_) {
+            return false;
+        }
+        reporter = reporter_;
+        ++runningReports_;
+    }
+    const bool result = reporter->report(name, jsonText);
+    {
+        std::lock_guard<std::mutex> lock(reporterMutex_);
+        if (--runningReports_ == 0) {
+            reportsDone_.notify_all();
+        }
+    }
+    return result;
 }
 
 bool TrackManager::release() {
     if (!inited_.exchange(false)) {
         return false;
     }
-    std::unique_lock<std::shared_mutex> lock(reporterMutex_);
+    std::shared_ptr<tqo::sls::SLSReporter> reporter;
+    std::shared_ptr<httpmgr::HttpManager> httpManager;
+    {
+        std::unique_lock<std::mutex> lock(reporterMutex_);
+        // New reports find no reporter; those that run finish first.
+        reporter = std::move(reporter_);
+        httpManager = std::move(httpManager_);
+        reportsDone_.wait(lock, [this] { return runningReports_ == 0; });
+    }
     try {
         n11::nston::Get<n11::KVPool>()->Erase(kPoolKey);
-        if (reporter_) {
-            reporter_->destroyClients();
-            reporter_.reset();
+        if (reporter) {
+            reporter->destroyClients();
+            reporter.reset();
         }
-        httpManager_.reset();
+        httpManager.reset();
     } catch (const std::exception& e) {
         TIMBER_LOG(timber::Error, "sls reporter release failed:%s", e.what());
     }

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
-#include <shared_mutex>
+#include <mutex>
 #include <string>
 
 #include "TrackLib/CommonEventExtraHeader.h"
@@ -26,9 +27,9 @@ class SLSReporter;
 // the chain down in release.
 //
 // Built and released on the thread that starts and stops analytics; report
-// runs on any thread, several at once, also while release runs: a report
-// keeps the reporter alive and whole until it returns, and release waits for
-// the reports that run.
+// runs on any thread, several at once, also while release runs: release
+// first turns new reports away, then waits for the reports that run, so a
+// report keeps the reporter alive and whole until it returns.
 class TrackManager : public PRX_TRACK_DELEGATE::ITrackManager {
 public:
     // Fills the SDK configuration and builds the chain; a failure shows only
@@ -51,8 +52,10 @@ public:
     std::string getLogSessionId() override;
 
 private:
-    // Reports hold it shared, release exclusively.
-    std::shared_mutex reporterMutex_;
+    std::mutex reporterMutex_;
+    // Signalled when the last running report ends.
+    std::condition_variable reportsDone_;
+    int runningReports_ GUARDED_BY(reporterMutex_) = 0;
     std::shared_ptr<httpmgr::HttpManager> httpManager_ GUARDED_BY(reporterMutex_);
     std::shared_ptr<tqo::sls::SLSReporter> reporter_ GUARDED_BY(reporterMutex_);
     std::atomic<bool> inited_{false};

@@ -62,6 +62,13 @@ void SLSClientAuth::setAuthRes(SLSAuthRes result) {
     reusable_ = true;
 }
 
+void SLSClientAuth::resetForTesting() {
+    semaphore_.Acquire();
+    cached_ = SLSAuthRes();
+    reusable_ = false;
+    semaphore_.Release();
+}
+
 void SLSClientAuth::setHttpManager(std::weak_ptr<httpmgr::HttpManager> manager) {
     std::lock_guard<std::mutex> lock(refsMutex_);
     httpManager_ = std::move(manager);

@@ -57,6 +57,9 @@ public:
     void setDataSpec(std::weak_ptr<DataSpec> dataSpec) EXCLUDES(refsMutex_);
     void setConf(std::weak_ptr<SLSConf> conf) EXCLUDES(refsMutex_);
 
+    // Forgets the result to reuse, as a new process would.
+    void resetForTesting();
+
     // The answer reader of the credential request: the outcome of an HTTP
     // 200 or 204 answer (see the .cpp). Throws the JSON library's errors for
     // a body that is not JSON or has members of the wrong type.

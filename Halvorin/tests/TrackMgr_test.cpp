@@ -1,0 +1,230 @@
+#include "trackmgr/TrackMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "InstallGuid.h"
+#include "LauncherApp.h"
+#include "ServerHostList.h"
+#include "TrackLib/ITrackManager.h"
+#include "datamgr/LauncherInitMgr.h"
+#include "halvorin_test/TempDir.h"
+#include "halvorin_test/Wait.h"
+#include "pulib/ThreadPool.h"
+#include "tqo/common/Conf.h"
+#include "trackmgr/TrackEvents.h"
+
+namespace {
+
+// Keeps what it is asked to report; refuses after release.
+class RecordingTrackManager : public PRX_TRACK_DELEGATE::ITrackManager {
+public:
+    bool report(std::string name, std::string jsonText) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++attempts_;
+        if (released_) {
+            return false;
+        }
+        reports_.emplace_back(std::move(name), std::move(jsonText));
+        return true;
+    }
+    bool release() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        return true;
+    }
+    std::string getLogSessionId() override { return {}; }
+
+    std::vector<std::pair<std::string, std::string>> reports() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return reports_;
+    }
+    int attempts() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return attempts_;
+    }
+    bool isReleased() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return released_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, std::string>> reports_;
+    int attempts_ = 0;
+    bool released_ = false;
+};
+
+class TrackMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CLauncherInitMgr::getInstance().resetForTesting();
+        ASSERT_TRUE(CLauncherInitMgr::getInstance().parse(
+            R"({"channel_name":"chan","env":"prod","region":"global"})"));
+        const auto options = CLauncherApp::instance().getOptions();
+        options->version = QStringLiteral("2.1.0");
+        options->versionCode = 2100;
+        options->gid = QStringLiteral("g-1");
+        options->lang = QStringLiteral("en");
+        mgr().resetForTesting();
+        manager_ = std::make_shared<RecordingTrackManager>();
+    }
+    void TearDown() override { mgr().resetForTesting(); }
+
+    static CTrackMgr& mgr() { return CTrackMgr::getInstance(); }
+
+    // Sends the event and waits for its report.
+    std::pair<std::string, std::string> sendAndWait(
+        std::shared_ptr<PRX_TRACK_DELEGATE::INAction> event) {
+        const size_t before = manager_->reports().size();
+        mgr().sendEvent(std::move(event));
+        EXPECT_TRUE(
+            halvorin_test::WaitFor([&] { return manager_->reports().size() > before; }));
+        const auto reports = manager_->reports();
+        return reports.size() > before ? reports.back() : std::make_pair(std::string(), std::string());
+    }
+
+    std::shared_ptr<RecordingTrackManager> manager_;
+};
+
+TEST_F(TrackMgrTest, EveryEventCarriesTheLauncherHeader) {
+    mgr().setTrackManagerForTesting(manager_);
+    const auto [name, text] = sendAndWait(std::make_shared<CTrackUninstallerShowPage>(1, 0));
+    EXPECT_EQ(name, "revudovide_uninstall");
+    EXPECT_EQ(text,
+              R"({"action":"page_uninstall","app_phase":"1","app_version":"-1",)"
+              R"("app_version_code":0,"channel_name":"chan","del_game_data":0,"del_user_info":1,)"
+              R"("extend":"","gid":"g-1","orsand_id":"","reason":"","result":0,)"
+              R"("sdk_region":"orsand_global"})");
+
+    // The header was filled once: later changes of the init file do not reach it,
+    // an installed version does.
+    ASSERT_TRUE(CLauncherInitMgr::getInstance().parse(R"({"channel_name":"other"})"));
+    mgr().setInstalledVersion("3.0.0", 300);
+    const auto [name2, text2] = sendAndWait(std::make_shared<CTrackInstallerStart>(
+        2100, 1, "2.1.0", "revudovide_normal_install"));
+    EXPECT_EQ(name2, "revudovide_install");
+    const auto merged = nlohmann::json::parse(text2);
+    EXPECT_EQ(merged.size(), 15u);
+    EXPECT_EQ(merged["channel_name"], "chan");
+    EXPECT_EQ(merged["app_version"], "3.0.0");
+    EXPECT_EQ(merged["app_version_code"], 300);
+}
+
+TEST_F(TrackMgrTest, HeaderFollowsEnvironmentRegionAndInstalledVersion) {
+    struct Row {
+        const char* name;
+        const char* init;
+        bool installed;
+        std::string installedVersion;
+        std::string phase;
+        std::string region;
+        std::string version;
+        int64_t versionCode;
+    };
+    const Row rows[] = {
+        {"uat, unknown region, no installed launcher", R"({"env":"uat","region":"kr"})", false,
+         "", "2", "", "-1", 0},
+        {"dev, cn, installed with a version", R"({"env":"dev","region":"cn"})", true, "1.0.0",
+         "2", "orsand_official", "1.0.0", 7},
+        {"prod, cindrath, installed without a version", R"({"env":"prod","region":"cindrath"})",
+         true, "", "1", "cindrath", "2.1.0", 2100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        mgr().resetForTesting();
+        ASSERT_TRUE(CLauncherInitMgr::getInstance().parse(row.init));
+        mgr().setTrackManagerForTesting(manager_);
+        if (row.installed) {
+            mgr().setInstalledVersion(row.installedVersion, 7);
+        }
+        const auto merged = nlohmann::json::parse(
+            sendAndWait(std::make_shared<CTrackUninstallerFinish>(0, 0)).second);
+        EXPECT_EQ(merged["app_phase"], row.phase);
+        EXPECT_EQ(merged["sdk_region"], row.region);
+        EXPECT_EQ(merged["app_version"], row.version);
+        EXPECT_EQ(merged["app_version_code"], row.versionCode);
+    }
+}
+
+TEST_F(TrackMgrTest, EventsOutsideInitAndStopAreDropped) {
+    mgr().sendEvent(std::make_shared<CTrackUninstallerCancel>(1, 1));
+    mgr().setTrackManagerForTesting(manager_);
+
+    // Both pool workers wait, so the next event is still queued at the stop.
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool open = false;
+    const auto pool = CLauncherApp::instance().threadPool();
+    ASSERT_TRUE(pool);
+    for (int i = 0; i < 2; ++i) {
+        static_cast<void>(pool->Enqueue([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            condition.wait(lock, [&] { return open; });
+        }));
+    }
+    mgr().sendEvent(std::make_shared<CTrackUninstallerCancel>(1, 1));
+    mgr().stop();
+    EXPECT_TRUE(manager_->isReleased());
+    mgr().sendEvent(std::make_shared<CTrackUninstallerCancel>(1, 1));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+    }
+    condition.notify_all();
+    // The queued event is merged and reported to the released manager.
+    ASSERT_TRUE(halvorin_test::WaitFor([&] { return manager_->attempts() == 1; }));
+    EXPECT_TRUE(manager_->reports().empty());
+    mgr().stop();  // a second stop is harmless
+}
+
+TEST_F(TrackMgrTest, TextThatIsNotUtf8IsStillReported) {
+    mgr().setTrackManagerForTesting(manager_);
+    auto event = std::make_shared<CTrackInstallerOpen>(2100, 2, "2.1.0", "s");
+    event->result = 740;
+    event->reason = "start failed: \xFF";
+    const auto merged = nlohmann::json::parse(sendAndWait(event).second);
+    EXPECT_EQ(merged["reason"], "start failed: \xEF\xBF\xBD");
+    EXPECT_EQ(merged["result"], 740);
+}
+
+TEST_F(TrackMgrTest, MergeHeaderIsAMergePatch) {
+    nlohmann::json event = nlohmann::json::object();
+    EXPECT_TRUE(CTrackMgr::mergeHeader(event, {{"a", 1}, {"b", nullptr}}));
+    EXPECT_EQ(event, (nlohmann::json{{"a", 1}}));
+}
+
+TEST_F(TrackMgrTest, InitBuildsTheStartUpHeader) {
+    halvorin_test::TempDir folder;
+    CLauncherInitMgr::getInstance().resetForTesting();
+    // An environment without app-API hosts: nothing is asked of the network.
+    ASSERT_TRUE(CLauncherInitMgr::getInstance().parse(
+        R"({"channel_name":"chan","env":"test","region":"cn"})"));
+    static_cast<void>(CServerHostList::instance().load());
+    const auto options = CLauncherApp::instance().getOptions();
+    options->logSdkDir = QString::fromStdString(folder.path().string());
+    options->version = QStringLiteral("1.0");
+
+    EXPECT_TRUE(mgr().init());
+    const auto conf = tqo::Conf::instance();
+    EXPECT_EQ(conf->sdk_env, "dev");
+    EXPECT_EQ(conf->app_version, "1.0");
+    EXPECT_EQ(conf->user_agent, "TQR/v1.0");
+    EXPECT_EQ(conf->lang, "en");
+    EXPECT_EQ(conf->sdk_region, "orsand_official");
+    EXPECT_EQ(conf->idfa, CInstallGuid::instance().get());
+    EXPECT_FALSE(conf->idfa.empty());
+    EXPECT_EQ(conf->sdk_hosts, CServerHostList::instance().hosts());
+    EXPECT_EQ(conf->sdk_host, "");
+    EXPECT_EQ(conf->sign_key, conf->sign_key_nonprod);
+    mgr().stop();
+}
+
+}  // namespace
