@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "pulib/WindowsInclude.h"
-// After the Windows header, as the SDK wants them.
+// After the Windows header; the adapter types need the socket header first.
+#include <winsock2.h>
+// Then the rest.
 #include <iphlpapi.h>
 #include <objbase.h>
-#include <winsock2.h>
 #include <winver.h>
 
 #include "utils/Text.h"
