@@ -10,6 +10,11 @@
 constexpr unsigned int WM_ACTIVATE_INSTANCE = 0x0400 + 100;
 // The top band of a frameless window, in pixels, that acts as its caption bar.
 constexpr int WINDOW_CAPTION_BAND = 60;
+// A frameless window's visible area and the transparent margin around it that
+// holds its drop shadow, in pixels; the message box lies over the visible area.
+constexpr int kWindowVisibleWidth = 770;
+constexpr int kWindowVisibleHeight = 440;
+constexpr int kWindowShadowMargin = 10;
 // COPYDATASTRUCT::dwData of the progress message, whose data is one 32-bit
 // signed percentage.
 constexpr unsigned long COPYDATA_PROGRESS = 1;

@@ -16,6 +16,7 @@
 #include "InstallGuid.h"
 #include "PlainWindow.h"
 #include "ServerHostList.h"
+#include "UninstallWindow.h"
 #include "datamgr/GameEnvConfigMgr.h"
 #include "datamgr/GidMgr.h"
 #include "datamgr/LauncherInitMgr.h"
@@ -175,10 +176,13 @@ int CLauncherApp::showWindow(int kind) {
 
     IBaseWindow* window = window_;
     if (window == nullptr) {
-        // TODO: the uninstall window (kind 1) and the install window (kind 0).
-        window = new CPlainWindow(title);
-        window_ = window;
-        if (kind != kUninstallWindow) {
+        if (kind == kUninstallWindow) {
+            window = new CUninstallWindow();
+            window_ = window;
+        } else {
+            // TODO: the install window (kind 0).
+            window = new CPlainWindow(title);
+            window_ = window;
             initPolicyConfig();
             initCountryCode();
         }

@@ -120,6 +120,8 @@ public:
     // The highest shortcut number of `name` on the common desktop: "Game.lnk"
     // counts 0, "Game (3).lnk" 3; -1 when no shortcut of that name exists.
     [[nodiscard]] int32_t findLinkIndex(const std::wstring& name);
+    // The common desktop folder; empty when the system does not name one.
+    [[nodiscard]] static QString commonDesktopFolder();
 
 private:
     CLauncherApp();
@@ -137,8 +139,6 @@ private:
     // The channel's "lang" registry value (HKCU, 64-bit view); empty when
     // there is none.
     static QString registryLanguage();
-    // The common desktop folder; empty when the system does not name one.
-    static QString commonDesktopFolder();
     // Ends the process at once with the exit code.
     [[noreturn]] static void exitProcess(int code);
 

@@ -7,16 +7,12 @@
 #include <QSizePolicy>
 #include <QVBoxLayout>
 
+#include "BaseWindow.h"
 #include "widgets/MaskedPushButton.h"
 #include "widgets/StyleSheet.h"
 #include "widgets/SvgButton.h"
 
 namespace {
-
-// The parent window's transparent shadow margin, and its visible area.
-constexpr int kShadowMargin = 10;
-constexpr int kVisibleWidth = 770;
-constexpr int kVisibleHeight = 440;
 
 constexpr int kBodyWidth = 400;
 constexpr int kBodyHeight = 206;
@@ -25,9 +21,6 @@ constexpr int kTitleHeight = 24;
 constexpr int kContentHeight = 70;
 constexpr int kButtonMinimumWidth = 96;
 constexpr int kButtonHeight = 40;
-
-const QColor kHoverOverlay(255, 255, 255, 38);
-const QColor kPressedOverlay(0, 0, 0, 25);
 
 }  // namespace
 
@@ -39,12 +32,12 @@ CMsgBox::CMsgBox(const QString& title, const QString& content, const QString& fi
     setModal(true);
     setStyleSheet(LauncherStyleSheet());
     const QPoint origin = parent != nullptr ? parent->geometry().topLeft() : QPoint();
-    setGeometry(
-        QRect(origin + QPoint(kShadowMargin, kShadowMargin), QSize(kVisibleWidth, kVisibleHeight)));
+    setGeometry(QRect(origin + QPoint(kWindowShadowMargin, kWindowShadowMargin),
+                      QSize(kWindowVisibleWidth, kWindowVisibleHeight)));
 
     auto* centralWidget = new QWidget(this);
     centralWidget->setObjectName(QStringLiteral("msgboxCentralWidget"));
-    centralWidget->setFixedSize(kVisibleWidth, kVisibleHeight);
+    centralWidget->setFixedSize(kWindowVisibleWidth, kWindowVisibleHeight);
     auto* centralLayout = new QVBoxLayout(centralWidget);
 
     auto* bodyWidget = new QWidget(centralWidget);
@@ -117,7 +110,7 @@ void CMsgBox::setCloseButtonVisible(bool visible) { closeButton->setVisible(visi
 
 CMaskedPushButton* CMsgBox::createButton(const QString& objectName, const QString& text,
                                          QWidget* parent) {
-    auto* button = new CMaskedPushButton(parent, kHoverOverlay, kPressedOverlay);
+    auto* button = new CMaskedPushButton(parent, kButtonHoverOverlay, kButtonPressedOverlay);
     button->setObjectName(objectName);
     button->setText(text);
     button->setMinimumWidth(kButtonMinimumWidth);

@@ -4,15 +4,6 @@
 
 #include "LauncherApp.h"
 
-namespace {
-
-// The visible area and the transparent shadow margin around it.
-constexpr int kVisibleWidth = 770;
-constexpr int kVisibleHeight = 440;
-constexpr int kShadowMargin = 10;
-
-}  // namespace
-
 CPlainWindow::CPlainWindow(const QString& title) {
     setWindowTitle(title);
     initUI();
@@ -23,7 +14,8 @@ CPlainWindow::~CPlainWindow() = default;
 void CPlainWindow::initUI() {
     setObjectName(QStringLiteral("plainWindow"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
-    setFixedSize(kVisibleWidth + 2 * kShadowMargin, kVisibleHeight + 2 * kShadowMargin);
+    setFixedSize(kWindowVisibleWidth + 2 * kWindowShadowMargin,
+                 kWindowVisibleHeight + 2 * kWindowShadowMargin);
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("centralWidget"));
     setCentralWidget(central);

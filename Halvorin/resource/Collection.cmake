@@ -58,6 +58,10 @@ set(HALVORIN_UI_RCC_FILES launcher.qss=${CMAKE_CURRENT_LIST_DIR}/launcher.qss)
 foreach(image min.svg close.svg launch.svg checkbox.svg check_select.svg)
     list(APPEND HALVORIN_UI_RCC_FILES ${image}=${CMAKE_CURRENT_LIST_DIR}/${image})
 endforeach()
+# The uninstall window's background, logos and environment tag.
+foreach(image bg_uninstall.png big_logo.png logo.svg logo_text.svg logo_tag.svg)
+    list(APPEND HALVORIN_UI_RCC_FILES ${image}=${CMAKE_CURRENT_LIST_DIR}/${image})
+endforeach()
 
 set(HALVORIN_RCC_FILES ${HALVORIN_UI_RCC_FILES})
 foreach(qm IN LISTS qmFiles)

@@ -4,6 +4,10 @@
 #include <QColor>
 #include <QPushButton>
 
+// The overlays of the masked buttons of the windows and the message box.
+inline const QColor kButtonHoverOverlay{255, 255, 255, 38};
+inline const QColor kButtonPressedOverlay{0, 0, 0, 25};
+
 // A QPushButton painted by the style (style sheet background and text) and
 // then, inside the rounded rectangle of the whole widget with corner radius
 // `radius`, filled with `pressedColor` while it is down or with `hoverColor`

@@ -32,7 +32,7 @@ PluginRun::PluginRun(const std::filesystem::path& folder, const Options& options
     : folder_(folder), home_(folder / "home") {
     std::filesystem::create_directories(home_);
     halvorin_test::ChildProcess::Options child;
-    child.arguments = {HALVORIN_NSIS_HOST, "--plugins", options.plugins.string(), "--transcript",
+    child.arguments = {options.host.string(), "--plugins", options.plugins.string(), "--transcript",
                        (folder_ / "transcript.txt").string()};
     if (options.stringSize > 0) {
         child.arguments.push_back("--string-size=" + std::to_string(options.stringSize));
@@ -116,11 +116,20 @@ CountryServer::~CountryServer() = default;
 
 int CountryServer::requests() const { return state_->requests; }
 
-std::string ProductName() {
+namespace {
+
+// A text member of the built-in initialisation file.
+std::string InitValue(const char* name) {
     std::ifstream in(std::filesystem::path(HALVORIN_SOURCE_DIR) / "Halvorin/resource/init.json");
     const nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-    return document.is_object() ? document.value("app_name", std::string()) : std::string();
+    return document.is_object() ? document.value(name, std::string()) : std::string();
 }
+
+}  // namespace
+
+std::string ProductName() { return InitValue("app_name"); }
+
+std::string ChannelName() { return InitValue("channel_name"); }
 
 std::vector<std::string> PluginEvents(const std::vector<std::string>& transcript) {
     static const char* const kKinds[] = {

@@ -28,6 +28,8 @@ public:
         std::string script;                // a file of tests/e2e/scripts
         std::vector<std::string> defines;  // "NAME=value"
         std::filesystem::path plugins = kPluginFolder;
+        // The program that plays the script, with nsis-host's options.
+        std::filesystem::path host = HALVORIN_NSIS_HOST;
         int stringSize = 0;  // 0: the host's default
     };
 
@@ -83,6 +85,8 @@ private:
 // The product name of the built-in initialisation file: the window title in
 // English and the name in the single-instance mutexes.
 std::string ProductName();
+// Its channel name, which names the per-user folder and the uninstall key.
+std::string ChannelName();
 
 // The lines of a transcript that tell the plug-in's part: its calls and
 // returns, what it pushed, the callbacks it ran and registered, and the exit.

@@ -101,16 +101,5 @@ int main(int argc, char** argv) {
         UsageError("no script given");
     }
 
-    nsis_host::Host host(options);
-    int code = 1;
-    if (host.load(script)) {
-        code = host.run();
-    }
-    if (!host.error().empty()) {
-        std::fprintf(stderr, "%s\n", host.error().c_str());
-    }
-    // Plug-ins that asked to stay loaded may still run threads: end the way
-    // the installer does, without static destructors under their feet.
-    std::fflush(nullptr);
-    ::_exit(code);
+    nsis_host::PlayScriptAndExit(options, script);
 }

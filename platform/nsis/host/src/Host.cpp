@@ -1,5 +1,7 @@
 #include "nsis_host/Host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -641,5 +643,18 @@ bool Host::load(const std::filesystem::path& script) { return impl_->load(script
 int Host::run() { return impl_->run(); }
 
 const std::string& Host::error() const { return impl_->error(); }
+
+void PlayScriptAndExit(const HostOptions& options, const std::filesystem::path& script) {
+    Host host(options);
+    int code = 1;
+    if (host.load(script)) {
+        code = host.run();
+    }
+    if (!host.error().empty()) {
+        std::fprintf(stderr, "%s\n", host.error().c_str());
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
+}
 
 }  // namespace nsis_host

@@ -58,4 +58,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Plays the script as the installer does, from start to end: loads and runs
+// it, prints a script error to stderr ("file:line: reason"), and ends the
+// process with the run's exit code without running static destructors, as
+// plug-ins that asked to stay loaded may still run threads.
+[[noreturn]] void PlayScriptAndExit(const HostOptions& options,
+                                    const std::filesystem::path& script);
+
 }  // namespace nsis_host

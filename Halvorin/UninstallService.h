@@ -1,0 +1,119 @@
+// The work behind the uninstall window.
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IBaseWindow;
+class QTimer;
+struct GameInfo;
+
+// Finds the installed launcher (the "InstallLocation" of its uninstall key)
+// and removes it: the launcher's files, the desktop shortcuts of the installed
+// games and, as the user chose, the game folders and the user data (the
+// per-user root folder, less the game list "gameinfo.dat"); then it runs the
+// script's "nsisUninstallEvent". The removal is one task on the application's
+// worker pool; a 500 ms timer on the GUI thread counts the files still to go
+// and posts CUpdateUninstallProgressEvent, then CShowUninstallFinishPageEvent
+// once the task has ended (progress 100).
+//
+// What it removes is bounded by what it owns: the install folder named by the
+// registry, the game folders named by the game list and the per-user root
+// folder. An empty, relative or root path is never walked (an install folder
+// or game folder that holds the per-user folder, or a game folder that holds
+// the install folder, neither); links met inside are removed as links, never
+// followed; a shortcut name is a plain file name on the common desktop.
+// Single removals that fail are not reported: the file stays.
+//
+// Threads: construction, init, uninstall and the tick run on the GUI thread;
+// the task runs on a pool worker, and with it the script, whose exports read
+// installPath and raise progress from there. installPath does not change
+// after init; the task publishes gameFolderSet and totalFileCount before the
+// tick reads them. Created by the window without a parent; lives until the
+// process ends.
+class CUninstallService : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY(CUninstallService)
+
+public:
+    // `window` receives the posted events; not owned.
+    explicit CUninstallService(IBaseWindow* window);
+    ~CUninstallService() override;
+
+    // Reads the install folder from the uninstall key and the game list.
+    // Called once, by the window's constructor.
+    void init();
+
+    // Starts the uninstall with the user's two choices: the timer (created on
+    // the first call) runs every 500 ms and the task is queued on the
+    // application's pool.
+    void uninstall(bool deleteUserData, bool deleteGame);
+
+    // Whether the installed launcher ("TQR.exe" in the folder of its
+    // "LauncherVersion" below the install folder) runs in another process.
+    [[nodiscard]] bool isLauncherRunning() const;
+
+    // The number of files that the task still has to remove: those of the
+    // install folder outside the game folders, of the game folders when they
+    // go, and of the root folder when the user data goes (the game list
+    // counts only when it goes too).
+    [[nodiscard]] int64_t calcRemainingSize() const;
+
+    // Empties `folder` but for the entries in `keep` (canonical paths): files
+    // and links are removed, folders are emptied the same way and removed
+    // when nothing is left in them; kept entries are not entered. False when
+    // the folder does not exist, is not absolute or is a root.
+    [[nodiscard]] static bool removeDirExcept(const QString& folder, const QSet<QString>& keep);
+    // The number of files (links included) that removeDirExcept would remove;
+    // 0 when it would refuse the folder.
+    [[nodiscard]] static int64_t calcDirSizeExcept(const QString& folder,
+                                                   const QSet<QString>& keep);
+
+    // The progress that the tick shows for `remaining` of `total` files:
+    // 100 - remaining * 100 / total, truncated, at most 99 (100 is the task's
+    // to set once it has ended): 3000 and 1000 => 67.
+    [[nodiscard]] static int progressOf(int64_t total, int64_t remaining);
+
+    IBaseWindow* const window;
+    QString installPath;           // the launcher's install folder; empty when there is none
+    std::atomic<int> progress{0};  // percent; the tick and the exports only raise it
+    QTimer* timer = nullptr;       // the 500 ms tick; null until the first uninstall
+    std::atomic<bool> deleteUserData{true};
+    std::atomic<bool> deleteGame{false};
+    std::atomic<int64_t> totalFileCount{0};  // files to remove, counted by the task
+
+public slots:
+    // The progress tick (GUI thread).
+    void onUninstallTimeout();
+
+private:
+    // The uninstall task (a pool worker); ends with progress 100 whatever
+    // happens on the way.
+    void runUninstall();
+    // The removal steps of the task.
+    void removeFiles(const std::vector<GameInfo>& games);
+    // Removes a game folder, its "conf" sibling and the parents it leaves
+    // empty (two levels up).
+    static void removeGameFolder(const QString& folder);
+    // Removes the desktop shortcut "<link name>.lnk" of a game.
+    static void removeShortcut(const std::string& linkName);
+    // Tells every top-level window that the environment changed.
+    static void broadcastEnvironmentChange();
+
+    // The canonical paths of the installed games' folders that may be
+    // removed; written by the task before it publishes the total.
+    [[nodiscard]] QSet<QString> buildGameFolderSet(const std::vector<GameInfo>& games) const;
+    // A text value of the launcher's uninstall key ("InstallLocation",
+    // "LauncherVersion"); empty when it is missing or unreadable.
+    [[nodiscard]] static QString readInstallValue(const wchar_t* name);
+
+    QSet<QString> gameFolderSet;
+    // Set (release) by the task once gameFolderSet and totalFileCount hold
+    // its count; the tick waits for it (acquire).
+    std::atomic<bool> counted_{false};
+};
