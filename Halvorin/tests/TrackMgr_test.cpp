@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <mutex>
@@ -10,9 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "BaseWindow.h"
 #include "InstallGuid.h"
 #include "LauncherApp.h"
 #include "ServerHostList.h"
+#include "UninstallLayout.h"
+#include "UninstallService.h"
+#include "WindowEvents.h"
 #include "TrackLib/ITrackManager.h"
 #include "datamgr/LauncherInitMgr.h"
 #include "halvorin_test/TempDir.h"
@@ -225,6 +230,42 @@ TEST_F(TrackMgrTest, InitBuildsTheStartUpHeader) {
     EXPECT_EQ(conf->sdk_host, "");
     EXPECT_EQ(conf->sign_key, conf->sign_key_nonprod);
     mgr().stop();
+}
+
+// A window that counts the uninstall service's finished pages.
+class FinishWindow : public IBaseWindow {
+public:
+    FinishWindow() { initUI(); }
+    void initUI() override {}
+    void onCloseButtonClicked() override {}
+    int finished = 0;
+
+protected:
+    void customEvent(QEvent* event) override {
+        finished += dynamic_cast<CShowUninstallFinishPageEvent*>(event) != nullptr ? 1 : 0;
+    }
+};
+
+TEST_F(TrackMgrTest, UninstallServiceReportsItsSteps) {
+    mgr().setTrackManagerForTesting(manager_);
+    FinishWindow window;
+    CUninstallService service(&window);
+    service.init();
+    service.uninstall(false, true);
+    ASSERT_TRUE(uninstall_test::RunEventsUntil([&] { return window.finished > 0; }));
+    ASSERT_TRUE(halvorin_test::WaitFor([&] { return manager_->reports().size() == 2; }));
+    // The pool's two workers report in either order.
+    std::map<std::string, nlohmann::json> byAction;
+    for (const auto& report : manager_->reports()) {
+        const auto event = nlohmann::json::parse(report.second);
+        byAction[event["action"].get<std::string>()] = event;
+    }
+    ASSERT_EQ(byAction.count("page_uninstall"), 1u);
+    EXPECT_EQ(byAction["page_uninstall"]["del_user_info"], 1);
+    EXPECT_EQ(byAction["page_uninstall"]["del_game_data"], 0);
+    ASSERT_EQ(byAction.count("click_uninstall_start"), 1u);
+    EXPECT_EQ(byAction["click_uninstall_start"]["del_user_info"], 0);
+    EXPECT_EQ(byAction["click_uninstall_start"]["del_game_data"], 1);
 }
 
 }  // namespace
