@@ -221,9 +221,8 @@ void CUninstallService::uninstall(bool deleteUserData, bool deleteGame) {
         TIMBER_LOG(timber::Error, "no worker pool to uninstall on");
         progress = kDone;
     }
-    CTrackMgr::getInstance().sendEvent(
-        std::make_shared<CTrackUninstallerStart>(this->deleteUserData.load(),
-                                                 this->deleteGame.load()));
+    CTrackMgr::getInstance().sendEvent(std::make_shared<CTrackUninstallerStart>(
+        this->deleteUserData.load(), this->deleteGame.load()));
 }
 
 bool CUninstallService::isLauncherRunning() const {

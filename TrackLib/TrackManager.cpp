@@ -69,8 +69,7 @@ void TrackManager::initReporter() {
     std::lock_guard<std::mutex> lock(reporterMutex_);
     try {
         n11::KVPool& store = *n11::nston::Get<n11::KVPool>();
-        std::shared_ptr<tqo::utils::ThreadPool> pool =
-            store.Get<tqo::utils::ThreadPool>(kPoolKey);
+        std::shared_ptr<tqo::utils::ThreadPool> pool = store.Get<tqo::utils::ThreadPool>(kPoolKey);
         if (!pool) {
             pool = store.Make<tqo::utils::ThreadPool>(kPoolKey);
         }

@@ -29,24 +29,24 @@ TEST(TrackEventsTest, EveryLeafFixesCategoryAndAction) {
          "revudovide_install", "cancel_install"},
         {[] { return std::make_shared<CTrackInstallerFinish>(1, 1, "v", "s"); },
          "revudovide_install", "get_install_result"},
-        {[] { return std::make_shared<CTrackInstallerOpen>(1, 1, "v", "s"); },
-         "revudovide_install", "click_install_open"},
-        {[] { return std::make_shared<CTrackUpdaterShowPage>(1, 1, 1, "v"); },
-         "revudovide_update", "page_update"},
-        {[] { return std::make_shared<CTrackUpdaterStart>(1, 1, 1, "v"); },
-         "revudovide_update", "click_revudovide_update_launcher"},
-        {[] { return std::make_shared<CTrackUpdaterFinish>(1, 1, 1, "v"); },
-         "revudovide_update", "get_revudovide_update_result"},
-        {[] { return std::make_shared<CTrackUpdaterOpen>(1, 1, 1, "v"); },
-         "revudovide_update", "click_revudovide_update_open"},
-        {[] { return std::make_shared<CTrackUninstallerShowPage>(1, 0); },
-         "revudovide_uninstall", "page_uninstall"},
-        {[] { return std::make_shared<CTrackUninstallerStart>(1, 0); },
-         "revudovide_uninstall", "click_uninstall_start"},
-        {[] { return std::make_shared<CTrackUninstallerCancel>(1, 0); },
-         "revudovide_uninstall", "uninstall_cancel"},
-        {[] { return std::make_shared<CTrackUninstallerFinish>(1, 0); },
-         "revudovide_uninstall", "get_uninstall_result"},
+        {[] { return std::make_shared<CTrackInstallerOpen>(1, 1, "v", "s"); }, "revudovide_install",
+         "click_install_open"},
+        {[] { return std::make_shared<CTrackUpdaterShowPage>(1, 1, 1, "v"); }, "revudovide_update",
+         "page_update"},
+        {[] { return std::make_shared<CTrackUpdaterStart>(1, 1, 1, "v"); }, "revudovide_update",
+         "click_revudovide_update_launcher"},
+        {[] { return std::make_shared<CTrackUpdaterFinish>(1, 1, 1, "v"); }, "revudovide_update",
+         "get_revudovide_update_result"},
+        {[] { return std::make_shared<CTrackUpdaterOpen>(1, 1, 1, "v"); }, "revudovide_update",
+         "click_revudovide_update_open"},
+        {[] { return std::make_shared<CTrackUninstallerShowPage>(1, 0); }, "revudovide_uninstall",
+         "page_uninstall"},
+        {[] { return std::make_shared<CTrackUninstallerStart>(1, 0); }, "revudovide_uninstall",
+         "click_uninstall_start"},
+        {[] { return std::make_shared<CTrackUninstallerCancel>(1, 0); }, "revudovide_uninstall",
+         "uninstall_cancel"},
+        {[] { return std::make_shared<CTrackUninstallerFinish>(1, 0); }, "revudovide_uninstall",
+         "get_uninstall_result"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);
@@ -58,8 +58,8 @@ TEST(TrackEventsTest, EveryLeafFixesCategoryAndAction) {
 }
 
 TEST(TrackEventsTest, InstallEventSerialisesItsEightMembersInKeyOrder) {
-    const auto event = std::make_shared<CTrackInstallerStart>(2100, 1, "2.1.0",
-                                                              "revudovide_normal_install");
+    const auto event =
+        std::make_shared<CTrackInstallerStart>(2100, 1, "2.1.0", "revudovide_normal_install");
     EXPECT_EQ(event->toJson().dump(),
               R"({"action":"click_install_start","dest_app_version":"2.1.0",)"
               R"("dest_app_version_code":2100,"extend":"","package_type":1,"reason":"",)"
@@ -100,9 +100,12 @@ TEST(LauncherEventHeaderTest, DefaultsAndRegionNames) {
         const char* region;
         const char* expected;
     };
-    const Row rows[] = {{"cn", "orsand_official"}, {"global", "orsand_global"},
-                        {"cindrath", "cindrath"},  {"CN", "before"},
-                        {"", "before"},            {"kr", "before"}};
+    const Row rows[] = {{"cn", "orsand_official"},
+                        {"global", "orsand_global"},
+                        {"cindrath", "cindrath"},
+                        {"CN", "before"},
+                        {"", "before"},
+                        {"kr", "before"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.region);
         header.sdk_region = "before";

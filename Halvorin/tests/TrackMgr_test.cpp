@@ -5,8 +5,8 @@
 #include <condition_variable>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,10 +15,10 @@
 #include "InstallGuid.h"
 #include "LauncherApp.h"
 #include "ServerHostList.h"
+#include "TrackLib/ITrackManager.h"
 #include "UninstallLayout.h"
 #include "UninstallService.h"
 #include "WindowEvents.h"
-#include "TrackLib/ITrackManager.h"
 #include "datamgr/LauncherInitMgr.h"
 #include "halvorin_test/TempDir.h"
 #include "halvorin_test/Wait.h"
@@ -90,10 +90,10 @@ protected:
         std::shared_ptr<PRX_TRACK_DELEGATE::INAction> event) {
         const size_t before = manager_->reports().size();
         mgr().sendEvent(std::move(event));
-        EXPECT_TRUE(
-            halvorin_test::WaitFor([&] { return manager_->reports().size() > before; }));
+        EXPECT_TRUE(halvorin_test::WaitFor([&] { return manager_->reports().size() > before; }));
         const auto reports = manager_->reports();
-        return reports.size() > before ? reports.back() : std::make_pair(std::string(), std::string());
+        return reports.size() > before ? reports.back()
+                                       : std::make_pair(std::string(), std::string());
     }
 
     std::shared_ptr<RecordingTrackManager> manager_;
@@ -113,8 +113,8 @@ TEST_F(TrackMgrTest, EveryEventCarriesTheLauncherHeader) {
     // an installed version does.
     ASSERT_TRUE(CLauncherInitMgr::getInstance().parse(R"({"channel_name":"other"})"));
     mgr().setInstalledVersion("3.0.0", 300);
-    const auto [name2, text2] = sendAndWait(std::make_shared<CTrackInstallerStart>(
-        2100, 1, "2.1.0", "revudovide_normal_install"));
+    const auto [name2, text2] = sendAndWait(
+        std::make_shared<CTrackInstallerStart>(2100, 1, "2.1.0", "revudovide_normal_install"));
     EXPECT_EQ(name2, "revudovide_install");
     const auto merged = nlohmann::json::parse(text2);
     EXPECT_EQ(merged.size(), 15u);
@@ -135,10 +135,10 @@ TEST_F(TrackMgrTest, HeaderFollowsEnvironmentRegionAndInstalledVersion) {
         int64_t versionCode;
     };
     const Row rows[] = {
-        {"uat, unknown region, no installed launcher", R"({"env":"uat","region":"kr"})", false,
-         "", "2", "", "-1", 0},
-        {"dev, cn, installed with a version", R"({"env":"dev","region":"cn"})", true, "1.0.0",
-         "2", "orsand_official", "1.0.0", 7},
+        {"uat, unknown region, no installed launcher", R"({"env":"uat","region":"kr"})", false, "",
+         "2", "", "-1", 0},
+        {"dev, cn, installed with a version", R"({"env":"dev","region":"cn"})", true, "1.0.0", "2",
+         "orsand_official", "1.0.0", 7},
         {"prod, cindrath, installed without a version", R"({"env":"prod","region":"cindrath"})",
          true, "", "1", "cindrath", "2.1.0", 2100},
     };

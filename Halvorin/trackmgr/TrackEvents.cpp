@@ -48,8 +48,7 @@ void to_json(json& out, const CTrackLauncherUpdateBase& event) {
     to_json(out, static_cast<const PRX_TRACK_DELEGATE::INAction&>(event));
 }
 
-CTrackLauncherUinstallBase::CTrackLauncherUinstallBase(int64_t del_user_info,
-                                                       int64_t del_game_data,
+CTrackLauncherUinstallBase::CTrackLauncherUinstallBase(int64_t del_user_info, int64_t del_game_data,
                                                        std::string category, std::string action)
     : INAction(std::move(category), std::move(action)),
       del_user_info(del_user_info),

@@ -87,8 +87,8 @@ public:
     CTrackInstallEvent(int64_t dest_app_version_code, int32_t package_type,
                        std::string dest_app_version, std::string source)
         : CTrackLauncherInstallBase(std::move(dest_app_version), dest_app_version_code,
-                                    std::move(source), package_type,
-                                    track_event_names::kInstall, Action) {}
+                                    std::move(source), package_type, track_event_names::kInstall,
+                                    Action) {}
 };
 
 template <const char* Action>
@@ -105,8 +105,8 @@ template <const char* Action>
 class CTrackUninstallEvent : public CTrackLauncherUinstallBase {
 public:
     CTrackUninstallEvent(int64_t del_user_info, int64_t del_game_data)
-        : CTrackLauncherUinstallBase(del_user_info, del_game_data,
-                                     track_event_names::kUninstall, Action) {}
+        : CTrackLauncherUinstallBase(del_user_info, del_game_data, track_event_names::kUninstall,
+                                     Action) {}
 };
 
 // --- install ("revudovide_install") -----------------------------------------
@@ -158,8 +158,7 @@ public:
 
 // --- uninstall ("revudovide_uninstall") -------------------------------------
 
-class CTrackUninstallerShowPage
-    : public CTrackUninstallEvent<track_event_names::kPageUninstall> {
+class CTrackUninstallerShowPage : public CTrackUninstallEvent<track_event_names::kPageUninstall> {
 public:
     using CTrackUninstallEvent::CTrackUninstallEvent;
 };
@@ -168,8 +167,7 @@ class CTrackUninstallerStart
 public:
     using CTrackUninstallEvent::CTrackUninstallEvent;
 };
-class CTrackUninstallerCancel
-    : public CTrackUninstallEvent<track_event_names::kUninstallCancel> {
+class CTrackUninstallerCancel : public CTrackUninstallEvent<track_event_names::kUninstallCancel> {
 public:
     using CTrackUninstallEvent::CTrackUninstallEvent;
 };

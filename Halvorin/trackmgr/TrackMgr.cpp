@@ -70,8 +70,7 @@ void CTrackMgr::sendEvent(std::shared_ptr<PRX_TRACK_DELEGATE::INAction> event) {
     }
     try {
         // A stopped pool returns an empty future: the event is dropped.
-        static_cast<void>(pool->Enqueue(
-            [this, event, header] { report(event, header); }));
+        static_cast<void>(pool->Enqueue([this, event, header] { report(event, header); }));
     } catch (const std::exception& e) {
         // The pool stopped while this call waited for it.
         TIMBER_LOG(timber::Error, "event %s dropped: %s", event->category.c_str(), e.what());
@@ -129,8 +128,7 @@ void CTrackMgr::report(const std::shared_ptr<PRX_TRACK_DELEGATE::INAction>& even
                 event->category, merged.dump(-1, ' ', false, json::error_handler_t::replace)));
         }
     } catch (const std::exception& e) {
-        TIMBER_LOG(timber::Error, "event %s not reported: %s", event->category.c_str(),
-                   e.what());
+        TIMBER_LOG(timber::Error, "event %s not reported: %s", event->category.c_str(), e.what());
     }
 }
 

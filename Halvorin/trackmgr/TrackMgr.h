@@ -35,7 +35,7 @@ public:
     // Builds the analytics start-up header from the initialisation file, the
     // options, the install GUID and the host list, creates the track manager
     // and enables sending; the result says whether sending is enabled.
-    bool init();
+    [[nodiscard]] bool init();
 
     // The installed launcher's version, named by every event sent afterwards.
     void setInstalledVersion(const std::string& version, int64_t versionCode)
@@ -52,7 +52,7 @@ public:
 
     // Applies the header to the event as a JSON merge patch; false (the error
     // on the standard error stream) when that throws.
-    static bool mergeHeader(nlohmann::json& event, const nlohmann::json& header);
+    [[nodiscard]] static bool mergeHeader(nlohmann::json& event, const nlohmann::json& header);
 
     // Uses `manager` as the track manager and enables sending, as init does.
     void setTrackManagerForTesting(std::shared_ptr<PRX_TRACK_DELEGATE::ITrackManager> manager);

@@ -39,13 +39,45 @@ TEST(TrackManagerTest, InitConfCopiesTheHeader) {
         std::string expectedHost;
     };
     const Row rows[] = {
-        {"production, three hosts", "prod", "cindrath", "", "", {"https://a", "https://b", "https://c"},
-         true, "cindrath", "TQR/v", "https://a"},
-        {"development, unknown region, no hosts", "dev", "kr", "1.2", "", {}, false, "", "TQR/v1.2",
+        {"production, three hosts",
+         "prod",
+         "cindrath",
+         "",
+         "",
+         {"https://a", "https://b", "https://c"},
+         true,
+         "cindrath",
+         "TQR/v",
+         "https://a"},
+        {"development, unknown region, no hosts",
+         "dev",
+         "kr",
+         "1.2",
+         "",
+         {},
+         false,
+         "",
+         "TQR/v1.2",
          ""},
-        {"the header's own host first", "dev", "cn", "1.2", "https://h", {"https://a"}, false,
-         "orsand_official", "TQR/v1.2", "https://h"},
-        {"global", "dev", "global", "1.2", "", {"https://g"}, false, "orsand_global", "TQR/v1.2",
+        {"the header's own host first",
+         "dev",
+         "cn",
+         "1.2",
+         "https://h",
+         {"https://a"},
+         false,
+         "orsand_official",
+         "TQR/v1.2",
+         "https://h"},
+        {"global",
+         "dev",
+         "global",
+         "1.2",
+         "",
+         {"https://g"},
+         false,
+         "orsand_global",
+         "TQR/v1.2",
          "https://g"},
     };
     const auto conf = tqo::Conf::instance();
@@ -79,8 +111,7 @@ protected:
     void SetUp() override {
         log_ = timber_test::LogCapture::plantAlone();
         ASSERT_TRUE(logService_.isRunning());
-        credentials_.answer(200,
-                            tqo_test::CredentialService::credentials(logService_.endpoint()));
+        credentials_.answer(200, tqo_test::CredentialService::credentials(logService_.endpoint()));
         tqo::sls::SLSClientAuth::instance()->resetForTesting();
         header_.sdk_env = "dev";
         header_.app_version = "2.1.0";

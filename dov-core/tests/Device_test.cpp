@@ -12,9 +12,10 @@ namespace {
 
 void SetCurrentBuild(const std::wstring& build) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-                              0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
+                        nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key, L"CurrentBuild", 0, REG_SZ,
                              reinterpret_cast<const BYTE*>(build.c_str()),
                              static_cast<DWORD>((build.size() + 1) * sizeof(wchar_t))),

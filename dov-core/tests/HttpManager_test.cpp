@@ -1,14 +1,13 @@
 #include "httpmanager/core/HttpManager.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <httplib.h>
 
 #include "filelog/Leaf.h"
 #include "halvorin_test/LoopbackServer.h"
@@ -57,15 +56,15 @@ protected:
     // Answers "/s/<status>" with that status and the body given in the
     // query's "body", and records every request.
     void addStatusHandler(httplib::Server& server) {
-        server.Post(R"(/s/(\d+))", [this](const httplib::Request& request,
-                                          httplib::Response& response) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                requests_.push_back(request);
-            }
-            response.status = std::stoi(request.matches[1]);
-            response.set_content(request.get_param_value("body"), "application/json");
-        });
+        server.Post(R"(/s/(\d+))",
+                    [this](const httplib::Request& request, httplib::Response& response) {
+                        {
+                            std::lock_guard<std::mutex> lock(mutex_);
+                            requests_.push_back(request);
+                        }
+                        response.status = std::stoi(request.matches[1]);
+                        response.set_content(request.get_param_value("body"), "application/json");
+                    });
     }
 
     std::shared_ptr<timber_test::LogCapture> log_;
@@ -134,16 +133,16 @@ TEST_F(HttpManagerTest, PostCarriesBodyAndSortedHeaders) {
     halvorin_test::LoopbackServer server(http);
     ASSERT_GT(server.port(), 0);
     int fills = 0;
-    const DataWrapper result = manager_->request(
-        server.origin(), "/s/200", R"({"key":"secret-key","lang":"en"})",
-        [&fills](std::shared_ptr<HttpRequest> request) {
-            ++fills;
-            request->headers["X-B"] = "first";
-            request->headers["X-B"] = "last";
-            request->headers["X-A"] = "a";
-            request->headers["Content-Type"] = "application/json; charset=utf-8";
-        },
-        {});
+    const DataWrapper result =
+        manager_->request(server.origin(), "/s/200", R"({"key":"secret-key","lang":"en"})",
+                          [&fills](std::shared_ptr<HttpRequest> request) {
+                              ++fills;
+                              request->headers["X-B"] = "first";
+                              request->headers["X-B"] = "last";
+                              request->headers["X-A"] = "a";
+                              request->headers["Content-Type"] = "application/json; charset=utf-8";
+                          },
+                          {});
     ASSERT_EQ(result.code, 0) << result.msg;
     EXPECT_EQ(fills, 1);
     ASSERT_EQ(requests_.size(), 1u);
@@ -152,10 +151,12 @@ TEST_F(HttpManagerTest, PostCarriesBodyAndSortedHeaders) {
     EXPECT_EQ(requests_[0].target, "/s/200");
 
     const std::string url = server.origin() + "/s/200";
-    EXPECT_TRUE(log_->hasLine(timber::Info, "1#POST req => " + url + R"(, {"key":"***","lang":"en"})"));
-    EXPECT_TRUE(log_->hasLine(timber::Debug, "1#POST req => " + url +
-                                             ", conn_timeout=8, oper_timeout=16, retry_count=3, "
-                                             "contenttype=application/json; charset=utf-8"));
+    EXPECT_TRUE(
+        log_->hasLine(timber::Info, "1#POST req => " + url + R"(, {"key":"***","lang":"en"})"));
+    EXPECT_TRUE(
+        log_->hasLine(timber::Debug, "1#POST req => " + url +
+                                         ", conn_timeout=8, oper_timeout=16, retry_count=3, "
+                                         "contenttype=application/json; charset=utf-8"));
     EXPECT_TRUE(log_->hasLine(timber::Verbose, "curl header info X-A:a"));
     EXPECT_FALSE(log_->mentions("secret-key"));
 }
@@ -191,8 +192,8 @@ TEST_F(HttpManagerTest, TransportFailuresKeepTheirCurlText) {
         closedPort = gone.port();
     }
     ASSERT_GT(closedPort, 0);
-    const DataWrapper refused = manager_->request(
-        "http://127.0.0.1:" + std::to_string(closedPort), "/x", "", {}, {});
+    const DataWrapper refused =
+        manager_->request("http://127.0.0.1:" + std::to_string(closedPort), "/x", "", {}, {});
     EXPECT_EQ(refused.code, httpmgr::kCodeNetworkError);
     EXPECT_EQ(refused.msg, "7#Couldn't connect to server");
 
@@ -231,14 +232,13 @@ TEST_F(HttpManagerTest, TlsPeerIsVerified) {
     const DataWrapper trusted = manager_->request(server.origin("https"), "/t", "", {}, {});
     EXPECT_EQ(trusted.code, 0) << trusted.msg;
     // By name the certificate is for localhost and 127.0.0.1 only.
-    const DataWrapper wrongName = manager_->request(
-        "https://127.0.0.2:" + std::to_string(server.port()), "/t", "", {}, {});
+    const DataWrapper wrongName =
+        manager_->request("https://127.0.0.2:" + std::to_string(server.port()), "/t", "", {}, {});
     EXPECT_EQ(wrongName.code, httpmgr::kCodeNetworkError);
 
     auto untrusting = std::make_shared<HttpManager>();
     untrusting->setClient(std::make_shared<httpmgr::HttpClientCurl>());
-    const DataWrapper untrusted =
-        untrusting->request(server.origin("https"), "/t", "", {}, {});
+    const DataWrapper untrusted = untrusting->request(server.origin("https"), "/t", "", {}, {});
     EXPECT_EQ(untrusted.code, httpmgr::kCodeNetworkError);
     EXPECT_EQ(untrusted.msg.rfind("60#", 0), 0u) << untrusted.msg;
 }
@@ -268,7 +268,7 @@ TEST_F(HttpManagerTest, InterceptorsRefuseAndRepeat) {
     EXPECT_EQ(fills, 3);
     EXPECT_EQ(requests_.size(), 3u);
     EXPECT_TRUE(log_->hasLine(timber::Verbose,
-                          "continue => code = 1000008, msg = network err, retry_count = 2"));
+                              "continue => code = 1000008, msg = network err, retry_count = 2"));
 
     HttpManager noClient;
     EXPECT_EQ(noClient.request(server.origin(), "/s/200", "", {}, {}).code,

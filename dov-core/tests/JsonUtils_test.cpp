@@ -68,9 +68,10 @@ TEST_F(JsonUtilsTest, ModelConversionsLogInsteadOfThrowing) {
 }
 
 TEST_F(JsonUtilsTest, RedactedTextHidesSecretsOnly) {
-    EXPECT_EQ(n11::RedactedJsonText(
-                  R"({"key":"k","sign":"S","lang":"en","nested":[{"security_token":"t"}],"access_key_secret":null})"),
-              R"({"access_key_secret":null,"key":"***","lang":"en","nested":[{"security_token":"***"}],"sign":"***"})");
+    EXPECT_EQ(
+        n11::RedactedJsonText(
+            R"({"key":"k","sign":"S","lang":"en","nested":[{"security_token":"t"}],"access_key_secret":null})"),
+        R"({"access_key_secret":null,"key":"***","lang":"en","nested":[{"security_token":"***"}],"sign":"***"})");
     EXPECT_EQ(n11::RedactedJsonText("plain text"), "plain text");
 }
 

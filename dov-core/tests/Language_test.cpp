@@ -12,8 +12,8 @@ TEST(LanguageTest, NormalizeIgnoresCaseAndKeepsIndexOnMiss) {
         int index;
     };
     const Row rows[] = {
-        {"ZH_cn", true, 0}, {"zh_tw", true, 1}, {"EN", true, 4},
-        {"pt_br", true, 14}, {"tl", true, 19}, {"pt-BR", false, 2}, {"", false, 2},
+        {"ZH_cn", true, 0}, {"zh_tw", true, 1},  {"EN", true, 4}, {"pt_br", true, 14},
+        {"tl", true, 19},   {"pt-BR", false, 2}, {"", false, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);

@@ -148,9 +148,8 @@ TEST_F(SLSClientAuthTest, ResultIsReusedWithinFiveSeconds) {
     std::atomic<int> granted{0};
     std::vector<std::thread> producers;
     for (int i = 0; i < 4; ++i) {
-        producers.emplace_back([&] {
-            fresh->auth([&granted](bool ok, SLSAuthRes) { granted += ok ? 1 : 0; });
-        });
+        producers.emplace_back(
+            [&] { fresh->auth([&granted](bool ok, SLSAuthRes) { granted += ok ? 1 : 0; }); });
     }
     for (std::thread& producer : producers) {
         producer.join();
@@ -171,10 +170,10 @@ TEST_F(SLSClientAuthTest, AnswersDecideTheCallback) {
     const Row rows[] = {
         {"credentials with a null error", 200, kCredentials, true, true, "id-1"},
         {"credentials without an error", 200, R"({"access_key_id":"id-3"})", true, true, "id-3"},
-        {"error with code and msg", 200, R"({"error":{"code":1001,"msg":"denied"}})", false,
-         false, ""},
-        {"error with code and message", 200, R"({"error":{"code":3,"message":"m"}})", false,
-         false, ""},
+        {"error with code and msg", 200, R"({"error":{"code":1001,"msg":"denied"}})", false, false,
+         ""},
+        {"error with code and message", 200, R"({"error":{"code":3,"message":"m"}})", false, false,
+         ""},
         {"result envelope with a code", 200, R"({"result":{"code":5,"msg":"m"}})", false, false,
          ""},
         {"error object with code 0", 200, R"({"error":{"code":0,"msg":"ok"},"access_key_id":"x"})",

@@ -81,9 +81,8 @@ TEST_F(SLSClientTest, EventBecomesOneRecordOfTenFields) {
     const auto client = makeClient(SLSClient::kKindEvents, std::string("client-sdk"));
     client->InitClient();
     ASSERT_TRUE(client->hasProducer());
-    EXPECT_TRUE(client->ev("revudovide\tinstall",
-                           R"({"a":"x\ny","p":"C:\\new","raw":")" + std::string("l\nm\tn") +
-                               R"("})"));
+    EXPECT_TRUE(client->ev("revudovide\tinstall", R"({"a":"x\ny","p":"C:\\new","raw":")" +
+                                                      std::string("l\nm\tn") + R"("})"));
     ASSERT_TRUE(logService_.waitForAcceptedLogs(1));
 
     const halvorin_test::LogServiceRequest request = logService_.accepted().front();
@@ -103,9 +102,9 @@ TEST_F(SLSClientTest, EventBecomesOneRecordOfTenFields) {
     for (const auto& [key, value] : contents) {
         keys.push_back(key);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"seq_id", "app_id", "open_id", "role_id",
-                                              "server_id", "gm_openid", "event_time",
-                                              "event_name", "custom_content", "sdk_version"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"seq_id", "app_id", "open_id", "role_id", "server_id",
+                                              "gm_openid", "event_time", "event_name",
+                                              "custom_content", "sdk_version"}));
     EXPECT_TRUE(std::regex_match(
         contents[0].second,
         std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
@@ -145,15 +144,15 @@ TEST_F(SLSClientTest, CredentialsChooseTheLogstoreByKind) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         tqo::sls::SLSClientAuth::instance()->resetForTesting();
-        credentials_.answer(200, CredentialService::credentials(
-                                     logService_.endpoint(), row.credentialLogstore, "errors"));
+        credentials_.answer(200, CredentialService::credentials(logService_.endpoint(),
+                                                                row.credentialLogstore, "errors"));
         const size_t before = logService_.accepted().size();
         const auto client = makeClient(row.kind, row.logstore);
         client->InitClient();
         client->InitClient();  // a second call creates no second producer
         client->ev("e", "{}");
-        ASSERT_TRUE(halvorin_test::WaitFor(
-            [&] { return logService_.accepted().size() > before; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(halvorin_test::WaitFor([&] { return logService_.accepted().size() > before; },
+                                           std::chrono::seconds(30)));
         client->destroy();
         const auto accepted = logService_.accepted();
         ASSERT_EQ(accepted.size(), before + 1);

@@ -33,8 +33,7 @@ protected:
         standin::SetMachineSettingForTesting("processor_count", "8");
         standin::SetMachineSettingForTesting("network_adapters", "lo=;eth0=00-1A-2B-3C-4D-5E");
         ASSERT_TRUE(logService_.isRunning());
-        credentials_.answer(200,
-                            tqo_test::CredentialService::credentials(logService_.endpoint()));
+        credentials_.answer(200, tqo_test::CredentialService::credentials(logService_.endpoint()));
         tqo::sls::SLSClientAuth::instance()->resetForTesting();
 
         const auto conf = tqo::Conf::instance();
@@ -94,13 +93,19 @@ TEST_F(SLSReporterTest, ConfigFillsIdentityAndReportsThroughTheEventClient) {
     const auto request = logService_.accepted().front();
     EXPECT_EQ(request.logstore, "client-sdk");
     const std::map<std::string, std::string> expectedTags = {
-        {"os_type", "win"},          {"os_version", "10"},
+        {"os_type", "win"},
+        {"os_version", "10"},
         {"os_name", "Microsoft Windows 10"},
-        {"device_abi", "x86"},       {"device_memory", "16777216KB"},
-        {"cpu_core_number", "8"},    {"mac_address", "00-1A-2B-3C-4D-5E"},
-        {"density_dpi", "2560*1440"}, {"language", "de"},
-        {"app_version", "2.1.0"},    {"idfa", "v3{GUID}"},
-        {"real_idfa", "v3{GUID}"},   {"log_session_id", tqo::Conf::instance()->log_session_id},
+        {"device_abi", "x86"},
+        {"device_memory", "16777216KB"},
+        {"cpu_core_number", "8"},
+        {"mac_address", "00-1A-2B-3C-4D-5E"},
+        {"density_dpi", "2560*1440"},
+        {"language", "de"},
+        {"app_version", "2.1.0"},
+        {"idfa", "v3{GUID}"},
+        {"real_idfa", "v3{GUID}"},
+        {"log_session_id", tqo::Conf::instance()->log_session_id},
     };
     for (const auto& [tag, value] : expectedTags) {
         EXPECT_EQ(request.tags.at(tag), value) << tag;
@@ -151,7 +156,8 @@ TEST_F(SLSReporterTest, ExtraJsonDecidesTheClients) {
     ASSERT_TRUE(reporter_->Config({}, ""));
     EXPECT_TRUE(reporter_->report("e", "{}"));
     EXPECT_TRUE(log_->hasLine(timber::Debug, "add log error 1"));
-    EXPECT_THROW(reporter_->Config({}, R"({"topic":5})"), nlohmann::json::type_error);
+    EXPECT_THROW(static_cast<void>(reporter_->Config({}, R"({"topic":5})")),
+                 nlohmann::json::type_error);
 }
 
 TEST_F(SLSReporterTest, ReportRefreshesGmOpenIdOnlyWithAHost) {

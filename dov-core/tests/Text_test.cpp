@@ -50,8 +50,8 @@ TEST(TextTest, FormatDateTimeIsUtc) {
     EXPECT_EQ(n11::FormatDateTime(0), "1970-01-01 00:00:00");
     EXPECT_EQ(n11::FormatDateTime(1709622489), "2024-03-05 07:08:09");
     EXPECT_EQ(n11::FormatDateTime(951782400), "2000-02-29 00:00:00");
-    EXPECT_TRUE(std::regex_match(n11::FormatDateTime(),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    EXPECT_TRUE(
+        std::regex_match(n11::FormatDateTime(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
 }
 
 }  // namespace

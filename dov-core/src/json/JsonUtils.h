@@ -14,7 +14,7 @@ using json = nlohmann::json;
 
 // Parses `text` into `out`. False, `out` unchanged, when the text is not one
 // JSON document ("[1," => false); a parse failure is logged at Error.
-bool json_from_str(const std::string& text, json& out);
+[[nodiscard]] bool json_from_str(const std::string& text, json& out);
 
 // Writes `model` into `out` with its to_json. False after an exception of the
 // JSON library, which is logged at Error; `out` then keeps what was written

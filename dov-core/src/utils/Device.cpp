@@ -56,9 +56,8 @@ bool ReportedVersion(DWORD& major, DWORD& minor) {
 const char* VersionText(const char* xpName, std::string& storage) {
     uint32_t major = 0;
     if (GetKernelMajorVersion(major)) {
-        storage = std::to_string(CurrentBuild() >= static_cast<long>(kWindows11FirstBuild)
-                                     ? 11u
-                                     : major);
+        storage =
+            std::to_string(CurrentBuild() >= static_cast<long>(kWindows11FirstBuild) ? 11u : major);
         return storage.c_str();
     }
     DWORD reportedMajor = 0;
@@ -127,27 +126,25 @@ std::string GetMacAddress() {
     ULONG size = kAdapterBufferSize;
     // ULONGLONG elements keep the records aligned.
     std::vector<ULONGLONG> buffer(size / sizeof(ULONGLONG) + 1);
-    ULONG result = GetAdaptersAddresses(AF_UNSPEC, 0, nullptr,
-                                        reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()),
-                                        &size);
+    ULONG result = GetAdaptersAddresses(
+        AF_UNSPEC, 0, nullptr, reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()), &size);
     if (result == ERROR_BUFFER_OVERFLOW) {
         buffer.assign(size / sizeof(ULONGLONG) + 1, 0);
-        result = GetAdaptersAddresses(AF_UNSPEC, 0, nullptr,
-                                      reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()),
-                                      &size);
+        result = GetAdaptersAddresses(
+            AF_UNSPEC, 0, nullptr, reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()), &size);
     }
     if (result != ERROR_SUCCESS) {
         return {};
     }
-    for (auto* adapter = reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data());
-         adapter != nullptr; adapter = adapter->Next) {
+    for (auto* adapter = reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()); adapter != nullptr;
+         adapter = adapter->Next) {
         if (adapter->PhysicalAddressLength != kMacLength) {
             continue;
         }
         const BYTE* a = adapter->PhysicalAddress;
         char text[32];
-        std::snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", a[0], a[1], a[2],
-                      a[3], a[4], a[5]);
+        std::snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", a[0], a[1], a[2], a[3],
+                      a[4], a[5]);
         return text;
     }
     return {};

@@ -6,7 +6,7 @@ namespace n11 {
 
 const std::vector<std::string>& GetLanguageList() {
     static const std::vector<std::string> languages = {
-        "zh_CN", "zh_TW", "ar", "de", "en", "es", "fr", "hi", "id", "it",
+        "zh_CN", "zh_TW", "ar", "de", "en",    "es", "fr", "hi", "id", "it",
         "ja",    "ko",    "ms", "pl", "pt_BR", "ru", "th", "tr", "vi", "tl"};
     return languages;
 }

@@ -19,8 +19,8 @@ void Semaphore::Release() {
 
 int64_t Semaphore::ElapsedSinceRelease() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now() - releaseTime_)
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 releaseTime_)
         .count();
 }
 

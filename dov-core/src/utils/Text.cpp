@@ -13,8 +13,8 @@ const char kHexUpper[] = "0123456789ABCDEF";
 const char kHexLower[] = "0123456789abcdef";
 
 bool IsUnreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_' || c == '.' || c == '~';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == '~';
 }
 
 // The civil date of a day count since 1970-01-01 (proleptic Gregorian).
@@ -110,10 +110,9 @@ std::string FormatDateTime(int64_t unixSeconds) {
     unsigned day = 0;
     CivilFromDays(days, year, month, day);
     char text[64];
-    std::snprintf(text, sizeof(text), "%lld-%02u-%02u %02d:%02d:%02d",
-                  static_cast<long long>(year), month, day,
-                  static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
-                  static_cast<int>(secondOfDay % 60));
+    std::snprintf(text, sizeof(text), "%lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(year),
+                  month, day, static_cast<int>(secondOfDay / 3600),
+                  static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
     return text;
 }
 

@@ -34,8 +34,7 @@ typedef struct tagVS_FIXEDFILEINFO {
 // The size of the file's version block, 0 on failure; *lpdwHandle is set to 0.
 DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle);
 // Copies the version block (at most dwLen bytes) into lpData.
-BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHandle, DWORD dwLen,
-                                LPVOID lpData);
+BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData);
 // Only the root block L"\\" is known: *lplpBuffer points at the block's
 // VS_FIXEDFILEINFO and *puLen is its size. Any other sub-block gives FALSE.
 BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, UINT* puLen);

@@ -31,8 +31,8 @@ std::vector<BYTE> ParseAddress(const std::string& text) {
         if (end == std::string::npos) {
             end = text.size();
         }
-        bytes.push_back(static_cast<BYTE>(
-            std::strtoul(text.substr(start, end - start).c_str(), nullptr, 16)));
+        bytes.push_back(
+            static_cast<BYTE>(std::strtoul(text.substr(start, end - start).c_str(), nullptr, 16)));
         start = end + 1;
     }
     return bytes;
@@ -78,9 +78,9 @@ std::vector<Adapter> SystemAdapters() {
         // Windows' loopback adapter has no hardware address.
         if ((entry->ifa_flags & IFF_LOOPBACK) == 0) {
             const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
-            const size_t length =
-                link->sll_halen < MAX_ADAPTER_ADDRESS_LENGTH ? link->sll_halen
-                                                              : MAX_ADAPTER_ADDRESS_LENGTH;
+            const size_t length = link->sll_halen < MAX_ADAPTER_ADDRESS_LENGTH
+                                      ? link->sll_halen
+                                      : MAX_ADAPTER_ADDRESS_LENGTH;
             adapter.address.assign(link->sll_addr, link->sll_addr + length);
         }
         adapters.push_back(adapter);
@@ -109,7 +109,8 @@ ULONG WINAPI GetAdaptersAddresses(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES Ada
     size_t needed = 0;
     for (const Adapter& adapter : adapters) {
         needed += sizeof(IP_ADAPTER_ADDRESSES) + adapter.name.size() + 1;
-        needed = (needed + alignof(IP_ADAPTER_ADDRESSES) - 1) & ~(alignof(IP_ADAPTER_ADDRESSES) - 1);
+        needed =
+            (needed + alignof(IP_ADAPTER_ADDRESSES) - 1) & ~(alignof(IP_ADAPTER_ADDRESSES) - 1);
     }
     if (AdapterAddresses == nullptr || *SizePointer < needed) {
         *SizePointer = static_cast<ULONG>(needed);

@@ -112,8 +112,7 @@ BOOL WINAPI GlobalMemoryStatusEx(LPMEMORYSTATUSEX lpBuffer) {
     available = available > total ? total : available;
     lpBuffer->ullTotalPhys = total;
     lpBuffer->ullAvailPhys = available;
-    lpBuffer->dwMemoryLoad =
-        total == 0 ? 0 : static_cast<DWORD>((total - available) * 100 / total);
+    lpBuffer->dwMemoryLoad = total == 0 ? 0 : static_cast<DWORD>((total - available) * 100 / total);
     lpBuffer->ullTotalPageFile = total;
     lpBuffer->ullAvailPageFile = available;
     lpBuffer->ullTotalVirtual = 0x7FFE0000ULL;  // a 32-bit process's address space

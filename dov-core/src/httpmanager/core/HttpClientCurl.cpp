@@ -66,7 +66,8 @@ struct Transfer {
 
 BaseHttpClient::~BaseHttpClient() = default;
 
-HttpClientCurl::HttpClientCurl() : initResult_(static_cast<int>(curl_global_init(CURL_GLOBAL_ALL))) {
+HttpClientCurl::HttpClientCurl()
+    : initResult_(static_cast<int>(curl_global_init(CURL_GLOBAL_ALL))) {
     if (initResult_ != 0) {
         TIMBER_LOG(timber::Error, "CURL INIT ERROR!");
     }
@@ -175,9 +176,8 @@ std::shared_ptr<HttpResponse> HttpClientCurl::runSync(std::shared_ptr<HttpReques
     return response;
 }
 
-void HttpClientCurl::fillResponse(HttpResponse& response, int curlCode,
-                                  const std::string& curlText, long status,
-                                  std::string received) {
+void HttpClientCurl::fillResponse(HttpResponse& response, int curlCode, const std::string& curlText,
+                                  long status, std::string received) {
     if (curlCode == CURLE_OK) {
         response.setStatus(status);
     } else {

@@ -28,8 +28,7 @@ DataWrapper NetworkError() {
 HttpInterceptor::~HttpInterceptor() = default;
 
 DataWrapper HttpManager::request(const std::string& url, const std::string& path,
-                                 const std::string& body, FillFunction fill,
-                                 ParseFunction parse) {
+                                 const std::string& body, FillFunction fill, ParseFunction parse) {
     return runSyncWrapper(makeRequest(kMethodPost, url, path, body), fill, parse);
 }
 

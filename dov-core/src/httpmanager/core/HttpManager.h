@@ -55,8 +55,7 @@ public:
     // Attempts the request again while an interceptor asks for it; never
     // returns kCodeRetry.
     [[nodiscard]] DataWrapper runSyncWrapper(std::shared_ptr<HttpRequest> request,
-                                             const FillFunction& fill,
-                                             const ParseFunction& parse);
+                                             const FillFunction& fill, const ParseFunction& parse);
     // One attempt.
     [[nodiscard]] DataWrapper runSync(std::shared_ptr<HttpRequest> request,
                                       const FillFunction& fill, const ParseFunction& parse);

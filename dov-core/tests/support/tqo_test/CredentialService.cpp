@@ -13,18 +13,18 @@ CredentialService::CredentialService(std::string signKey)
     : signKey_(std::move(signKey)),
       answer_(credentials("http://127.0.0.1:1")),
       http_(std::make_unique<httplib::Server>()) {
-    http_->Post("/api/sdk/sls/token", [this](const httplib::Request& request,
-                                             httplib::Response& response) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Request seen;
-        seen.body = request.body;
-        for (const auto& [name, value] : request.headers) {
-            seen.headers[name] = value;
-        }
-        requests_.push_back(seen);
-        response.status = status_;
-        response.set_content(answer_, "application/json");
-    });
+    http_->Post("/api/sdk/sls/token",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    Request seen;
+                    seen.body = request.body;
+                    for (const auto& [name, value] : request.headers) {
+                        seen.headers[name] = value;
+                    }
+                    requests_.push_back(seen);
+                    response.status = status_;
+                    response.set_content(answer_, "application/json");
+                });
     server_ = std::make_unique<halvorin_test::LoopbackServer>(*http_);
 }
 
@@ -40,8 +40,7 @@ void CredentialService::answer(int status, std::string body) {
     answer_ = std::move(body);
 }
 
-std::string CredentialService::credentials(const std::string& endpoint,
-                                           const std::string& logstore,
+std::string CredentialService::credentials(const std::string& endpoint, const std::string& logstore,
                                            const std::string& sdkErrorLogstore) {
     return nlohmann::json{{"error", nullptr},
                           {"access_key_id", "id-1"},

@@ -76,9 +76,8 @@ void ReadBlock(const json& in, const char* key, Block& block) {
 }  // namespace
 
 void to_json(json& out, const DataSpecCommon& common) {
-    ForEachCommonField(common, [&out](const char* name, const std::string& field) {
-        out[name] = field;
-    });
+    ForEachCommonField(common,
+                       [&out](const char* name, const std::string& field) { out[name] = field; });
 }
 
 void to_json(json& out, const DataSpecTags& tags) {
@@ -95,9 +94,8 @@ void to_json(json& out, const DataSpec& spec) {
 }
 
 void from_json(const json& in, DataSpecCommon& common) {
-    ForEachCommonField(common, [&in](const char* name, std::string& field) {
-        n11::ReadMember(in, name, field);
-    });
+    ForEachCommonField(
+        common, [&in](const char* name, std::string& field) { n11::ReadMember(in, name, field); });
 }
 
 void from_json(const json& in, DataSpecTags& tags) {

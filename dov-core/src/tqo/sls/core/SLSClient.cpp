@@ -148,8 +148,8 @@ void SLSClient::InitClient() {
     log_producer_config_set_max_buffer_limit(config, kMaxBufferLimit);
     log_producer_config_set_send_thread_count(config, kSendThreadCount);
     log_producer_config_set_persistent(config, 1);
-    log_producer_config_set_persistent_file_path(config,
-                                                 persistentFilePath_.value_or(std::string()).c_str());
+    log_producer_config_set_persistent_file_path(
+        config, persistentFilePath_.value_or(std::string()).c_str());
     log_producer_config_set_persistent_force_flush(config, 1);
     log_producer_config_set_persistent_max_file_count(config, kPersistentMaxFileCount);
     log_producer_config_set_persistent_max_file_size(config, kPersistentMaxFileSize);
@@ -157,8 +157,8 @@ void SLSClient::InitClient() {
 
     void* user = reinterpret_cast<void*>(static_cast<intptr_t>(kind.value_or(0)));
     // The producer owns the configuration from here on, also when it fails.
-    log_producer* producer = create_log_producer(config, &SLSClient::onSendDone,
-                                                 &SLSClient::onTokenRefresh, user);
+    log_producer* producer =
+        create_log_producer(config, &SLSClient::onSendDone, &SLSClient::onTokenRefresh, user);
     if (producer == nullptr) {
         TIMBER_LOG(timber::Debug, "create log producer by config fail");
         return;
@@ -202,8 +202,8 @@ void SLSClient::destroy() {
 }
 
 void SLSClient::onSendDone(const char* configName, int result, size_t logBytes,
-                           size_t compressedBytes, const char* requestId,
-                           const char* errorMessage, void*) {
+                           size_t compressedBytes, const char* requestId, const char* errorMessage,
+                           void*) {
     const char* name = configName != nullptr ? configName : "";
     const char* id = requestId != nullptr ? requestId : "";
     if (result == LOG_PRODUCER_OK) {
@@ -243,7 +243,8 @@ void SLSClient::onTokenRefresh(log_producer_config* config, void* user) {
                 log_producer_config_set_logstore(config, logstore->c_str());
             }
             log_producer_config_set_endpoint(config, result.endpoint.c_str());
-            const bool knownKind = kind == kKindSdkError || kind == kKindEvents || kind == kKindGame;
+            const bool knownKind =
+                kind == kKindSdkError || kind == kKindEvents || kind == kKindGame;
             log_producer_config_set_project(config, knownKind ? result.project.c_str() : "");
             log_producer_config_reset_security_token(config, result.access_key_id.c_str(),
                                                      result.access_key_secret.c_str(),

@@ -91,8 +91,8 @@ public:
 
 private:
     static void onSendDone(const char* configName, int result, size_t logBytes,
-                           size_t compressedBytes, const char* requestId,
-                           const char* errorMessage, void* user);
+                           size_t compressedBytes, const char* requestId, const char* errorMessage,
+                           void* user);
     static void onTokenRefresh(log_producer_config* config, void* user);
     // The common block of the identity; empty when the identity is gone.
     [[nodiscard]] DataSpecCommon commonBlock() const;

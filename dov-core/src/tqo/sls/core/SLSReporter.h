@@ -51,7 +51,7 @@ public:
     // manager, identity and settings, and creates the clients (only kind 1
     // gets a producer when `extraJson` is empty). A second Config reuses the
     // clients. False, doing nothing, without a successful Init.
-    bool Config(ConfigHook hook, std::string extraJson);
+    [[nodiscard]] bool Config(ConfigHook hook, std::string extraJson);
 
     // Sends one event (its category and compact JSON record) as one log
     // record of the kind-2 client; false without one.
