@@ -259,6 +259,15 @@ QString CLauncherApp::getText(const QString& key) const {
     return key;
 }
 
+void CLauncherApp::setTranslatorForTesting(std::unique_ptr<QTranslator> translator) {
+    std::unique_ptr<QTranslator> previous;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        previous.reset(translator_);
+        translator_ = translator.release();
+    }
+}
+
 void CLauncherApp::registerEvent(const QString& name, int32_t address) {
     std::lock_guard<std::mutex> lock(mutex_);
     events_[name] = address;

@@ -81,6 +81,10 @@ public:
     // The translation of `key` in the context "Global"; the key itself when
     // there is no translator or no (or an empty) translation.
     QString getText(const QString& key) const;
+    // Makes `translator` the one that getText reads (null: none), as the
+    // start-up does after loading a translation, without installing it into
+    // the Qt application; the previous one is deleted.
+    void setTranslatorForTesting(std::unique_ptr<QTranslator> translator);
 
     // Registers the script function `address` (from GetFunctionAddress) under
     // the event name; a second registration of a name replaces the first.

@@ -10,7 +10,8 @@
 # that build variants of it, HALVORIN_QSS_FILE, HALVORIN_QM_FILES and
 # HALVORIN_RCC_INIT_DAT name its parts (a dependency on halvorin_rcc builds
 # them), and HALVORIN_UI_RCC_FILES (for the folders below this one) its style
-# sheet and images as <alias>=<path> entries.
+# sheet and images as <alias>=<path> entries (a collection of them depends on
+# HALVORIN_UI_RCC_DEPENDS).
 function(halvorin_add_rcc target)
     cmake_parse_arguments(ARG "NO_COMPRESS" "OUTPUT" "FILES;DEPENDS" ${ARGN})
     set(options "")
@@ -44,9 +45,10 @@ ${entries}    </qresource>
 endfunction()
 
 # The translations, compiled from their sources.
-set(HALVORIN_TRANSLATION_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/translations/en.ts
-)
+set(HALVORIN_TRANSLATION_SOURCES "")
+foreach(lang ar de en es fr hi id it ja ko ms pl pt_BR ru th tl tr vi zh_CN zh_TW)
+    list(APPEND HALVORIN_TRANSLATION_SOURCES ${CMAKE_CURRENT_LIST_DIR}/translations/${lang}.ts)
+endforeach()
 set_source_files_properties(${HALVORIN_TRANSLATION_SOURCES} PROPERTIES
     OUTPUT_LOCATION ${CMAKE_CURRENT_BINARY_DIR}/translations)
 # A fresh name: the cached HALVORIN_QM_FILES below would otherwise be appended to.
@@ -62,13 +64,16 @@ endforeach()
 foreach(image bg_uninstall.png big_logo.png logo.svg logo_text.svg logo_tag.svg)
     list(APPEND HALVORIN_UI_RCC_FILES ${image}=${CMAKE_CURRENT_LIST_DIR}/${image})
 endforeach()
+# The images that the build draws (resource/CMakeLists.txt).
+list(APPEND HALVORIN_UI_RCC_FILES ${HALVORIN_DRAWN_IMAGES})
+set(HALVORIN_UI_RCC_DEPENDS halvorin_images)
 
 set(HALVORIN_RCC_FILES ${HALVORIN_UI_RCC_FILES})
 foreach(qm IN LISTS qmFiles)
     get_filename_component(name ${qm} NAME)
     list(APPEND HALVORIN_RCC_FILES ${name}=${qm})
 endforeach()
-set(HALVORIN_RCC_DEPENDS "")
+set(HALVORIN_RCC_DEPENDS ${HALVORIN_UI_RCC_DEPENDS})
 # The enciphered initialisation file, made from resource/init.json.
 if(HALVORIN_INIT_DAT)
     list(APPEND HALVORIN_RCC_FILES init.dat=${HALVORIN_INIT_DAT})

@@ -1,5 +1,6 @@
 // Helpers of the widget tests: a widget's own painting as an image, and the
-// style sheet and images of the plug-in's collection as a registered resource.
+// style sheet and images of the plug-in's collection (or any other collection)
+// as a registered resource.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdlib>
+#include <utility>
 
 namespace halvorin_test {
 
@@ -63,25 +65,33 @@ inline ::testing::AssertionResult PixelNear(const QImage& image, int x, int y,
            << ", expected " << expected.name(QColor::HexArgb).toStdString();
 }
 
-// ":/resource/launcher.qss" and the images of the windows, registered for the
-// object's life (HALVORIN_APP_TEST_UI_RCC: the collection's style sheet and
-// images, nothing else).
-class UiResources {
+// A binary resource collection (a .rcc file), registered for the object's
+// life.
+class RegisteredCollection {
 public:
-    UiResources() : registered_(QResource::registerResource(path())) {}
-    ~UiResources() {
+    explicit RegisteredCollection(QString path)
+        : path_(std::move(path)), registered_(QResource::registerResource(path_)) {}
+    ~RegisteredCollection() {
         if (registered_) {
-            QResource::unregisterResource(path());
+            QResource::unregisterResource(path_);
         }
     }
-    UiResources(const UiResources&) = delete;
-    UiResources& operator=(const UiResources&) = delete;
+    RegisteredCollection(const RegisteredCollection&) = delete;
+    RegisteredCollection& operator=(const RegisteredCollection&) = delete;
 
     bool registered() const { return registered_; }
 
 private:
-    static QString path() { return QString::fromUtf8(HALVORIN_APP_TEST_UI_RCC); }
+    QString path_;
     bool registered_;
+};
+
+// ":/resource/launcher.qss" and the images of the windows, registered for the
+// object's life (HALVORIN_APP_TEST_UI_RCC: the collection's style sheet and
+// images, nothing else).
+class UiResources : public RegisteredCollection {
+public:
+    UiResources() : RegisteredCollection(QString::fromUtf8(HALVORIN_APP_TEST_UI_RCC)) {}
 };
 
 }  // namespace halvorin_test

@@ -251,5 +251,33 @@
         <source>UNINSTALL_UNINS</source>
         <translation>UNINSTALL</translation>
     </message>
+    <message>
+        <source>Cindrath Launcher</source>
+        <translation></translation>
+    </message>
+    <message>
+        <source>Cindrath Launcher Beta</source>
+        <translation>Cindrath Launcher Beta</translation>
+    </message>
+    <message>
+        <source>Cindrath Launcher Dev</source>
+        <translation>Cindrath Launcher Dev</translation>
+    </message>
+    <message>
+        <source>Orsand Launcher</source>
+        <translation>Orsand Launcher</translation>
+    </message>
+    <message>
+        <source>Orsand Launcher Beta</source>
+        <translation>Orsand Launcher Beta</translation>
+    </message>
+    <message>
+        <source>Orsand Launcher Dev</source>
+        <translation>Orsand Launcher Dev</translation>
+    </message>
+    <message>
+        <source>Orsand Launcher CN</source>
+        <translation>Orsand Launcher (China)</translation>
+    </message>
 </context>
 </TS>
