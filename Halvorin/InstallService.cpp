@@ -27,6 +27,8 @@
 #include "pulib/StringUtil.h"
 #include "pulib/SystemUtil.h"
 #include "pulib/ThreadPool.h"
+#include "trackmgr/TrackEvents.h"
+#include "trackmgr/TrackMgr.h"
 
 namespace {
 
@@ -37,10 +39,36 @@ const char kInstallEvent[] = "nsisInstallEvent";
 const char kLauncherProgram[] = "Launcher.exe";
 const char kRunningLauncherProgram[] = "TQR.exe";
 const char kGidFileName[] = "gid.dat";
+const char kInstallSource[] = "revudovide_normal_install";
 
 QString Text(const char* key) { return CLauncherApp::instance().getText(QString::fromLatin1(key)); }
 
 QString AppName() { return QString::fromStdString(CLauncherInitMgr::getInstance().app_name); }
+
+// The package type of the analytics events: 2 for the online run, else 1.
+int32_t PackageType(const tagOptions& options) {
+    return options.type == static_cast<int32_t>(OptionsType::Downloader) ? 2 : 1;
+}
+
+// The installer's analytics event of one step.
+template <class InstallerEvent>
+std::shared_ptr<PRX_TRACK_DELEGATE::INAction> InstallerTrackEvent() {
+    const auto options = CLauncherApp::instance().getOptions();
+    return std::make_shared<InstallerEvent>(options->versionCode, PackageType(*options),
+                                            options->version.toStdString(), kInstallSource);
+}
+
+// The analytics event of one step: the installer's in a fresh install, else
+// the updater's, which names the mode as its update source.
+template <class InstallerEvent, class UpdaterEvent>
+std::shared_ptr<PRX_TRACK_DELEGATE::INAction> FlowTrackEvent(int mode) {
+    if (mode == CInstallService::Fresh) {
+        return InstallerTrackEvent<InstallerEvent>();
+    }
+    const auto options = CLauncherApp::instance().getOptions();
+    return std::make_shared<UpdaterEvent>(options->versionCode, mode, PackageType(*options),
+                                          options->version.toStdString());
+}
 
 // The file's folder removes it, as the file may be a leftover of any kind.
 void RemoveFileIfExists(const QString& path) {
@@ -85,10 +113,9 @@ void CInstallService::checkInstalledLauncher() {
     }
     const QString displayVersion = readInstallKeyString(QStringLiteral("DisplayVersion"));
     const uint32_t versionCode = readInstallKeyVersionCode();
-    // TODO: hand the installed copy's version to analytics
-    // (CTrackMgr::setInstalledVersion with displayVersion as UTF-8 and
-    // versionCode widened without sign), so that every later event names it.
-    static_cast<void>(displayVersion);
+    // Every later analytics event names the installed copy's version.
+    CTrackMgr::getInstance().setInstalledVersion(displayVersion.toStdString(),
+                                                 static_cast<int64_t>(versionCode));
     // An installed copy without a version code is always upgraded.
     installMode_ = versionCode != 0 && static_cast<int64_t>(versionCode) >= options->versionCode
                        ? Recover
@@ -282,31 +309,31 @@ void CInstallService::startLauncher() {
     sendOpenEvent(static_cast<int>(code), message);
 }
 
-// TODO: each send below hands one event to analytics (CTrackMgr::sendEvent):
-// the installer's event in a fresh install, the updater's otherwise, with the
-// destination version and version code, the source or the update source
-// (the mode) and the package type (2 for the online run, else 1).
 void CInstallService::sendShowPageEvent() {
-    // TODO: CTrackInstallerShowPage, or CTrackUpdaterShowPage.
+    CTrackMgr::getInstance().sendEvent(
+        FlowTrackEvent<CTrackInstallerShowPage, CTrackUpdaterShowPage>(installMode_));
 }
 
 void CInstallService::sendStartEvent() {
-    // TODO: CTrackInstallerStart, or CTrackUpdaterStart.
+    CTrackMgr::getInstance().sendEvent(
+        FlowTrackEvent<CTrackInstallerStart, CTrackUpdaterStart>(installMode_));
 }
 
 void CInstallService::sendCancelEvent() {
-    // TODO: CTrackInstallerCancel in every mode (there is no updater event).
+    // There is no updater's cancel: every mode reports the installer's.
+    CTrackMgr::getInstance().sendEvent(InstallerTrackEvent<CTrackInstallerCancel>());
 }
 
 void CInstallService::sendFinishEvent() {
-    // TODO: CTrackInstallerFinish, or CTrackUpdaterFinish.
+    CTrackMgr::getInstance().sendEvent(
+        FlowTrackEvent<CTrackInstallerFinish, CTrackUpdaterFinish>(installMode_));
 }
 
 void CInstallService::sendOpenEvent(int code, const std::string& message) {
-    // TODO: CTrackInstallerOpen, or CTrackUpdaterOpen, with `code` as its
-    // result and `message` as its reason.
-    static_cast<void>(code);
-    static_cast<void>(message);
+    auto event = FlowTrackEvent<CTrackInstallerOpen, CTrackUpdaterOpen>(installMode_);
+    event->result = code;
+    event->reason = message;
+    CTrackMgr::getInstance().sendEvent(std::move(event));
 }
 
 void CInstallService::runTask(const char* name, const std::function<void()>& task) {

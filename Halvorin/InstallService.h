@@ -122,6 +122,10 @@ public:
     void startLauncher();
 
     // --- analytics ----------------------------------------------------------
+    // Each hands one event to the tracking manager, which reports it on the
+    // pool: the installer's event in a fresh install, the updater's (with
+    // the mode as update source) otherwise; the cancel is always the
+    // installer's. The open event carries the start's code and message.
 
     void sendShowPageEvent();
     void sendStartEvent();

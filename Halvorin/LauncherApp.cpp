@@ -24,6 +24,7 @@
 #include "nsis/pluginapi.h"
 #include "pulib/SystemUtil.h"
 #include "pulib/ThreadPool.h"
+#include "trackmgr/TrackMgr.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ bool CLauncherApp::init(char** argv, const tagInitParams& params) {
     if (!IsSilentUpdate(params.type)) {
         static_cast<void>(CInstallGuid::instance().get());
         static_cast<void>(CServerHostList::instance().load());
-        // TODO: initialise the tracking manager (CTrackMgr::init) once analytics exist.
+        static_cast<void>(CTrackMgr::getInstance().init());
     }
     return true;
 }
@@ -204,7 +205,7 @@ void CLauncherApp::placeWindow(IBaseWindow* window, int32_t type) {
 void CLauncherApp::stop() {
     const std::shared_ptr<tagOptions> options = getOptions();
     if (!IsSilentUpdate(options->type)) {
-        // TODO: switch tracking off (CTrackMgr::stop) once analytics exist.
+        CTrackMgr::getInstance().stop();
         releaseInstanceMutex(options->instanceMutexName);
     }
 

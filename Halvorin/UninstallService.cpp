@@ -22,6 +22,8 @@
 #include "pulib/FileUtil.h"
 #include "pulib/ProcessUtil.h"
 #include "pulib/ThreadPool.h"
+#include "trackmgr/TrackEvents.h"
+#include "trackmgr/TrackMgr.h"
 
 namespace {
 
@@ -190,8 +192,8 @@ void CUninstallService::init() {
         static_cast<void>(CGameDataMgr::getInstance().init(
             NativePath(QDir(dataDir).filePath(QString::fromLatin1(kGameListFile)))));
     }
-    // TODO: send CTrackUninstallerShowPage (deleteUserData, deleteGame) through
-    // CTrackMgr::sendEvent once analytics exist.
+    CTrackMgr::getInstance().sendEvent(
+        std::make_shared<CTrackUninstallerShowPage>(deleteUserData.load(), deleteGame.load()));
 }
 
 void CUninstallService::uninstall(bool deleteUserData, bool deleteGame) {
@@ -219,8 +221,8 @@ void CUninstallService::uninstall(bool deleteUserData, bool deleteGame) {
         TIMBER_LOG(timber::Error, "no worker pool to uninstall on");
         progress = kDone;
     }
-    // TODO: send CTrackUninstallerStart (deleteUserData, deleteGame) through
-    // CTrackMgr::sendEvent once analytics exist.
+    CTrackMgr::getInstance().sendEvent(std::make_shared<CTrackUninstallerStart>(
+        this->deleteUserData.load(), this->deleteGame.load()));
 }
 
 bool CUninstallService::isLauncherRunning() const {

@@ -19,6 +19,8 @@
 #include "UninstallService.h"
 #include "WindowEvents.h"
 #include "datamgr/LauncherInitMgr.h"
+#include "trackmgr/TrackEvents.h"
+#include "trackmgr/TrackMgr.h"
 #include "widgets/MaskedPushButton.h"
 #include "widgets/StyleSheet.h"
 #include "widgets/SvgButton.h"
@@ -333,8 +335,8 @@ void CUninstallWindow::onCloseButtonClicked() {
 }
 
 void CUninstallWindow::onCancelButtonClicked() {
-    // TODO: send CTrackUninstallerCancel (the service's deleteUserData and
-    // deleteGame) through CTrackMgr::sendEvent once analytics exist.
+    CTrackMgr::getInstance().sendEvent(std::make_shared<CTrackUninstallerCancel>(
+        service->deleteUserData.load(), service->deleteGame.load()));
     onCloseButtonClicked();
 }
 
@@ -356,9 +358,8 @@ void CUninstallWindow::customEvent(QEvent* event) {
         case CShowUninstallFinishPageEvent::kType:
             if (dynamic_cast<CShowUninstallFinishPageEvent*>(event) != nullptr) {
                 showPage(FINISHED_PAGE);
-                // TODO: send CTrackUninstallerFinish (the service's
-                // deleteUserData and deleteGame) through CTrackMgr::sendEvent
-                // once analytics exist.
+                CTrackMgr::getInstance().sendEvent(std::make_shared<CTrackUninstallerFinish>(
+                    service->deleteUserData.load(), service->deleteGame.load()));
             }
             break;
         case CUpdateUninstallProgressEvent::kType:

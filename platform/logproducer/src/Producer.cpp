@@ -203,7 +203,9 @@ void Producer::sendLoop() {
 
 SendOutcome Producer::sendBatch(Sender& sender, const Batch& batch, bool& refreshNow) {
     Destination destination = config_.destinationNow();
-    if (destination.securityToken.empty() && !stopping_) {
+    // Also while stopping: a producer that never had credentials would
+    // otherwise leave everything it was given to the journal.
+    if (destination.securityToken.empty()) {
         refresh(true);
         destination = config_.destinationNow();
     }

@@ -334,6 +334,23 @@ TEST_F(LogProducerTest, DestroySendsWhatIsQueued) {
     EXPECT_EQ(EventsOf(service.acceptedLogs()), (std::vector<std::string>{"one", "two"}));
 }
 
+TEST_F(LogProducerTest, DestroyAsksForCredentialsWhenItHasNone) {
+    FakeLogService service;
+    const std::string endpoint = service.endpoint();
+    callbacks_.onRefresh = [&endpoint](log_producer_config* config, int) {
+        log_producer_config_set_endpoint(config, endpoint.c_str());
+        log_producer_config_reset_security_token(config, "key-id-1", "secret-1", "token-1");
+    };
+    log_producer_config* config = makeConfig(service);
+    log_producer_config_reset_security_token(config, "", "", "");
+    log_producer_config_set_packet_timeout(config, 60000);
+    ProducerPtr producer = start(config);
+    ASSERT_EQ(AddEvent(producer.get(), "finish"), LOG_PRODUCER_OK);
+    producer.reset();
+    EXPECT_EQ(EventsOf(service.acceptedLogs()), (std::vector<std::string>{"finish"}));
+    EXPECT_EQ(callbacks_.refreshes, 1);
+}
+
 TEST_F(LogProducerTest, UnsentRecordsGoOutFromTheJournalAfterARestart) {
     FakeLogService service;
     service.setDefaultAnswer(Answer::SERVER_ERROR);

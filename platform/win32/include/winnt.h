@@ -31,8 +31,10 @@ typedef LONG* PLONG;
 typedef int64_t LONGLONG;
 typedef uint64_t ULONGLONG;
 typedef uint64_t DWORD64;
+typedef uint64_t DWORDLONG;
 typedef unsigned int UINT;
 typedef unsigned long ULONG;
+typedef ULONG* PULONG;
 typedef int INT;
 typedef char CHAR;
 typedef wchar_t WCHAR;
@@ -50,6 +52,7 @@ typedef LONG HRESULT;
 typedef LONG LSTATUS;
 typedef DWORD ACCESS_MASK;
 
+typedef CHAR* PCHAR;
 typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
 typedef WCHAR* LPWSTR;

@@ -107,6 +107,13 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                          UINT uFlags);
 
+// Needed by the analytics screen size: the primary screen's width and height
+// in pixels (machine setting "screen_size" as "<width>x<height>", default
+// 1920x1080); 0 for any other index.
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+int WINAPI GetSystemMetrics(int nIndex);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,14 +4,17 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "halvorin_test/TestEnvironment.h"
 #include "standin/machine.h"
 #include "windows.h"
 // After windows.h, as on Windows.
 #include "netlistmgr.h"
+#include "iphlpapi.h"
 #include "objbase.h"
 #include "wininet.h"
+#include "winver.h"
 
 namespace {
 
@@ -145,6 +148,68 @@ TEST(SystemTest, SystemTimeCountsFrom1601) {
                          .count();
     const auto seconds = static_cast<int64_t>((ticks - 116444736000000000ULL) / 10000000ULL);
     EXPECT_LE(std::abs(seconds - now), 2);
+}
+
+TEST(SystemTest, VersionFactsFollowTheMachineSettings) {
+    standin::SetMachineSettingForTesting("os_version", "6.3.9600");
+    DWORD handle = 7;
+    const DWORD size = GetFileVersionInfoSizeW(L"C:\\Windows\\System32\\KERNEL32.dll", &handle);
+    ASSERT_GT(size, 0u);
+    EXPECT_EQ(handle, 0u);
+    std::string block(size, '\0');
+    ASSERT_TRUE(GetFileVersionInfoW(L"kernel32.dll", 0, size, block.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<LPVOID*>(&fixed), &length));
+    EXPECT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+    EXPECT_EQ(fixed->dwSignature, static_cast<DWORD>(VS_FFI_SIGNATURE));
+    EXPECT_EQ(fixed->dwFileVersionMS, (6u << 16) | 3u);
+    EXPECT_EQ(GetFileVersionInfoSizeW(L"/no/such/file.dll", &handle), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    OSVERSIONINFOW version{};
+    EXPECT_FALSE(GetVersionExW(&version));
+    version.dwOSVersionInfoSize = sizeof(version);
+    ASSERT_TRUE(GetVersionExW(&version));
+    EXPECT_EQ(version.dwMajorVersion, 6u);
+    EXPECT_EQ(version.dwMinorVersion, 3u);
+    EXPECT_EQ(version.dwBuildNumber, 9600u);
+
+    standin::SetMachineSettingForTesting("screen_size", "2560x1440");
+    standin::SetMachineSettingForTesting("processor_count", "12");
+    standin::SetMachineSettingForTesting("total_memory", "17179869184");
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 2560);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1440);
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.dwNumberOfProcessors, 12u);
+    MEMORYSTATUSEX memory{};
+    EXPECT_FALSE(GlobalMemoryStatusEx(&memory));
+    memory.dwLength = sizeof(memory);
+    ASSERT_TRUE(GlobalMemoryStatusEx(&memory));
+    EXPECT_EQ(memory.ullTotalPhys, 17179869184ULL);
+}
+
+TEST(SystemTest, AdaptersShareTheCallersBuffer) {
+    standin::SetMachineSettingForTesting("network_adapters",
+                                         "lo=;eth0=00-1A-2B-3C-4D-5E;fw0=01:02:03:04:05:06:07:08");
+    ULONG size = 16;
+    std::vector<unsigned char> small(size);
+    ASSERT_EQ(GetAdaptersAddresses(AF_UNSPEC, 0, nullptr,
+                                   reinterpret_cast<PIP_ADAPTER_ADDRESSES>(small.data()), &size),
+              static_cast<ULONG>(ERROR_BUFFER_OVERFLOW));
+    ASSERT_GT(size, 3 * sizeof(IP_ADAPTER_ADDRESSES));
+    std::vector<ULONGLONG> buffer(size / sizeof(ULONGLONG) + 1);
+    auto* first = reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data());
+    ASSERT_EQ(GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, first, &size),
+              static_cast<ULONG>(ERROR_SUCCESS));
+    std::vector<std::string> seen;
+    for (auto* adapter = first; adapter != nullptr; adapter = adapter->Next) {
+        seen.push_back(std::string(adapter->AdapterName) + "/" +
+                       std::to_string(adapter->PhysicalAddressLength));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"lo/0", "eth0/6", "fw0/8"}));
+    EXPECT_EQ(first->Next->PhysicalAddress[5], 0x5E);
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ std::filesystem::path MachinePath(const std::string& relative);
 //   url_opener         the program that opens web URLs (e.g. xdg-open); without
 //                      it ShellExecute only journals them
 //   ca_file            the certificate authorities the REST client trusts
+//   os_version         the Windows version "major.minor.build" (GetVersionExW,
+//                      kernel32.dll's file version); default 10.0.19045
+//   screen_size        "<width>x<height>" of the primary screen; default 1920x1080
+//   processor_count    GetSystemInfo's processors (default: the online ones)
+//   total_memory       GlobalMemoryStatusEx's physical bytes (default: the system's)
+//   network_adapters   GetAdaptersAddresses' list, "<name>=<address>;..."
+//                      (default: the system's interfaces)
 std::string GetMachineSetting(const std::string& key, const std::string& fallback = {});
 
 // Appends one line to the journal <root>/journal/<name>.log, flushed at once.

@@ -1,0 +1,44 @@
+// The HTTP manager's libcurl transport.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "httpmanager/core/BaseHttpClient.h"
+
+namespace httpmgr {
+
+// One libcurl easy transfer per call: nothing (connections included)
+// survives from one transfer to the next. TLS peers and host names are
+// verified, against the system's authorities or the CA file when one is set;
+// only http and https are spoken, redirects are followed up to 5 times and
+// only to http or https. Safe from several threads at once once set up.
+class HttpClientCurl : public BaseHttpClient {
+public:
+    // Initialises libcurl (CURL_GLOBAL_ALL); a failure ("CURL INIT ERROR!")
+    // makes every transfer fail with "curl error: init faild".
+    HttpClientCurl();
+    ~HttpClientCurl() override;
+    HttpClientCurl(const HttpClientCurl&) = delete;
+    HttpClientCurl& operator=(const HttpClientCurl&) = delete;
+
+    // The certificate authorities to trust instead of the system's; set it
+    // before the first transfer.
+    void setCaFile(std::string path) { caFile_ = std::move(path); }
+
+    // One transfer. The response has the final status when the transfer
+    // ended without a libcurl error, else the error "<code>#<libcurl text>";
+    // its body holds whatever arrived.
+    [[nodiscard]] std::shared_ptr<HttpResponse> runSync(
+        std::shared_ptr<HttpRequest> request) override;
+
+private:
+    // Records the outcome of a transfer in the response.
+    static void fillResponse(HttpResponse& response, int curlCode, const std::string& curlText,
+                             long status, std::string received);
+
+    int initResult_;
+    std::string caFile_;
+};
+
+}  // namespace httpmgr

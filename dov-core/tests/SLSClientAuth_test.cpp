@@ -1,0 +1,227 @@
+#include "tqo/sls/core/SLSClientAuth.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "httpmanager/core/HttpClientCurl.h"
+#include "httpmanager/core/HttpManager.h"
+#include "timber_test/LogCapture.h"
+#include "tqo/common/Conf.h"
+#include "tqo/sls/core/DataSpec.h"
+#include "tqo/sls/core/SLSConf.h"
+#include "tqo_test/CredentialService.h"
+#include "utils/Text.h"
+
+namespace {
+
+using nlohmann::json;
+using tqo::sls::SLSAuthRes;
+using tqo::sls::SLSClientAuth;
+
+const char kCredentials[] =
+    R"({"error":null,"access_key_id":"id-1","access_key_secret":"secret-1",)"
+    R"("security_token":"token-1","endpoint":"https://logs","project":"p",)"
+    R"("logstore":"client-sdk","sdk_error_logstore":"errors"})";
+
+class SLSClientAuthTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log_ = timber_test::LogCapture::plantAlone();
+        tqo::Conf::instance()->os = "win";
+        ASSERT_TRUE(service_.isServing());
+        service_.answer(200, kCredentials);
+        manager_ = std::make_shared<httpmgr::HttpManager>();
+        manager_->setClient(std::make_shared<httpmgr::HttpClientCurl>());
+        dataSpec_ = std::make_shared<tqo::sls::DataSpec>();
+        dataSpec_->common.app_id = "66889";
+        conf_ = std::make_shared<tqo::sls::SLSConf>();
+        conf_->host = service_.origin();
+        conf_->tokenPath = "/api/sdk/sls/token";
+        conf_->signKey = key_;
+        conf_->userAgent = "TQR/v1.2.3";
+        auth_ = std::make_shared<SLSClientAuth>();
+        auth_->setHttpManager(manager_);
+        auth_->setDataSpec(dataSpec_);
+        auth_->setConf(conf_);
+    }
+    void TearDown() override { timber::Forest::instance().uprootAll(); }
+
+    // Runs one exchange: the callback's arguments, or nothing without one.
+    std::optional<std::pair<bool, SLSAuthRes>> exchange(SLSClientAuth& auth) {
+        std::optional<std::pair<bool, SLSAuthRes>> got;
+        auth.auth([&got](bool ok, SLSAuthRes result) { got.emplace(ok, std::move(result)); });
+        return got;
+    }
+
+    const std::string key_ = tqo::Conf::instance()->sign_key_nonprod;
+    tqo_test::CredentialService service_{key_};
+    std::shared_ptr<timber_test::LogCapture> log_;
+    std::shared_ptr<httpmgr::HttpManager> manager_;
+    std::shared_ptr<tqo::sls::DataSpec> dataSpec_;
+    std::shared_ptr<tqo::sls::SLSConf> conf_;
+    std::shared_ptr<SLSClientAuth> auth_;
+};
+
+TEST(SLSAuthReqTest, SigningTextIsEncodedWhole) {
+    tqo::sls::SLSAuthReq request;
+    request.app_id = 66889;
+    request.channel_id = "self-orsand-1";
+    request.lang = "en";
+    request.nonce_str = "0123456789ABCDEF";
+    request.os_type = "win";
+    request.key = "k";
+    EXPECT_EQ(request.signingText(),
+              "app_id=66889&channel_id=self-orsand-1&lang=en&nonce_str=0123456789ABCDEF&"
+              "os_type=win&version=&key=k");
+    const std::string encoded = n11::UrlEncode(request.signingText(), "");
+    EXPECT_EQ(encoded.rfind("app_id%3D66889%26channel_id%3Dself-orsand-1%26lang%3Den%26"
+                            "nonce_str%3D0123456789ABCDEF%26os_type%3Dwin%26version%3D%26key%3D",
+                            0),
+              0u);
+    EXPECT_EQ(request.computeSignature(), n11::ToUpper(n11::Md5Hex(encoded)));
+
+    ASSERT_TRUE(request.sign());
+    EXPECT_EQ(request.nonce_str.size(), 16u);
+    EXPECT_EQ(request.nonce_str.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+              std::string::npos);
+    EXPECT_EQ(request.signature, request.computeSignature());
+    request.app_id = 0;
+    EXPECT_FALSE(request.sign());
+}
+
+TEST_F(SLSClientAuthTest, SignedRequestAndStoredCredentials) {
+    const auto got = exchange(*auth_);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(got->first);
+    EXPECT_EQ(got->second.access_key_id, "id-1");
+    EXPECT_EQ(got->second.security_token, "token-1");
+    EXPECT_EQ(got->second.sdk_error_logstore, "errors");
+
+    ASSERT_EQ(service_.requests().size(), 1u);
+    const tqo_test::CredentialService::Request request = service_.requests().back();
+    EXPECT_TRUE(service_.isSignedWithOurKey(request.body));
+    const json body = json::parse(request.body);
+    std::vector<std::string> names;
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        names.push_back(it.key());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"app_id", "channel_id", "key", "lang", "nonce_str",
+                                               "os_type", "sign", "version"}));
+    EXPECT_EQ(request.body.rfind(R"({"app_id":66889,)", 0), 0u);
+    EXPECT_EQ(body["os_type"], "win");
+    EXPECT_EQ(body["lang"], "en");
+    EXPECT_EQ(request.headers.at("User-Agent"), "TQR/v1.2.3");
+    EXPECT_EQ(request.headers.at("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(request.headers.at("Content-Length"), std::to_string(request.body.size()));
+
+    // Neither the key, the signature nor the credentials reach the log.
+    EXPECT_EQ(log_->startingWith(timber::Verbose, "sls auth = ").size(), 1u);
+    EXPECT_EQ(log_->startingWith(timber::Verbose, "authVo = ").size(), 1u);
+    for (const std::string& secret :
+         {key_, body["sign"].get<std::string>(), std::string("secret-1"), std::string("token-1")}) {
+        EXPECT_FALSE(log_->mentions(secret)) << secret;
+    }
+}
+
+TEST_F(SLSClientAuthTest, ResultIsReusedWithinFiveSeconds) {
+    ASSERT_TRUE(exchange(*auth_).has_value());
+    service_.answer(200, R"({"access_key_id":"id-2"})");
+    const auto again = exchange(*auth_);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->first);
+    EXPECT_EQ(again->second.access_key_id, "id-1");
+    EXPECT_EQ(service_.requests().size(), 1u);
+    EXPECT_TRUE(log_->hasLine(timber::Verbose, "reuse auth res"));
+
+    // Producers that refresh together share one request.
+    auto fresh = std::make_shared<SLSClientAuth>();
+    fresh->setHttpManager(manager_);
+    fresh->setDataSpec(dataSpec_);
+    fresh->setConf(conf_);
+    std::atomic<int> granted{0};
+    std::vector<std::thread> producers;
+    for (int i = 0; i < 4; ++i) {
+        producers.emplace_back(
+            [&] { fresh->auth([&granted](bool ok, SLSAuthRes) { granted += ok ? 1 : 0; }); });
+    }
+    for (std::thread& producer : producers) {
+        producer.join();
+    }
+    EXPECT_EQ(granted.load(), 4);
+    EXPECT_EQ(service_.requests().size(), 2u);
+}
+
+TEST_F(SLSClientAuthTest, AnswersDecideTheCallback) {
+    struct Row {
+        const char* name;
+        int status;
+        std::string answer;
+        bool called;
+        bool ok;
+        std::string accessKeyId;
+    };
+    const Row rows[] = {
+        {"credentials with a null error", 200, kCredentials, true, true, "id-1"},
+        {"credentials without an error", 200, R"({"access_key_id":"id-3"})", true, true, "id-3"},
+        {"error with code and msg", 200, R"({"error":{"code":1001,"msg":"denied"}})", false, false,
+         ""},
+        {"error with code and message", 200, R"({"error":{"code":3,"message":"m"}})", false, false,
+         ""},
+        {"result envelope with a code", 200, R"({"result":{"code":5,"msg":"m"}})", false, false,
+         ""},
+        {"error object with code 0", 200, R"({"error":{"code":0,"msg":"ok"},"access_key_id":"x"})",
+         true, true, ""},
+        {"server error", 500, kCredentials, false, false, ""},
+        {"not JSON", 200, "<html>", false, false, ""},
+        {"member of the wrong type", 200, R"({"access_key_id":"id-4","endpoint":5})", true, true,
+         "id-4"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto auth = std::make_shared<SLSClientAuth>();
+        auth->setHttpManager(manager_);
+        auth->setDataSpec(dataSpec_);
+        auth->setConf(conf_);
+        service_.answer(row.status, row.answer);
+        const auto got = exchange(*auth);
+        ASSERT_EQ(got.has_value(), row.called);
+        if (got) {
+            EXPECT_EQ(got->first, row.ok);
+            EXPECT_EQ(got->second.access_key_id, row.accessKeyId);
+        }
+        // The semaphore is free again and a failure left nothing to reuse.
+        const size_t before = service_.requests().size();
+        static_cast<void>(exchange(*auth));
+        EXPECT_EQ(service_.requests().size(), before + (row.called ? 0 : 1));
+    }
+}
+
+TEST_F(SLSClientAuthTest, MissingPartsEndTheExchangeEarly) {
+    dataSpec_->common.app_id = "";
+    const auto invalid = exchange(*auth_);
+    ASSERT_TRUE(invalid.has_value());
+    EXPECT_FALSE(invalid->first);
+    EXPECT_TRUE(log_->hasLine(timber::Verbose, "invalid auth res"));
+
+    dataSpec_->common.app_id = "66889x";
+    EXPECT_FALSE(exchange(*auth_)->first);
+    dataSpec_->common.app_id = "66889";
+    conf_->host.clear();
+    EXPECT_FALSE(exchange(*auth_)->first);
+    EXPECT_EQ(service_.requests().size(), 0u);
+
+    conf_.reset();
+    EXPECT_FALSE(exchange(*auth_).has_value());
+    manager_.reset();
+    EXPECT_FALSE(exchange(*auth_).has_value());
+    EXPECT_EQ(service_.requests().size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "tqo/sls/core/SLSClient.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "halvorin_test/FakeLogService.h"
+#include "halvorin_test/TempDir.h"
+#include "halvorin_test/Wait.h"
+#include "httpmanager/core/HttpClientCurl.h"
+#include "httpmanager/core/HttpManager.h"
+#include "timber_test/LogCapture.h"
+#include "tqo/common/Conf.h"
+#include "tqo/sls/core/DataSpec.h"
+#include "tqo/sls/core/SLSClientAuth.h"
+#include "tqo/sls/core/SLSConf.h"
+#include "tqo_test/CredentialService.h"
+
+namespace {
+
+using halvorin_test::FakeLogService;
+using tqo::sls::SLSClient;
+using tqo_test::CredentialService;
+
+class SLSClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log_ = timber_test::LogCapture::plantAlone();
+        ASSERT_TRUE(SLSClient::load());
+        ASSERT_TRUE(logService_.isRunning());
+        ASSERT_TRUE(credentials_.isServing());
+        credentials_.answer(200, CredentialService::credentials(logService_.endpoint()));
+        tqo::Conf::instance()->os = "win";
+
+        manager_ = std::make_shared<httpmgr::HttpManager>();
+        manager_->setClient(std::make_shared<httpmgr::HttpClientCurl>());
+        dataSpec_ = std::make_shared<tqo::sls::DataSpec>();
+        dataSpec_->common.app_id = "66889";
+        conf_ = std::make_shared<tqo::sls::SLSConf>();
+        conf_->host = credentials_.origin();
+        conf_->tokenPath = "/api/sdk/sls/token";
+        conf_->signKey = tqo::Conf::instance()->sign_key_nonprod;
+        const auto auth = tqo::sls::SLSClientAuth::instance();
+        auth->resetForTesting();
+        auth->setHttpManager(manager_);
+        auth->setDataSpec(dataSpec_);
+        auth->setConf(conf_);
+    }
+    void TearDown() override { timber::Forest::instance().uprootAll(); }
+
+    // A client of the kind, set up as the reporter does (without InitClient).
+    std::shared_ptr<SLSClient> makeClient(int32_t kind, std::optional<std::string> logstore) {
+        auto client = std::make_shared<SLSClient>();
+        client->InitHandler();
+        client->kind = kind;
+        if (logstore) {
+            client->setLogstore(*logstore);
+        }
+        client->setDataSpec(dataSpec_);
+        client->setConf(conf_);
+        client->setPersistentFilePath(
+            (folder_ / (logstore.value_or("game") + "_log.dat")).string());
+        return client;
+    }
+
+    std::shared_ptr<timber_test::LogCapture> log_;
+    halvorin_test::TempDir folder_;
+    FakeLogService logService_;
+    CredentialService credentials_{tqo::Conf::instance()->sign_key_nonprod};
+    std::shared_ptr<httpmgr::HttpManager> manager_;
+    std::shared_ptr<tqo::sls::DataSpec> dataSpec_;
+    std::shared_ptr<tqo::sls::SLSConf> conf_;
+};
+
+TEST_F(SLSClientTest, EventBecomesOneRecordOfTenFields) {
+    dataSpec_->common.gm_openid = "gm";
+    const auto client = makeClient(SLSClient::kKindEvents, std::string("client-sdk"));
+    client->InitClient();
+    ASSERT_TRUE(client->hasProducer());
+    EXPECT_TRUE(client->ev("revudovide\tinstall", R"({"a":"x\ny","p":"C:\\new","raw":")" +
+                                                      std::string("l\nm\tn") + R"("})"));
+    ASSERT_TRUE(logService_.waitForAcceptedLogs(1));
+
+    const halvorin_test::LogServiceRequest request = logService_.accepted().front();
+    EXPECT_EQ(request.logstore, "client-sdk");
+    EXPECT_EQ(request.accessKeyId, "id-1");
+    EXPECT_EQ(request.securityToken, "token-1");
+    EXPECT_EQ(request.project, "p");
+    EXPECT_EQ(request.topic, "dov");
+    EXPECT_EQ(request.source, "");
+    EXPECT_EQ(request.tags.size(), 28u);
+    EXPECT_EQ(request.tags.at("channel_id"), "self-orsand-1");
+    EXPECT_EQ(request.tags.at("density_dpi"), "");
+
+    ASSERT_EQ(request.logs.size(), 1u);
+    const auto& contents = request.logs[0].contents;
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : contents) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"seq_id", "app_id", "open_id", "role_id", "server_id",
+                                              "gm_openid", "event_time", "event_name",
+                                              "custom_content", "sdk_version"}));
+    EXPECT_TRUE(std::regex_match(
+        contents[0].second,
+        std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9a-f]{4}-[0-9A-F]{4}-[0-9A-F]{12}")));
+    EXPECT_EQ(contents[1].second, "66889");
+    EXPECT_EQ(contents[5].second, "gm");
+    EXPECT_TRUE(
+        std::regex_match(contents[6].second, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    EXPECT_EQ(contents[7].second, "revudovide install");
+    // Escaped and raw breaks become blanks; an escaped backslash stays whole.
+    EXPECT_EQ(contents[8].second, R"({"a":"x y","p":"C:\\new","raw":"l m n"})");
+
+    EXPECT_TRUE(log_->hasLine(timber::Verbose, "log_config_pre: logstore=client-sdk"));
+    ASSERT_TRUE(halvorin_test::WaitFor([this] {
+        return !log_->startingWith(timber::Debug, "send success, config : client-sdk, result : 0")
+                    .empty();
+    }));
+    client->destroy();
+    EXPECT_FALSE(client->hasProducer());
+}
+
+TEST_F(SLSClientTest, CredentialsChooseTheLogstoreByKind) {
+    struct Row {
+        const char* name;
+        int32_t kind;
+        std::optional<std::string> logstore;
+        std::string credentialLogstore;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"kind 1 takes the SDK-error logstore", SLSClient::kKindSdkError,
+         std::string("client_sdk_error"), "events", "errors"},
+        {"kind 2 keeps its name for an empty logstore", SLSClient::kKindEvents,
+         std::string("client-sdk"), "", "client-sdk"},
+        {"kind 3 never changes its logstore", SLSClient::kKindGame, std::string("client-77"),
+         "events", "client-77"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tqo::sls::SLSClientAuth::instance()->resetForTesting();
+        credentials_.answer(200, CredentialService::credentials(logService_.endpoint(),
+                                                                row.credentialLogstore, "errors"));
+        const size_t before = logService_.accepted().size();
+        const auto client = makeClient(row.kind, row.logstore);
+        client->InitClient();
+        client->InitClient();  // a second call creates no second producer
+        client->ev("e", "{}");
+        ASSERT_TRUE(halvorin_test::WaitFor([&] { return logService_.accepted().size() > before; },
+                                           std::chrono::seconds(30)));
+        client->destroy();
+        const auto accepted = logService_.accepted();
+        ASSERT_EQ(accepted.size(), before + 1);
+        EXPECT_EQ(accepted.back().logstore, row.expected);
+        EXPECT_EQ(accepted.back().logs.size(), 1u);
+    }
+}
+
+TEST_F(SLSClientTest, RefusedAndLostRecordsAreLogged) {
+    const auto withoutProducer = makeClient(SLSClient::kKindEvents, std::string("client-sdk"));
+    EXPECT_TRUE(withoutProducer->ev("e", "{}"));
+    EXPECT_EQ(log_->countLines(timber::Debug, "add log error 1"), 1u);
+    withoutProducer->destroy();
+    EXPECT_TRUE(withoutProducer->ev("e", "{}"));
+    EXPECT_EQ(log_->countLines(timber::Debug, "add log error 1"), 2u);
+
+    logService_.setDefaultAnswer(FakeLogService::Answer::BAD_REQUEST);
+    const auto client = makeClient(SLSClient::kKindEvents, std::string("client-sdk"));
+    client->InitClient();
+    client->ev("e", "{}");
+    ASSERT_TRUE(halvorin_test::WaitFor(
+        [this] {
+            return !log_->startingWith(timber::Debug, "send fail, config : client-sdk, result : ")
+                        .empty();
+        },
+        std::chrono::seconds(30)));
+    const std::string line =
+        log_->startingWith(timber::Debug, "send fail, config : client-sdk, result : ").front();
+    EXPECT_NE(line.find(", error message : "), std::string::npos) << line;
+    client->destroy();
+}
+
+TEST_F(SLSClientTest, FailedCredentialsKeepThePlaceholders) {
+    conf_->host.clear();
+    const auto client = makeClient(SLSClient::kKindEvents, std::string("client-sdk"));
+    client->InitClient();
+    client->ev("e", "{}");
+    ASSERT_TRUE(halvorin_test::WaitFor(
+        [this] { return log_->hasLine(timber::Verbose, "SLSClientAuth auth not ok"); },
+        std::chrono::seconds(30)));
+    EXPECT_TRUE(log_->hasLine(timber::Verbose, "invalid auth res"));
+    EXPECT_TRUE(credentials_.requests().empty());
+    EXPECT_TRUE(logService_.accepted().empty());
+    client->destroy();
+}
+
+}  // namespace
