@@ -32,6 +32,8 @@ protected:
         standin::SetMachineSettingForTesting("screen_size", "2560x1440");
         standin::SetMachineSettingForTesting("processor_count", "8");
         standin::SetMachineSettingForTesting("network_adapters", "lo=;eth0=00-1A-2B-3C-4D-5E");
+        // Windows 10: other tests of this process may have set another version.
+        standin::SetMachineSettingForTesting("os_version", "10.0.19045");
         ASSERT_TRUE(logService_.isRunning());
         credentials_.answer(200, tqo_test::CredentialService::credentials(logService_.endpoint()));
         tqo::sls::SLSClientAuth::instance()->resetForTesting();
