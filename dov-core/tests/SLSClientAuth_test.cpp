@@ -86,6 +86,8 @@ TEST(SLSAuthReqTest, SigningTextIsEncodedWhole) {
                             0),
               0u);
     EXPECT_EQ(request.computeSignature(), n11::ToUpper(n11::Md5Hex(encoded)));
+    // The digest as the credential service computes it on its side.
+    EXPECT_EQ(request.computeSignature(), "267FFA86A9916174EF46F2B8E0EB90C4");
 
     ASSERT_TRUE(request.sign());
     EXPECT_EQ(request.nonce_str.size(), 16u);
