@@ -102,14 +102,20 @@ bool TrackManager::report(std::string name, std::string jsonText) {
         reporter = reporter_;
         ++runningReports_;
     }
-    const bool result = reporter->report(name, jsonText);
-    {
-        std::lock_guard<std::mutex> lock(reporterMutex_);
-        if (--runningReports_ == 0) {
-            reportsDone_.notify_all();
-        }
+    // Counted out on every way out, a throwing report included: release
+    // would otherwise wait for it for ever.
+    struct RunningReport {
+        TrackManager& owner;
+        ~RunningReport() { owner.endReport(); }
+    } running{*this};
+    return reporter->report(name, jsonText);
+}
+
+void TrackManager::endReport() {
+    std::lock_guard<std::mutex> lock(reporterMutex_);
+    if (--runningReports_ == 0) {
+        reportsDone_.notify_all();
     }
-    return result;
 }
 
 bool TrackManager::release() {

@@ -52,6 +52,9 @@ public:
     std::string getLogSessionId() override;
 
 private:
+    // Ends the count of a report that runs.
+    void endReport() EXCLUDES(reporterMutex_);
+
     std::mutex reporterMutex_;
     // Signalled when the last running report ends.
     std::condition_variable reportsDone_;
