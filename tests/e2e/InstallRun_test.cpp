@@ -1,7 +1,9 @@
 // The installer's three run modes, played by nsis-host with HalvorinDriver as
 // the user of the window: the online install against a package server on
 // loopback (also through the package-list API, and closed during its
-// download), the script-driven install, and the silent update.
+// download), the script-driven install (also with its analytics events
+// reaching a log service on loopback through a credential service there), and
+// the silent update.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,17 +12,20 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "PackageServer.h"
 #include "PluginRun.h"
+#include "halvorin_test/FakeLogService.h"
 #include "halvorin_test/TempDir.h"
 #include "halvorin_test/Wait.h"
 #include "pulib/Registry.h"
 #include "pulib/SystemUtil.h"
 #include "standin/machine.h"
 #include "standin/windows.h"
+#include "tqo_test/CredentialService.h"
 #include "windows.h"
 
 namespace {
@@ -29,6 +34,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::SizeIs;
 using namespace e2e;
 
 const char kPackageName[] = "Cindrath Launcher Setup.exe";
@@ -70,12 +76,22 @@ protected:
     }
     void TearDown() override { ::unsetenv("HALVORIN_SERVICE_TABLES"); }
 
-    // The package server, and the installer pointed at it.
-    void serve(halvorin_fakes::PackageServer::Options options = {}) {
+    // The package server, and the installer pointed at it; with an app-API
+    // host, also every environment's and region's SDK server.
+    void serve(halvorin_fakes::PackageServer::Options options = {},
+               const std::string& appApiHost = std::string()) {
         options.package = HALVORIN_FAKE_PACKAGE;
         server_ = std::make_unique<halvorin_fakes::PackageServer>(options);
         ASSERT_FALSE(server_->origin().empty());
-        ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "tables.json", server_->serviceTablesJson()));
+        nlohmann::json tables = nlohmann::json::parse(server_->serviceTablesJson());
+        if (!appApiHost.empty()) {
+            for (const char* environment : {"dev", "uat", "prod"}) {
+                for (const char* region : {"cn", "global", "cindrath"}) {
+                    tables["serverHostTable"][environment][region] = {appApiHost};
+                }
+            }
+        }
+        ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "tables.json", tables.dump()));
         ::setenv("HALVORIN_SERVICE_TABLES", (dir_ / "tables.json").c_str(), 1);
     }
 
@@ -227,6 +243,63 @@ TEST_F(InstallRunTest, ScriptDrivenInstallRunsTheInstallEventOnTheGuiThread) {
     // Nothing downloaded.
     EXPECT_FALSE(served("GET /p/"));
     EXPECT_FALSE(served("HEAD /packages/"));
+}
+
+TEST_F(InstallRunTest, AnalyticsEventsReachTheLogService) {
+    // The log service takes only the credentials that the credential service
+    // hands out, and that service checks the request's signature.
+    halvorin_test::FakeLogService logService;
+    ASSERT_TRUE(logService.isRunning());
+    logService.requireCredentials("id-1", "token-1");
+    tqo_test::CredentialService credentials(HALVORIN_SLS_SIGN_KEY_PROD);
+    ASSERT_TRUE(credentials.isServing());
+    credentials.answer(200, tqo_test::CredentialService::credentials(logService.endpoint()));
+    serve({}, credentials.origin());
+
+    const auto run =
+        play("install.nsi", {"PLAN=install", std::string("LAUNCHER=") + HALVORIN_FAKE_LAUNCHER});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+
+    // Signed with the production key (the built-in initialisation file's
+    // environment is "prod"), by the installer's version.
+    ASSERT_FALSE(credentials.requests().empty());
+    for (const tqo_test::CredentialService::Request& request : credentials.requests()) {
+        EXPECT_TRUE(credentials.isSignedWithOurKey(request.body)) << request.body;
+        EXPECT_EQ(request.headers.at("User-Agent"), "TQR/v1.0.2");
+    }
+
+    // The steps of the install, one record each, in the events' logstore.
+    ASSERT_TRUE(logService.waitForAcceptedLogs(3));
+    std::vector<std::string> actions;
+    std::string shownPage;
+    for (const halvorin_test::LogServiceRequest& request : logService.accepted()) {
+        EXPECT_EQ(request.logstore, "client-sdk");
+        EXPECT_EQ(request.project, "p");
+        EXPECT_EQ(request.tags.at("app_version"), "1.0.2");
+        for (const halvorin_test::LogServiceRequest::Log& log : request.logs) {
+            ASSERT_THAT(log.contents, SizeIs(10));
+            EXPECT_EQ(log.contents[1], std::make_pair(std::string("app_id"), std::string("66889")));
+            EXPECT_EQ(log.contents[7].second, "revudovide_install");
+            const std::string& content = log.contents[8].second;
+            actions.push_back(nlohmann::json::parse(content).at("action").get<std::string>());
+            if (actions.back() == "page_install") {
+                shownPage = content;
+            }
+        }
+    }
+    // The launcher's open may be cut off by the stop that follows it at once.
+    ASSERT_THAT(actions, SizeIs(::testing::AnyOf(3, 4)));
+    EXPECT_THAT(std::vector<std::string>(actions.begin(), actions.begin() + 3),
+                ElementsAre("page_install", "click_install_start", "get_install_result"));
+    EXPECT_EQ(shownPage,
+              R"({"action":"page_install","app_phase":"1","app_version":"-1",)"
+              R"("app_version_code":0,"channel_name":"cindrath_pc","dest_app_version":"1.0.2",)"
+              R"("dest_app_version_code":1002,"extend":"","gid":"gid1","orsand_id":"",)"
+              R"("package_type":1,"reason":"","result":0,"sdk_region":"cindrath",)"
+              R"("source":"revudovide_normal_install"})");
+    // The producer's journal lies in the per-user log-SDK folder.
+    EXPECT_TRUE(std::filesystem::exists(run->home() / "TQR" / ChannelName() / "alilog" /
+                                        "platform" / "client-sdk_log.dat"));
 }
 
 TEST_F(InstallRunTest, SilentUpdateReportsToTheCallerWindow) {
