@@ -35,6 +35,10 @@ Producer::Producer(log_producer_config& config, log_producer_send_done_function 
     if (!settings_.persistent) {
         return;
     }
+    if (settings_.persistentFilePath.empty()) {
+        Trace("running without a journal: no persistent file path");
+        return;
+    }
     Journal::Limits limits;
     limits.maxFileSize = settings_.persistentMaxFileSize;
     limits.maxFileCount = settings_.persistentMaxFileCount;
@@ -204,10 +208,12 @@ void Producer::sendLoop() {
 SendOutcome Producer::sendBatch(Sender& sender, const Batch& batch, bool& refreshNow) {
     Destination destination = config_.destinationNow();
     // Also while stopping: a producer that never had credentials would
-    // otherwise leave everything it was given to the journal.
-    if (destination.securityToken.empty()) {
+    // otherwise leave everything it was given to the journal. But a stop does
+    // not wait again for a credential service that already brought nothing.
+    if (destination.securityToken.empty() && !(stopping_ && refreshBroughtNothing_)) {
         refresh(true);
         destination = config_.destinationNow();
+        refreshBroughtNothing_ = destination.securityToken.empty();
     }
     SendOutcome outcome;
     if (destination.securityToken.empty()) {

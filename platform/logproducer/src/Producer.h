@@ -75,6 +75,9 @@ private:
     void* const userParam_;
 
     std::mutex refreshMutex_;  // one refresh at a time
+    // The last refresh for a missing token brought none: a stopping producer
+    // then does not wait for the credential service again.
+    std::atomic<bool> refreshBroughtNothing_{false};
 
     std::mutex mutex_;
     std::condition_variable flushCv_;  // the open batch began, or stop

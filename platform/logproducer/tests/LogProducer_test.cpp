@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -349,6 +350,29 @@ TEST_F(LogProducerTest, DestroyAsksForCredentialsWhenItHasNone) {
     producer.reset();
     EXPECT_EQ(EventsOf(service.acceptedLogs()), (std::vector<std::string>{"finish"}));
     EXPECT_EQ(callbacks_.refreshes, 1);
+}
+
+TEST_F(LogProducerTest, DestroyDoesNotAskAgainWhenAskingBroughtNothing) {
+    FakeLogService service;
+    log_producer_config* config = makeConfig(service);
+    log_producer_config_reset_security_token(config, "", "", "");
+    log_producer_config_set_packet_log_count(config, 1);
+    // Retries while running may ask again; only asking during the stop counts.
+    std::atomic<bool> destroying{false};
+    std::atomic<int> askedWhileDestroying{0};
+    callbacks_.onRefresh = [&](log_producer_config*, int) {
+        if (destroying) {
+            ++askedWhileDestroying;
+        }
+    };
+    ProducerPtr producer = start(config);
+    ASSERT_EQ(AddEvent(producer.get(), "one"), LOG_PRODUCER_OK);
+    ASSERT_TRUE(callbacks_.waitForSends(1));
+    EXPECT_EQ(callbacks_.sendsNow()[0].result, LOG_PRODUCER_SEND_UNAUTHORIZED);
+    destroying = true;
+    producer.reset();
+    EXPECT_EQ(askedWhileDestroying, 0);
+    EXPECT_TRUE(service.acceptedLogs().empty());
 }
 
 TEST_F(LogProducerTest, UnsentRecordsGoOutFromTheJournalAfterARestart) {

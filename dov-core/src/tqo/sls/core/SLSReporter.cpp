@@ -158,6 +158,11 @@ void SLSReporter::prepareClient(std::shared_ptr<SLSClient>& slot, int32_t kind,
 }
 
 std::string SLSReporter::persistentFile(const std::string& logstore) const {
+    // Without a log folder the producers keep their records in memory only,
+    // rather than in whatever folder the process happens to run in.
+    if (!logDir_ || logDir_->empty()) {
+        return std::string();
+    }
     return (std::filesystem::u8path(logDir_.value_or(std::string())) /
             std::filesystem::u8path(logstore + "_log.dat"))
         .u8string();
