@@ -208,10 +208,8 @@ void ExpectTextsWhole(QWidget& root) {
 }
 
 // Shows the window's page without the work that its page change starts.
-template <class Window>
-void ShowPage(Window& window, int page) {
-    window.template findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))
-        ->setCurrentIndex(page);
+void ShowPage(QWidget& window, int page) {
+    window.findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))->setCurrentIndex(page);
 }
 
 // The plug-in's collection, the application's font and one language's
@@ -269,29 +267,40 @@ TEST_P(WindowLanguagesTest, EveryTextIsWholeAndDrawn) {
         ExpectTextsWhole(window);
     }
 
+    // The other pages of both windows, their progress labels with their
+    // longest texts.
     CInstallWindow window;
     window.show();
-    {
-        SCOPED_TRACE("download page");
-        ShowPage(window, CInstallWindow::DOWNLOAD_PAGE);
-        CUpdateDownloadProgressEvent progress;
-        progress.percent = 100;
-        progress.speed = 1024;  // "1024.00BYTE/S", the longest speed
-        QCoreApplication::sendEvent(&window, &progress);
-        ExpectTextsWhole(window);
-    }
-    {
-        SCOPED_TRACE("install page");
-        ShowPage(window, CInstallWindow::INSTALL_PAGE);
-        CUpdateInstallProgressEvent progress;
-        progress.value = 100;
-        QCoreApplication::sendEvent(&window, &progress);
-        ExpectTextsWhole(window);
-    }
-    {
-        SCOPED_TRACE("finish page");
-        ShowPage(window, CInstallWindow::FINISH_PAGE);
-        ExpectTextsWhole(window);
+    CUninstallWindow uninstall;
+    uninstall.show();
+    CUpdateDownloadProgressEvent download;
+    download.percent = 100;
+    download.speed = 1024;  // "1024.00BYTE/S", the longest speed
+    CUpdateInstallProgressEvent install;
+    install.value = 100;
+    CUpdateUninstallProgressEvent uninstalling;
+    uninstalling.value = 100;
+    struct Page {
+        const char* name;
+        QWidget* window;
+        int index;
+        QEvent* progress;  // null: none
+    };
+    const Page pages[] = {
+        {"download page", &window, CInstallWindow::DOWNLOAD_PAGE, &download},
+        {"install page", &window, CInstallWindow::INSTALL_PAGE, &install},
+        {"finish page", &window, CInstallWindow::FINISH_PAGE, nullptr},
+        {"confirm page", &uninstall, CUninstallWindow::CONFIRM_PAGE, nullptr},
+        {"uninstalling page", &uninstall, CUninstallWindow::UNINSTALLING_PAGE, &uninstalling},
+        {"finished page", &uninstall, CUninstallWindow::FINISHED_PAGE, nullptr},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        ShowPage(*page.window, page.index);
+        if (page.progress != nullptr) {
+            QCoreApplication::sendEvent(page.window, page.progress);
+        }
+        ExpectTextsWhole(*page.window);
     }
     ShowPage(window, CInstallWindow::MAIN_PAGE);
 
@@ -332,26 +341,6 @@ TEST_P(WindowLanguagesTest, EveryTextIsWholeAndDrawn) {
                     row.first != nullptr ? text(row.first) : QString(), text(row.second), &window);
         box.show();
         ExpectTextsWhole(box);
-    }
-
-    CUninstallWindow uninstall;
-    uninstall.show();
-    {
-        SCOPED_TRACE("confirm page");
-        ExpectTextsWhole(uninstall);
-    }
-    {
-        SCOPED_TRACE("uninstalling page");
-        ShowPage(uninstall, CUninstallWindow::UNINSTALLING_PAGE);
-        CUpdateUninstallProgressEvent progress;
-        progress.value = 100;
-        QCoreApplication::sendEvent(&uninstall, &progress);
-        ExpectTextsWhole(uninstall);
-    }
-    {
-        SCOPED_TRACE("finished page");
-        ShowPage(uninstall, CUninstallWindow::FINISHED_PAGE);
-        ExpectTextsWhole(uninstall);
     }
 }
 
