@@ -19,7 +19,6 @@ extern "C" {
 typedef LONG PDH_STATUS;
 typedef HANDLE PDH_HQUERY;
 typedef HANDLE PDH_HCOUNTER;
-typedef WCHAR* PZZWSTR;
 
 // Formats of a counter value.
 #define PDH_FMT_DOUBLE ((DWORD)0x00000200)
