@@ -6,7 +6,6 @@ set(CMAKE_SYSTEM_PROCESSOR x86)
 
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 
 # Headers and libraries come from the Windows tree only; programs from the host.
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
