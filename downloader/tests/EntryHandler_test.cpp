@@ -25,6 +25,7 @@
 #include "downloader/detail/Slice.h"
 #include "downloader/detail/SliceManager.h"
 #include "halvorin_test/Wait.h"
+#include "standin/machine.h"
 
 namespace {
 
@@ -704,27 +705,35 @@ TEST_F(EntryHandlerDownloadTest, HttpsNeedsATrustedCertificate) {
     const std::string file = randomBytes(kFileSize);
     TlsFileServer server(file);
     ASSERT_TRUE(server.isRunning());
+    // An authority that did not sign the server's certificate.
+    const std::string otherCa = std::string(HALVORIN_SOURCE_DIR) + "/tests/support/data/tls/ca.pem";
     struct Row {
         const char* name;
         std::string caPath;
+        std::string machineCaFile;  // the stand-in machine's "ca_file"
         SlicePolicy policy;
         int expected;
     };
     const Row rows[] = {
-        {"test CA", testCaPath(), SLICE_POLICY_COUNT, SUCCESSED},
-        {"test CA, direct", testCaPath(), SLICE_POLICY_DIRECT, SUCCESSED},
-        {"system store", "", SLICE_POLICY_COUNT, FETCH_FILE_INFO_FAILED},
-        {"system store, direct", "", SLICE_POLICY_DIRECT, SLICE_DOWNLOAD_FAILED},
+        {"test CA", testCaPath(), "", SLICE_POLICY_COUNT, SUCCESSED},
+        {"test CA, direct", testCaPath(), "", SLICE_POLICY_DIRECT, SUCCESSED},
+        {"system store", "", "", SLICE_POLICY_COUNT, FETCH_FILE_INFO_FAILED},
+        {"system store, direct", "", "", SLICE_POLICY_DIRECT, SLICE_DOWNLOAD_FAILED},
+        {"machine's CA file", "", testCaPath(), SLICE_POLICY_COUNT, SUCCESSED},
+        {"machine's CA file, direct", "", testCaPath(), SLICE_POLICY_DIRECT, SUCCESSED},
+        {"another CA path wins", otherCa, testCaPath(), SLICE_POLICY_COUNT, FETCH_FILE_INFO_FAILED},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove(target());
+        standin::SetMachineSettingForTesting("ca_file", row.machineCaFile);
         downloader_.setCAPath(row.caPath);
         downloader_.setSlicePolicy(row.policy, 3);
         downloader_.setThreadNum(3);
         EXPECT_EQ(download(server.url()), row.expected);
         EXPECT_EQ(ReadFile(target()) == file, row.expected == SUCCESSED);
     }
+    standin::SetMachineSettingForTesting("ca_file", "");
 }
 
 TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {
