@@ -136,14 +136,6 @@ void TestFileServer::handle(const HttpRequest& request, RawConnection& connectio
         return;
     }
     sendFile(request, connection);
-    if (request.method == "HEAD") {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (switchAfterHead_) {
-            switchAfterHead_ = false;
-            content_ = std::move(nextContent_);
-            ++version_;
-        }
-    }
 }
 
 void TestFileServer::sendFile(const HttpRequest& request, RawConnection& connection) {
@@ -193,6 +185,15 @@ void TestFileServer::sendFile(const HttpRequest& request, RawConnection& connect
         headers.push_back("Transfer-Encoding: chunked");
     } else {
         headers.push_back("Content-Length: " + std::to_string(body.size()));
+    }
+    if (request.method == "HEAD") {
+        // The answer names the old file; whatever comes after it sees the new one.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (switchAfterHead_) {
+            switchAfterHead_ = false;
+            content_ = std::move(nextContent_);
+            ++version_;
+        }
     }
     if (!connection.send(responseHead(ranged ? 206 : 200, headers, bareLf)) ||
         request.method == "HEAD") {
