@@ -61,9 +61,9 @@
  * service names its request id in "X-Log-Request-Id". An endpoint without a
  * scheme is reached by https, or by plain http when using_http is 1; plain
  * http carries the credentials in the clear. TLS peers and host names are
- * always verified, against the system's authorities or, when the stand-in
- * machine setting "ca_file" names a file, against that file. Redirects are
- * not followed.
+ * always verified, against the system's authorities and those of the file
+ * that the stand-in machine setting "ca_file" names. Redirects are not
+ * followed.
  *
  * The journal (persistent = 1). The persistent file path names the journal's
  * checkpoint; records go to segment files beside it, "<path>.<n>", and

@@ -8,7 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "standin/machine.h"
+#include "tlstrust/TrustStore.h"
 
 namespace logproducer {
 
@@ -245,7 +245,6 @@ SendOutcome Sender::send(const Destination& destination, const Batch& batch) {
 
     Answer answer;
     char error[CURL_ERROR_SIZE] = {};
-    const std::string caFile = standin::GetMachineSetting("ca_file");
     curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy_, CURLOPT_POST, 1L);
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, wire.data());
@@ -258,9 +257,7 @@ SendOutcome Sender::send(const Destination& destination, const Batch& batch) {
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) {
-        curl_easy_setopt(easy_, CURLOPT_CAINFO, caFile.c_str());
-    }
+    static_cast<void>(tlstrust::UseMachineStore(easy_));
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
     curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);

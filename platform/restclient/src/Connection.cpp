@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "standin/machine.h"
+#include "tlstrust/TrustStore.h"
 
 namespace restclient {
 
@@ -99,7 +99,6 @@ Response Connection::get(const std::string& url) {
         return response;
     }
     const std::string target = baseUrl_ + url;
-    const std::string caFile = standin::GetMachineSetting("ca_file");
     char error[CURL_ERROR_SIZE] = {};
     CURL* handle = easy.get();
     curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
@@ -113,9 +112,7 @@ Response Connection::get(const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) {
-        curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
-    }
+    static_cast<void>(tlstrust::UseMachineStore(handle));
     if (timeoutSeconds_ > 0) {
         curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds_));

@@ -10,6 +10,7 @@
 #include "filelog/Timber.h"
 #include "httpmanager/core/HttpRequest.h"
 #include "httpmanager/core/HttpResponse.h"
+#include "tlstrust/TrustStore.h"
 #include "utils/Text.h"
 
 namespace httpmgr {
@@ -133,6 +134,8 @@ std::shared_ptr<HttpResponse> HttpClientCurl::runSync(std::shared_ptr<HttpReques
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile_.empty()) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+    } else {
+        static_cast<void>(tlstrust::UseMachineStore(easy));
     }
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.buffer);

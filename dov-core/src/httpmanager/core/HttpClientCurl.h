@@ -10,7 +10,8 @@ namespace httpmgr {
 
 // One libcurl easy transfer per call: nothing (connections included)
 // survives from one transfer to the next. TLS peers and host names are
-// verified, against the system's authorities or the CA file when one is set;
+// verified, against the machine's certificate store (tlstrust) or the CA file
+// when one is set;
 // only http and https are spoken, redirects are followed up to 5 times and
 // only to http or https. Safe from several threads at once once set up.
 class HttpClientCurl : public BaseHttpClient {

@@ -1,9 +1,9 @@
 // The REST client beneath PULIB::HttpGet: one HTTP(S) connection per object,
 // on libcurl's easy interface.
 //
-// - TLS peers and host names are always verified, against the system's
-//   certificate authorities or, when the machine setting "ca_file" names a
-//   file, against the authorities in that file only.
+// - TLS peers and host names are always verified, against the machine's
+//   certificate store: the system's authorities and those of the file that
+//   the machine setting "ca_file" names (tlstrust).
 // - Redirects are followed, at most kMaxRedirects of them, and only to http
 //   and https URLs; only http and https URLs are fetched at all.
 // - A Connection belongs to one thread at a time; distinct connections may be
