@@ -72,7 +72,7 @@ void SetStreamWriterForTesting(StreamWriter writer);
 enum class OpenMode {
     READ,                // an existing file, for reading ("rb")
     READ_WRITE,          // an existing file, for reading and writing ("rb+")
-    CREATE_NEW,          // a new file, for writing; fails when anything is there ("wb")
+    NEW_EXCLUSIVE,       // a new file, for writing; fails when anything is there ("wb")
     CREATE_OR_TRUNCATE,  // a new or emptied file, for reading and writing ("wb+")
 };
 

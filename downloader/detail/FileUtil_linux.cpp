@@ -107,7 +107,7 @@ FILE* openRegularFile(const std::string& path, OpenMode mode) {
             flags = O_RDWR;
             streamMode = "rb+";
             break;
-        case OpenMode::CREATE_NEW:
+        case OpenMode::NEW_EXCLUSIVE:
             flags = O_WRONLY | O_CREAT | O_EXCL;
             streamMode = "wb";
             break;

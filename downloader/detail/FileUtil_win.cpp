@@ -87,7 +87,7 @@ FILE* openRegularFile(const std::string& path, OpenMode mode) {
             flags = _O_RDWR;
             streamMode = "r+b";
             break;
-        case OpenMode::CREATE_NEW:
+        case OpenMode::NEW_EXCLUSIVE:
             access = GENERIC_WRITE;
             disposition = CREATE_NEW;
             flags = _O_WRONLY;

@@ -588,7 +588,7 @@ bool SliceManager::writeIndexFile() {
     // through.
     const std::string partPath = indexPath_ + ".tmp";
     static_cast<void>(removeFile(partPath));
-    FILE* stream = openRegularFile(partPath, OpenMode::CREATE_NEW);
+    FILE* stream = openRegularFile(partPath, OpenMode::NEW_EXCLUSIVE);
     if (stream == nullptr) {
         return false;
     }
