@@ -4,7 +4,9 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -220,6 +222,49 @@ TEST_F(HttpManagerTest, TransportFailuresKeepTheirCurlText) {
     EXPECT_EQ(timedOut.code, httpmgr::kCodeNetworkError);
     EXPECT_EQ(timedOut.msg, "28#Timeout was reached");
     EXPECT_TRUE(log_->hasLine(timber::Error, "curl error code: 28"));
+}
+
+TEST_F(HttpManagerTest, DeadlineCutsTheRunningTransferAndRefusesLaterOnes) {
+    // A server that takes requests and answers only when the test ends.
+    std::mutex mutex;
+    std::condition_variable condition;
+    int arrived = 0;
+    bool release = false;
+    httplib::Server slowHttp;
+    slowHttp.Post("/slow", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++arrived;
+        condition.notify_all();
+        condition.wait(lock, [&] { return release; });
+        response.set_content("{}", "application/json");
+    });
+    halvorin_test::LoopbackServer slow(slowHttp);
+    ASSERT_GT(slow.port(), 0);
+
+    auto running = std::async(
+        std::launch::async, [&] { return manager_->request(slow.origin(), "/slow", "", {}, {}); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(
+            condition.wait_for(lock, std::chrono::seconds(30), [&] { return arrived == 1; }));
+    }
+    client_->setDeadline(std::chrono::steady_clock::now());
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const DataWrapper cut = running.get();
+    const DataWrapper later = manager_->request(slow.origin(), "/slow", "", {}, {});
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    condition.notify_all();
+    EXPECT_EQ(cut.code, httpmgr::kCodeNetworkError);
+    EXPECT_EQ(cut.msg, "42#Operation was aborted by an application callback");
+    EXPECT_EQ(later.code, httpmgr::kCodeNetworkError);
+    EXPECT_EQ(later.msg, "28#Timeout was reached");
+    EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(log_->countLines(timber::Warn,
+                               "transfer cut at the stop deadline: " + slow.origin() + "/slow"),
+              2u);
 }
 
 TEST_F(HttpManagerTest, TlsPeerIsVerified) {

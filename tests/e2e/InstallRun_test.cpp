@@ -309,13 +309,19 @@ TEST_F(InstallRunTest, EveryCloseOnTheMainPageIsReported) {
     credentials.answer(200, tqo_test::CredentialService::credentials(logService.endpoint()));
     serve({}, credentials.origin());
 
-    // The window sends its cancel event and stops at once, each time.
+    // The window sends its cancel event and stops at once, each time. The
+    // first time the credential service never answers: the stop does not
+    // wait for it, and the events go out with the next run.
     constexpr int kCloses = 5;
     for (int i = 0; i < kCloses; ++i) {
         SCOPED_TRACE(i);
+        credentials.holdAnswers(i == 0);
         const auto run = play("install.nsi", {"PLAN=close-on=0"});
         ASSERT_EQ(run->exitCode(), 0) << run->errors();
         EXPECT_THAT(run->details(), ElementsAre("init 0", "exit event"));
+        if (i == 0) {
+            EXPECT_THAT(run->log(), HasSubstr("transfer cut at the stop deadline: "));
+        }
     }
     int cancels = 0;
     for (const halvorin_test::LogServiceRequest::Log& log : logService.acceptedLogs()) {

@@ -15,20 +15,28 @@ CredentialService::CredentialService(std::string signKey)
       http_(std::make_unique<httplib::Server>()) {
     http_->Post("/api/sdk/sls/token",
                 [this](const httplib::Request& request, httplib::Response& response) {
-                    std::lock_guard<std::mutex> lock(mutex_);
+                    std::unique_lock<std::mutex> lock(mutex_);
                     Request seen;
                     seen.body = request.body;
                     for (const auto& [name, value] : request.headers) {
                         seen.headers[name] = value;
                     }
                     requests_.push_back(seen);
+                    released_.wait(lock, [this] { return !holding_ || ending_; });
                     response.status = status_;
                     response.set_content(answer_, "application/json");
                 });
     server_ = std::make_unique<halvorin_test::LoopbackServer>(*http_);
 }
 
-CredentialService::~CredentialService() { server_.reset(); }
+CredentialService::~CredentialService() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    released_.notify_all();
+    server_.reset();
+}
 
 bool CredentialService::isServing() const { return server_->port() > 0; }
 
@@ -38,6 +46,14 @@ void CredentialService::answer(int status, std::string body) {
     std::lock_guard<std::mutex> lock(mutex_);
     status_ = status;
     answer_ = std::move(body);
+}
+
+void CredentialService::holdAnswers(bool on) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = on;
+    }
+    released_.notify_all();
 }
 
 std::string CredentialService::credentials(const std::string& endpoint, const std::string& logstore,
