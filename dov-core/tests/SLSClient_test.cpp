@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <string>
@@ -159,6 +161,47 @@ TEST_F(SLSClientTest, CredentialsChooseTheLogstoreByKind) {
         EXPECT_EQ(accepted.back().logstore, row.expected);
         EXPECT_EQ(accepted.back().logs.size(), 1u);
     }
+}
+
+TEST_F(SLSClientTest, RevokedCredentialsAreReplacedByTheNextOnes) {
+    logService_.requireCredentials("id-1", "token-1");
+    const auto client = makeClient(SLSClient::kKindEvents, std::string("client-sdk"));
+    client->InitClient();
+    client->ev("first", "{}");
+    ASSERT_TRUE(logService_.waitForAcceptedLogs(1));
+
+    // Revoked: the log service takes only the credentials handed out next.
+    nlohmann::json next =
+        nlohmann::json::parse(CredentialService::credentials(logService_.endpoint()));
+    next["access_key_id"] = "id-2";
+    next["security_token"] = "token-2";
+    credentials_.answer(200, next.dump());
+    logService_.requireCredentials("id-2", "token-2");
+    const size_t before = logService_.requests().size();
+    const auto revoked = std::chrono::steady_clock::now();
+    client->ev("second", "{}");
+    ASSERT_TRUE(logService_.waitForAcceptedLogs(2, std::chrono::seconds(60)));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - revoked)
+            .count();
+    RecordProperty("seconds_to_the_first_accepted_send", static_cast<int>(seconds));
+    client->destroy();
+
+    // The old token was reused only within 5 s of its exchange; the first
+    // send with the new one went out at once and was taken.
+    EXPECT_EQ(credentials_.requests().size(), 2u);
+    const auto requests = logService_.requests();
+    ASSERT_GT(requests.size(), before + 1);
+    for (size_t i = before; i + 1 < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].securityToken, "token-1");
+        EXPECT_EQ(requests[i].status, 401);
+    }
+    EXPECT_EQ(requests.back().securityToken, "token-2");
+    EXPECT_EQ(requests.back().status, 200);
+    // Batching (3 s), the rest of the reuse time and the back-off meanwhile
+    // (at most 4 s) take about 10 s; a stretched reuse or a grown back-off
+    // before the new token takes more than 30.
+    EXPECT_LT(seconds, 20);
 }
 
 TEST_F(SLSClientTest, RefusedAndLostRecordsAreLogged) {

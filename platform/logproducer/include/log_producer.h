@@ -40,7 +40,8 @@
  * Closed batches are sent in order; a failed batch is sent again first.
  *
  * Sending. A failed send is retried after a pause that doubles from 500 ms up
- * to 30 s; the first retry after a refresh of the credentials is immediate.
+ * to 30 s; a retry after a refresh that changed the credentials or the
+ * destination is immediate (not twice in a row).
  * A batch refused with another 4xx status is dropped (LOG_PRODUCER_SEND_REJECTED).
  * destroy_log_producer closes the open batch and keeps sending for up to two
  * seconds without pauses; it stops at the first failure. What is left then

@@ -58,9 +58,13 @@ private:
     bool nextBatch(Batch& batch);
     // One send attempt, with the refresh before it when the token is empty
     // and the send-done call after it. `refreshNow` says whether the answer
-    // asks for new credentials.
-    SendOutcome sendBatch(Sender& sender, const Batch& batch, bool& refreshNow);
-    void settle(Batch batch, const SendOutcome& outcome, bool refreshed);
+    // asks for new credentials; `destination` is where the batch went.
+    SendOutcome sendBatch(Sender& sender, const Batch& batch, bool& refreshNow,
+                          Destination& destination);
+    // Marks a sent or dropped batch done, or puts a failed one first again
+    // with its pause; `isRenewed`: a refresh after the failure changed the
+    // credentials or the destination.
+    void settle(Batch batch, const SendOutcome& outcome, bool isRenewed);
     void closeOpenBatch() REQUIRES(mutex_);
     // Runs the token-refresh function; with `onlyWithoutToken`, only when the
     // security token is still empty once this thread's turn comes.
@@ -85,9 +89,10 @@ private:
     std::unique_ptr<Journal> journal_ GUARDED_BY(mutex_);
     Batch open_ GUARDED_BY(mutex_);
     Clock::time_point openDeadline_ GUARDED_BY(mutex_);
-    std::deque<Batch> queue_ GUARDED_BY(mutex_);   // closed batches, oldest first
-    size_t bufferedBytes_ GUARDED_BY(mutex_) = 0;  // of every record not yet done
-    int failures_ GUARDED_BY(mutex_) = 0;          // consecutive failed sends
+    std::deque<Batch> queue_ GUARDED_BY(mutex_);     // closed batches, oldest first
+    size_t bufferedBytes_ GUARDED_BY(mutex_) = 0;    // of every record not yet done
+    int failures_ GUARDED_BY(mutex_) = 0;            // consecutive failed sends
+    bool retriedAtOnce_ GUARDED_BY(mutex_) = false;  // the last failure got no pause
     Clock::time_point retryAt_ GUARDED_BY(mutex_);
     bool stopFailed_ GUARDED_BY(mutex_) = false;  // a send failed while stopping
 

@@ -293,6 +293,37 @@ TEST_F(LogProducerTest, RefreshesTheTokenBeforeTheFirstSendAndAfterARefusal) {
     }
 }
 
+TEST_F(LogProducerTest, NewCredentialsAreTriedAtOnceHoweverLongTheRefusalsWent) {
+    FakeLogService service;
+    service.requireCredentials("key-id-2", "token-2");
+    // The first refreshes bring the refused token back, so the back-off
+    // grows; the fourth brings the token that the service takes.
+    std::atomic<std::chrono::steady_clock::rep> renewedAt{0};
+    callbacks_.onRefresh = [&](log_producer_config* config, int number) {
+        if (number == 4) {
+            log_producer_config_reset_security_token(config, "key-id-2", "secret-2", "token-2");
+            renewedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        }
+    };
+    log_producer_config* config = makeConfig(service);
+    log_producer_config_set_packet_log_count(config, 1);
+    ProducerPtr producer = start(config);
+    ASSERT_EQ(AddEvent(producer.get(), "one"), LOG_PRODUCER_OK);
+    ASSERT_TRUE(service.waitForAcceptedLogs(1));
+    const auto sinceRenewal = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch() -
+        std::chrono::steady_clock::duration(renewedAt.load()));
+
+    std::vector<std::string> tokens;
+    for (const LogServiceRequest& request : service.requests()) {
+        tokens.push_back(request.securityToken + " " + std::to_string(request.status));
+    }
+    EXPECT_EQ(tokens, (std::vector<std::string>{"token-1 401", "token-1 401", "token-1 401",
+                                                "token-1 401", "token-2 200"}));
+    // The back-off had grown to 4 s; the new token did not wait for it.
+    EXPECT_LT(sinceRenewal.count(), 2000);
+}
+
 TEST_F(LogProducerTest, RetriesFailedSendsAndDropsRefusedBatches) {
     struct Row {
         const char* name;
