@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -222,6 +223,50 @@ TEST_F(HttpManagerTest, TransportFailuresKeepTheirCurlText) {
     EXPECT_EQ(timedOut.code, httpmgr::kCodeNetworkError);
     EXPECT_EQ(timedOut.msg, "28#Timeout was reached");
     EXPECT_TRUE(log_->hasLine(timber::Error, "curl error code: 28"));
+}
+
+TEST_F(HttpManagerTest, AnswersBeyondTheReceiveLimitFail) {
+    // "/<n>" answers n bytes with a Content-Length, "/chunked/<n>" without.
+    httplib::Server http;
+    http.Post(R"(/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(std::string(std::stoul(request.matches[1]), ' ') + "{}",
+                             "application/json");
+    });
+    http.Post(R"(/chunked/(\d+))", [](const httplib::Request& request,
+                                      httplib::Response& response) {
+        const auto body =
+            std::make_shared<std::string>(std::string(std::stoul(request.matches[1]), ' ') + "{}");
+        response.set_chunked_content_provider(
+            "application/json", [body](size_t offset, httplib::DataSink& sink) {
+                const size_t piece = std::min<size_t>(64 * 1024, body->size() - offset);
+                sink.write(body->data() + offset, piece);
+                if (offset + piece == body->size()) {
+                    sink.done();
+                }
+                return true;
+            });
+    });
+    halvorin_test::LoopbackServer server(http);
+    ASSERT_GT(server.port(), 0);
+    struct Row {
+        const char* name;
+        std::string path;
+        int code;
+    };
+    // Answers of the limit in all: blanks and "{}".
+    const std::string atLimit = std::to_string(httpmgr::HttpClientCurl::kMaxAnswerBytes - 2);
+    const std::string beyond = std::to_string(httpmgr::HttpClientCurl::kMaxAnswerBytes - 1);
+    const Row rows[] = {
+        {"at the limit", "/" + atLimit, httpmgr::kCodeOk},
+        {"declared beyond the limit", "/" + beyond, httpmgr::kCodeNetworkError},
+        {"chunked at the limit", "/chunked/" + atLimit, httpmgr::kCodeOk},
+        {"chunked beyond the limit", "/chunked/" + beyond, httpmgr::kCodeNetworkError},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DataWrapper result = manager_->request(server.origin(), row.path, "", {}, {});
+        EXPECT_EQ(result.code, row.code) << result.msg;
+    }
 }
 
 TEST_F(HttpManagerTest, DeadlineCutsTheRunningTransferAndRefusesLaterOnes) {

@@ -15,6 +15,7 @@
 #include "halvorin_test/Wait.h"
 #include "httpmanager/core/HttpClientCurl.h"
 #include "httpmanager/core/HttpManager.h"
+#include "standin/machine.h"
 #include "timber_test/LogCapture.h"
 #include "tqo/common/Conf.h"
 #include "tqo/sls/core/DataSpec.h"
@@ -202,6 +203,47 @@ TEST_F(SLSClientTest, RevokedCredentialsAreReplacedByTheNextOnes) {
     // (at most 4 s) take about 10 s; a stretched reuse or a grown back-off
     // before the new token takes more than 30.
     EXPECT_LT(seconds, 20);
+}
+
+TEST_F(SLSClientTest, EndpointWithoutASchemeIsReachedOverTls) {
+    struct Row {
+        const char* name;
+        FakeLogService::Scheme scheme;
+        bool delivered;
+    };
+    const Row rows[] = {
+        {"a TLS service takes the records", FakeLogService::Scheme::HTTPS, true},
+        {"a plain service never sees the token", FakeLogService::Scheme::HTTP, false},
+    };
+    standin::SetMachineSettingForTesting("ca_file", FakeLogService::CaPath());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeLogService service(row.scheme);
+        ASSERT_TRUE(service.isRunning());
+        // "https://127.0.0.1:<port>" => "127.0.0.1:<port>"
+        const std::string endpoint = service.endpoint().substr(service.endpoint().find("://") + 3);
+        tqo::sls::SLSClientAuth::instance()->resetForTesting();
+        credentials_.answer(200, CredentialService::credentials(endpoint));
+        const size_t failedBefore =
+            log_->startingWith(timber::Debug, "send fail, config : client-sdk").size();
+        const auto client = makeClient(SLSClient::kKindEvents, std::string("client-sdk"));
+        client->InitClient();
+        client->ev("e", "{}");
+        if (row.delivered) {
+            EXPECT_TRUE(service.waitForAcceptedLogs(1));
+        } else {
+            EXPECT_TRUE(halvorin_test::WaitFor(
+                [&] {
+                    return log_->startingWith(timber::Debug, "send fail, config : client-sdk")
+                               .size() > failedBefore;
+                },
+                std::chrono::seconds(30)));
+            for (const halvorin_test::LogServiceRequest& request : service.requests()) {
+                EXPECT_EQ(request.securityToken, "");
+            }
+        }
+        client->destroy();
+    }
 }
 
 TEST_F(SLSClientTest, RefusedAndLostRecordsAreLogged) {

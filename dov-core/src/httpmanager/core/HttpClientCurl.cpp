@@ -19,23 +19,23 @@ namespace httpmgr {
 namespace {
 
 constexpr long kMaxRedirects = 5;
-// A 32-bit process cannot hold more; the buffer never grows beyond it.
-constexpr uint64_t kMaxBufferSize = UINT32_MAX;
 
 // The receive buffer of one transfer.
 struct ReceiveBuffer {
     char* data = nullptr;
     size_t length = 0;
+    bool isTooLarge = false;  // the answer went past kMaxAnswerBytes
 };
 
 size_t WriteCallback(char* contents, size_t size, size_t count, void* user) {
     auto* buffer = static_cast<ReceiveBuffer*>(user);
     const uint64_t chunk = static_cast<uint64_t>(size) * count;
-    const uint64_t wanted = buffer->length + chunk + 1;
-    // A size beyond what the buffer may reach asks for the largest one, so
-    // that the allocation fails.
-    const size_t request = wanted > kMaxBufferSize ? SIZE_MAX : static_cast<size_t>(wanted);
-    char* grown = static_cast<char*>(std::realloc(buffer->data, request));
+    if (chunk > HttpClientCurl::kMaxAnswerBytes - buffer->length) {
+        buffer->isTooLarge = true;
+        return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
+    }
+    char* grown = static_cast<char*>(
+        std::realloc(buffer->data, static_cast<size_t>(buffer->length + chunk + 1)));
     if (grown == nullptr) {
         std::printf("not enough memory (realloc returned NULL)\n");
         return 0;
@@ -162,6 +162,8 @@ std::shared_ptr<HttpResponse> HttpClientCurl::runSync(std::shared_ptr<HttpReques
     }
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.buffer);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(HttpClientCurl::kMaxAnswerBytes));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request->conn_timeout));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(request->oper_timeout));
     const int64_t deadline = deadline_.load();
@@ -216,6 +218,10 @@ std::shared_ptr<HttpResponse> HttpClientCurl::runSync(std::shared_ptr<HttpReques
     if (isCut) {
         TIMBER_LOG(timber::Warn, "transfer cut at the stop deadline: %s", urlToSend.c_str());
     }
+    if (code == CURLE_FILESIZE_EXCEEDED || transfer.buffer.isTooLarge) {
+        TIMBER_LOG(timber::Error, "answer larger than %zu bytes refused: %s", kMaxAnswerBytes,
+                   urlToSend.c_str());
+    }
     if (code != CURLE_OK) {
         TIMBER_LOG(timber::Error, "curl error code: %d", static_cast<int>(code));
         TIMBER_LOG(timber::Error, "curl error msg: %s", curl_easy_strerror(code));
@@ -224,7 +230,7 @@ std::shared_ptr<HttpResponse> HttpClientCurl::runSync(std::shared_ptr<HttpReques
         TIMBER_LOG(timber::Verbose, "curl http code :%d", static_cast<int>(status));
     }
     std::string received;
-    if (transfer.buffer.data != nullptr) {
+    if (transfer.buffer.data != nullptr && !transfer.buffer.isTooLarge) {
         received.assign(transfer.buffer.data, transfer.buffer.length);
     }
     fillResponse(*response, static_cast<int>(code), curl_easy_strerror(code), status,

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,10 @@ namespace httpmgr {
 // only to http or https. Safe from several threads at once once set up.
 class HttpClientCurl : public BaseHttpClient {
 public:
+    // The largest answer taken; a larger one fails the transfer (CURLcode 63
+    // when its length is announced, else 23), its bytes not kept.
+    static constexpr size_t kMaxAnswerBytes = 4 * 1024 * 1024;
+
     // Initialises libcurl (CURL_GLOBAL_ALL); a failure ("CURL INIT ERROR!")
     // makes every transfer fail with "curl error: init faild".
     HttpClientCurl();
