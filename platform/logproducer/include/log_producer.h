@@ -74,9 +74,9 @@
  * persistent_max_file_size bytes and persistent_max_log_count unsent records
  * are kept: beyond that new records are refused (LOG_PRODUCER_JOURNAL_FULL).
  * A new producer on the same path sends what the last one left unsent. A
- * backslash in the path counts as a folder separator. When the journal
- * cannot be opened (another process holds it, no access) the producer runs
- * without one.
+ * backslash in the path counts as a folder separator. Without a path, or when
+ * the journal cannot be opened (another process holds it, no access), the
+ * producer runs without one.
  */
 #pragma once
 
@@ -177,8 +177,9 @@ LOG_PRODUCER_API void log_producer_config_set_persistent_max_log_count(log_produ
                                                                        int32_t count);
 
 /* Starts a producer that owns the configuration from now on, also when it
- * returns null: for a null configuration, or persistent 1 without a path.
- * Either function may be null. */
+ * returns null (for a null configuration). persistent 1 without a path keeps
+ * the records in memory only, as when the journal cannot be opened. Either
+ * function may be null. */
 LOG_PRODUCER_API log_producer* create_log_producer(log_producer_config* config,
                                                    log_producer_send_done_function send_done,
                                                    log_producer_token_refresh_function refresh,

@@ -519,11 +519,15 @@ TEST_F(LogProducerTest, RejectsInvalidArguments) {
     destroy_log_producer(nullptr);
     log_producer_config_set_logstore(nullptr, "ignored");
     EXPECT_EQ(create_log_producer(nullptr, OnSendDone, OnRefresh, &callbacks_), nullptr);
-    log_producer_config* persistentWithoutPath = create_log_producer_config();
-    log_producer_config_set_persistent(persistentWithoutPath, 1);
-    EXPECT_EQ(create_log_producer(persistentWithoutPath, nullptr, nullptr, nullptr), nullptr);
-
     FakeLogService service;
+    // Without a path the records are kept in memory, not refused.
+    log_producer_config* persistentWithoutPath = makeConfig(service);
+    log_producer_config_set_persistent(persistentWithoutPath, 1);
+    ProducerPtr inMemory = start(persistentWithoutPath);
+    ASSERT_TRUE(inMemory);
+    EXPECT_EQ(AddEvent(inMemory.get(), "kept"), LOG_PRODUCER_OK);
+    ASSERT_TRUE(service.waitForAcceptedLogs(1));
+
     ProducerPtr producer = start(makeConfig(service));
     log_producer_client* client = get_log_producer_client(producer.get());
     EXPECT_EQ(log_producer_client_add_log(client, 0), LOG_PRODUCER_INVALID);
