@@ -42,7 +42,10 @@
  * Sending. A failed send is retried after a pause that doubles from 500 ms up
  * to 30 s; a retry after a refresh that changed the credentials or the
  * destination is immediate (not twice in a row).
- * A batch refused with another 4xx status is dropped (LOG_PRODUCER_SEND_REJECTED).
+ * A batch refused with another 4xx status (LOG_PRODUCER_SEND_REJECTED) is
+ * retried the same way, up to 5 refusals in a row; then, or at once for 400
+ * (malformed) and 413 (too large), it is dropped, and the error message of
+ * that send ends with "; <n> records dropped" (else "; to be retried").
  * destroy_log_producer closes the open batch and keeps sending for up to two
  * seconds without pauses; it stops at the first failure. What is left then
  * stays in the journal, or is lost when the producer is not persistent.
@@ -104,7 +107,7 @@ typedef int log_producer_result;
 #define LOG_PRODUCER_SEND_NETWORK_ERROR 10 /* no answer (connection, TLS, time-out); retried */
 #define LOG_PRODUCER_SEND_UNAUTHORIZED 11  /* 401, 404, or no security token; refreshed, retried */
 #define LOG_PRODUCER_SEND_SERVER_ERROR 12  /* 5xx, 408, 429 or no 2xx/4xx answer; retried */
-#define LOG_PRODUCER_SEND_REJECTED 13      /* any other 4xx: the batch is dropped */
+#define LOG_PRODUCER_SEND_REJECTED 13      /* any other 4xx: retried, or the batch dropped */
 /* Not sent: the endpoint is not http(s), the logstore is empty, or the
  * credentials hold control characters; refreshed, retried. */
 #define LOG_PRODUCER_SEND_INVALID_DESTINATION 14

@@ -214,7 +214,7 @@ void Producer::sendLoop() {
     }
 }
 
-SendOutcome Producer::sendBatch(Sender& sender, const Batch& batch, bool& refreshNow,
+SendOutcome Producer::sendBatch(Sender& sender, Batch& batch, bool& refreshNow,
                                 Destination& destination) {
     destination = config_.destinationNow();
     // Also while stopping: a producer that never had credentials would
@@ -236,15 +236,27 @@ SendOutcome Producer::sendBatch(Sender& sender, const Batch& batch, bool& refres
         outcome = sender.send(destination, batch);
         refreshNow = AsksForNewCredentials(outcome.result);
     }
+    if (outcome.result == LOG_PRODUCER_SEND_REJECTED) {
+        // A refusal that may pass (a permission or a quota for a while) gets
+        // a few tries with the back-off.
+        outcome.isFinal = outcome.isFinal || ++batch.refusals >= kMostRefusals;
+        outcome.error += outcome.isFinal
+                             ? "; " + std::to_string(batch.records.size()) + " records dropped"
+                             : "; to be retried";
+    } else {
+        batch.refusals = 0;
+    }
     reportSendDone(destination.logstore, outcome);
     return outcome;
 }
 
 void Producer::settle(Batch batch, const SendOutcome& outcome, bool isRenewed) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (outcome.result == LOG_PRODUCER_OK || outcome.result == LOG_PRODUCER_SEND_REJECTED) {
-        if (outcome.result == LOG_PRODUCER_SEND_REJECTED) {
-            Trace("the log service refused %zu records; they are dropped", batch.records.size());
+    const bool isDropped = outcome.result == LOG_PRODUCER_SEND_REJECTED && outcome.isFinal;
+    if (outcome.result == LOG_PRODUCER_OK || isDropped) {
+        if (isDropped) {
+            Trace("the log service refused %zu records; they are dropped: %s", batch.records.size(),
+                  outcome.error.c_str());
         }
         if (journal_) {
             journal_->markDone(batch.seqs());

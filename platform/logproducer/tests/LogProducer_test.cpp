@@ -30,6 +30,8 @@ using Answer = FakeLogService::Answer;
 using Contents = std::vector<std::pair<std::string, std::string>>;
 
 constexpr auto kDeadline = std::chrono::seconds(30);
+// Refusals in a row after which a batch is dropped (log_producer.h).
+constexpr int kMostRefusals = 5;
 
 // What the producer's callbacks reported. `onRefresh` says what the n-th
 // refresh (from 1) does to the configuration.
@@ -328,29 +330,64 @@ TEST_F(LogProducerTest, RetriesFailedSendsAndDropsRefusedBatches) {
     struct Row {
         const char* name;
         Answer answer;
+        int times;  // answers in a row
         log_producer_result result;
         std::vector<std::string> delivered;  // in the order of arrival
+        std::string lastError;               // how the last of those answers ends
     };
     const Row rows[] = {
-        {"server error", Answer::SERVER_ERROR, LOG_PRODUCER_SEND_SERVER_ERROR, {"one", "two"}},
-        {"dropped connection", Answer::DROP, LOG_PRODUCER_SEND_NETWORK_ERROR, {"one", "two"}},
-        {"bad request", Answer::BAD_REQUEST, LOG_PRODUCER_SEND_REJECTED, {"two"}},
+        {"server error",
+         Answer::SERVER_ERROR,
+         1,
+         LOG_PRODUCER_SEND_SERVER_ERROR,
+         {"one", "two"},
+         "the service is unwell"},
+        {"dropped connection",
+         Answer::DROP,
+         1,
+         LOG_PRODUCER_SEND_NETWORK_ERROR,
+         {"one", "two"},
+         ""},
+        {"forbidden for a while",
+         Answer::FORBIDDEN,
+         2,
+         LOG_PRODUCER_SEND_REJECTED,
+         {"one", "two"},
+         "; to be retried"},
+        {"forbidden for good",
+         Answer::FORBIDDEN,
+         kMostRefusals,
+         LOG_PRODUCER_SEND_REJECTED,
+         {"two"},
+         "; 1 records dropped"},
+        {"bad request",
+         Answer::BAD_REQUEST,
+         1,
+         LOG_PRODUCER_SEND_REJECTED,
+         {"two"},
+         "; 1 records dropped"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Callbacks callbacks;
         FakeLogService service;
-        service.script(row.answer);
+        service.script(row.answer, row.times);
         log_producer_config* config = makeConfig(service);
         log_producer_config_set_packet_log_count(config, 1);
         ProducerPtr producer(create_log_producer(config, OnSendDone, OnRefresh, &callbacks));
         ASSERT_EQ(AddEvent(producer.get(), "one"), LOG_PRODUCER_OK);
-        ASSERT_TRUE(callbacks.waitForSends(1));
+        ASSERT_TRUE(callbacks.waitForSends(row.times));
         ASSERT_EQ(AddEvent(producer.get(), "two"), LOG_PRODUCER_OK);
         ASSERT_TRUE(service.waitForAcceptedLogs(row.delivered.size()));
-        ASSERT_TRUE(callbacks.waitForSends(row.delivered.size() + 1));
+        ASSERT_TRUE(callbacks.waitForSends(row.delivered.size() + row.times));
         EXPECT_EQ(EventsOf(service.acceptedLogs()), row.delivered);
-        EXPECT_EQ(callbacks.sendsNow()[0].result, row.result);
+        const std::vector<Callbacks::SendDone> sends = callbacks.sendsNow();
+        for (int i = 0; i < row.times; ++i) {
+            EXPECT_EQ(sends[i].result, row.result);
+        }
+        const std::string& error = sends[row.times - 1].error;
+        EXPECT_EQ(error.substr(error.size() - std::min(error.size(), row.lastError.size())),
+                  row.lastError);
         EXPECT_EQ(callbacks.refreshes, 0);
     }
 }
