@@ -472,6 +472,45 @@ TEST_F(LogProducerTest, UnsentRecordsGoOutFromTheJournalAfterARestart) {
     EXPECT_FALSE(fs::exists(folder / "client-sdk_log.dat.2"));
 }
 
+TEST_F(LogProducerTest, DamageInTheJournalCostsOnlyTheDamagedRecord) {
+    FakeLogService service;
+    service.setDefaultAnswer(Answer::SERVER_ERROR);
+    std::vector<std::string> names;
+    {
+        log_producer_config* config = makeConfig(service);
+        makePersistent(config);
+        log_producer_config_set_packet_timeout(config, 60000);
+        ProducerPtr producer = start(config);
+        for (int i = 0; i < 10; ++i) {
+            names.push_back("event-" + std::to_string(i));
+            ASSERT_EQ(AddEvent(producer.get(), names.back()), LOG_PRODUCER_OK);
+        }
+    }
+    EXPECT_TRUE(service.accepted().empty());
+    // One bit of the fourth record's length flips: the frames are "HLVJSEG1",
+    // then per record a 4-byte length, a checksum and the payload.
+    const fs::path segment = dir_ / "logsdk" / "client-sdk_log.dat.1";
+    std::string bytes = halvorin_test::ReadFile(segment);
+    size_t offset = 8;
+    for (int i = 0; i < 3; ++i) {
+        offset += 8 + static_cast<unsigned char>(bytes[offset]);
+    }
+    bytes[offset] = static_cast<char>(bytes[offset] ^ 0x04);
+    ASSERT_TRUE(halvorin_test::WriteFile(segment, bytes));
+
+    service.setDefaultAnswer(Answer::ACCEPT);
+    log_producer_config* config = makeConfig(service);
+    makePersistent(config);
+    ProducerPtr producer = start(config);
+    names.erase(names.begin() + 3);
+    ASSERT_TRUE(service.waitForAcceptedLogs(names.size()));
+    producer.reset();
+    EXPECT_EQ(EventsOf(service.acceptedLogs()), names);
+    // Nothing of it is left to send, but the damaged segment is kept.
+    EXPECT_FALSE(fs::exists(segment));
+    EXPECT_EQ(halvorin_test::ReadFile(segment.string() + ".damaged"), bytes);
+}
+
 TEST_F(LogProducerTest, RecordsSurviveAProcessThatEndsWithoutDestroy) {
     // The child writes to a journal while no service answers, and ends at once.
     const pid_t child = fork();
