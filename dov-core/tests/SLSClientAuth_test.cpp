@@ -103,6 +103,45 @@ TEST(SLSAuthReqTest, SigningTextIsEncodedWhole) {
     EXPECT_FALSE(request.sign());
 }
 
+TEST(CredentialServiceTest, ChecksSignaturesAsTheKnownVectorsSay) {
+    // Signatures computed with Python's urllib.parse.quote(safe="-_.~") and
+    // hashlib.md5, apart from both the product and the service.
+    tqo_test::CredentialService service("0123456789abcdef0123456789abcdef");
+    const json first = {{"app_id", 66889},       {"channel_id", "self-orsand-1"},
+                        {"lang", "en"},          {"nonce_str", "0123456789ABCDEF"},
+                        {"os_type", "win"},      {"version", ""},
+                        {"key", "ignored here"}, {"sign", "E764970FE2AAB558E17F4CB67C412C79"}};
+    json second = first;
+    second["lang"] = "pt_BR";
+    second["nonce_str"] = "Z9Y8X7W6V5U4T3S2";
+    second["version"] = "1.0 beta/\xC3\xA9+~";
+    second["sign"] = "F1F308B325C7573E55B81FD22597BB22";
+    struct Row {
+        const char* name;
+        json body;
+        bool signedWithOurKey;
+    };
+    const auto changed = [](json body, const char* name, const json& value) {
+        body[name] = value;
+        return body;
+    };
+    const Row rows[] = {
+        {"plain members", first, true},
+        {"members to encode", second, true},
+        {"a member changed", changed(first, "lang", "de"), false},
+        {"the signature in lower case", changed(first, "sign", "e764970fe2aab558e17f4cb67c412c79"),
+         false},
+        {"the application id as text", changed(first, "app_id", "66889"), false},
+        {"no signature", changed(first, "sign", nullptr), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(service.isSignedWithOurKey(row.body.dump()), row.signedWithOurKey);
+    }
+    EXPECT_FALSE(tqo_test::CredentialService("fedcba9876543210fedcba9876543210")
+                     .isSignedWithOurKey(first.dump()));
+}
+
 TEST_F(SLSClientAuthTest, SignedRequestAndStoredCredentials) {
     const auto got = exchange(*auth_);
     ASSERT_TRUE(got.has_value());

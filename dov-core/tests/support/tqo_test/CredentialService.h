@@ -51,7 +51,9 @@ public:
                                    const std::string& sdkErrorLogstore = "client_sdk_error");
 
     std::vector<Request> requests() const;
-    // Whether the body's signature is the one its members and our key give.
+    // Whether the body's signature is the one its members and our key give
+    // (the upper-case MD5 of the percent-encoded signing text), as computed
+    // here, apart from the product's signing code.
     bool isSignedWithOurKey(const std::string& body) const;
 
 private:
