@@ -81,7 +81,8 @@ public:
     // The translation of `key` in the context "Global"; the key itself when
     // there is no translator or no (or an empty) translation.
     QString getText(const QString& key) const;
-    // Makes `translator` the one that getText reads (null: none), as the
+    // Makes `translator` the one that getText reads (null: none), and the
+    // application's layout direction the one of its language, as the
     // start-up does after loading a translation, without installing it into
     // the Qt application; the previous one is deleted.
     void setTranslatorForTesting(std::unique_ptr<QTranslator> translator);
@@ -100,6 +101,10 @@ public:
     std::shared_ptr<PULIB::CThreadPool> threadPool() const;
 
     // --- start-up services ---------------------------------------------------
+
+    // Sets the application font: the families that cover the translations'
+    // scripts on each system, in the order they are tried, antialiased.
+    static void initFont();
 
     // Plants the log file tree "file-tree" (level "info", files "nsis_log-
     // <yymmdd>.txt" in <home>/TQR/<channel>/log) and sets rootDir and dataDir.

@@ -181,6 +181,24 @@ TEST_F(InstallRunTest, OnlineInstallRunsThePackageAndStartsTheLauncher) {
     EXPECT_THAT(run->log(), HasSubstr("retryCount: 1, code: 0\r\n"));
 }
 
+TEST_F(InstallRunTest, WindowReadsInTheDirectionOfTheSystemsLanguage) {
+    struct Row {
+        const char* language;  // the system's UI language id
+        const char* direction;
+    };
+    const Row rows[] = {{"0x0409", "direction left-to-right\n"},
+                        {"0x0401", "direction right-to-left\n"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        standin::SetMachineSettingForTesting("ui_language", row.language);
+        std::filesystem::remove_all(dir_ / "driver");
+        // The close button on the main page asks; the driver confirms.
+        const auto run = play("install.nsi", {"PLAN=close-on=0"});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(driverLog(), HasSubstr(row.direction));
+    }
+}
+
 TEST_F(InstallRunTest, PackageListApiServesTheListWhenTheSwitchFileSaysSo) {
     serve();
     // The switch file lies beside the installer: a host program of its own.

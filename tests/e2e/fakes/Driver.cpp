@@ -12,7 +12,8 @@
 //                 how every message box is answered (default: second)
 //   screenshots   save a picture of every new page, progress text and message box
 // It writes what it sees and does to "<output folder>/driver.log", one line
-// each: "window <title>", "page <n>", "label <text>", "box <title> | <text>",
+// each: "window <title>", "direction left-to-right|right-to-left" (of the
+// window), "page <n>", "label <text>", "box <title> | <text>",
 // "answer <button>", "click <button>", and the pictures as
 // "<output folder>/<nn>-<what>.png".
 #include <dlfcn.h>
@@ -128,6 +129,9 @@ private:
         if (!seen_) {
             seen_ = true;
             write(QStringLiteral("window ") + main->windowTitle());
+            write(main->layoutDirection() == Qt::RightToLeft
+                      ? QStringLiteral("direction right-to-left")
+                      : QStringLiteral("direction left-to-right"));
             later(screenshots_ ? kPaintMilliseconds : 0, [this] { firstActions(); });
         }
         if (auto* pages = main->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))) {
