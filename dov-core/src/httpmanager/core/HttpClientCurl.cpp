@@ -219,8 +219,8 @@ std::shared_ptr<HttpResponse> HttpClientCurl::runSync(std::shared_ptr<HttpReques
         TIMBER_LOG(timber::Warn, "transfer cut at the stop deadline: %s", urlToSend.c_str());
     }
     if (code == CURLE_FILESIZE_EXCEEDED || transfer.buffer.isTooLarge) {
-        TIMBER_LOG(timber::Error, "answer larger than %zu bytes refused: %s", kMaxAnswerBytes,
-                   urlToSend.c_str());
+        TIMBER_LOG(timber::Error, "answer larger than %d bytes refused: %s",
+                   static_cast<int>(kMaxAnswerBytes), urlToSend.c_str());
     }
     if (code != CURLE_OK) {
         TIMBER_LOG(timber::Error, "curl error code: %d", static_cast<int>(code));
