@@ -57,7 +57,9 @@ protected:
     void TearDown() override { timber::Forest::instance().uprootAll(); }
 
     // Answers "/s/<status>" with that status and the body given in the
-    // query's "body", and records every request.
+    // query's "body", and records every request. "/size/<n>" and
+    // "/chunked/<n>" answer n bytes, blanks and then "{}", with and without a
+    // Content-Length.
     void addStatusHandler(httplib::Server& server) {
         server.Post(R"(/s/(\d+))",
                     [this](const httplib::Request& request, httplib::Response& response) {
@@ -68,6 +70,25 @@ protected:
                         response.status = std::stoi(request.matches[1]);
                         response.set_content(request.get_param_value("body"), "application/json");
                     });
+        server.Post(
+            R"(/size/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+                response.set_content(std::string(std::stoul(request.matches[1]) - 2, ' ') + "{}",
+                                     "application/json");
+            });
+        server.Post(
+            R"(/chunked/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+                const auto body = std::make_shared<std::string>(
+                    std::string(std::stoul(request.matches[1]) - 2, ' ') + "{}");
+                response.set_chunked_content_provider(
+                    "application/json", [body](size_t offset, httplib::DataSink& sink) {
+                        const size_t piece = std::min<size_t>(64 * 1024, body->size() - offset);
+                        sink.write(body->data() + offset, piece);
+                        if (offset + piece == body->size()) {
+                            sink.done();
+                        }
+                        return true;
+                    });
+            });
     }
 
     std::shared_ptr<timber_test::LogCapture> log_;
@@ -114,12 +135,21 @@ TEST_F(HttpManagerTest, StatusesBecomeCodes) {
         std::string msg;
         nlohmann::json data;
     };
+    const std::string limit = std::to_string(httpmgr::HttpClientCurl::kMaxAnswerBytes);
+    const std::string beyond = std::to_string(httpmgr::HttpClientCurl::kMaxAnswerBytes + 1);
     const Row rows[] = {
         {"JSON answer", "/s/200?body=%7B%22a%22%3A1%7D", 0, "ok", {{"a", 1}}},
         {"answer that is not JSON", "/s/200?body=not%20json", 0, "ok", nullptr},
         {"no content", "/s/204", 0, "ok", nullptr},
         {"created", "/s/201", httpmgr::kCodeHttpError, "201#http error", nullptr},
         {"server error", "/s/500?body=oops", httpmgr::kCodeHttpError, "500#http error", nullptr},
+        {"answer as large as allowed", "/size/" + limit, 0, "ok", nlohmann::json::object()},
+        {"announced answer too large", "/size/" + beyond, httpmgr::kCodeNetworkError,
+         "63#Maximum file size exceeded", nullptr},
+        {"chunked answer as large as allowed", "/chunked/" + limit, 0, "ok",
+         nlohmann::json::object()},
+        {"chunked answer too large", "/chunked/" + beyond, httpmgr::kCodeNetworkError,
+         "23#Failed writing received data to disk/application", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -223,50 +253,6 @@ TEST_F(HttpManagerTest, TransportFailuresKeepTheirCurlText) {
     EXPECT_EQ(timedOut.code, httpmgr::kCodeNetworkError);
     EXPECT_EQ(timedOut.msg, "28#Timeout was reached");
     EXPECT_TRUE(log_->hasLine(timber::Error, "curl error code: 28"));
-}
-
-TEST_F(HttpManagerTest, AnswersBeyondTheReceiveLimitFail) {
-    // "/<n>" answers n bytes with a Content-Length, "/chunked/<n>" without.
-    httplib::Server http;
-    http.Post(R"(/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(std::string(std::stoul(request.matches[1]), ' ') + "{}",
-                             "application/json");
-    });
-    http.Post(R"(/chunked/(\d+))", [](const httplib::Request& request,
-                                      httplib::Response& response) {
-        const auto body =
-            std::make_shared<std::string>(std::string(std::stoul(request.matches[1]), ' ') + "{}");
-        response.set_chunked_content_provider(
-            "application/json", [body](size_t offset, httplib::DataSink& sink) {
-                const size_t piece = std::min<size_t>(64 * 1024, body->size() - offset);
-                sink.write(body->data() + offset, piece);
-                if (offset + piece == body->size()) {
-                    sink.done();
-                }
-                return true;
-            });
-    });
-    halvorin_test::LoopbackServer server(http);
-    ASSERT_GT(server.port(), 0);
-    struct Row {
-        const char* name;
-        std::string path;
-        int code;
-    };
-    // Answers of the limit in all: blanks and "{}".
-    const std::string atLimit = std::to_string(httpmgr::HttpClientCurl::kMaxAnswerBytes - 2);
-    const std::string beyond = std::to_string(httpmgr::HttpClientCurl::kMaxAnswerBytes - 1);
-    const Row rows[] = {
-        {"at the limit", "/" + atLimit, httpmgr::kCodeOk},
-        {"declared beyond the limit", "/" + beyond, httpmgr::kCodeNetworkError},
-        {"chunked at the limit", "/chunked/" + atLimit, httpmgr::kCodeOk},
-        {"chunked beyond the limit", "/chunked/" + beyond, httpmgr::kCodeNetworkError},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const DataWrapper result = manager_->request(server.origin(), row.path, "", {}, {});
-        EXPECT_EQ(result.code, row.code) << result.msg;
-    }
 }
 
 TEST_F(HttpManagerTest, DeadlineCutsTheRunningTransferAndRefusesLaterOnes) {
