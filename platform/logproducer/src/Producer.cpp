@@ -255,8 +255,7 @@ void Producer::settle(Batch batch, const SendOutcome& outcome, bool isRenewed) {
     const bool isDropped = outcome.result == LOG_PRODUCER_SEND_REJECTED && outcome.isFinal;
     if (outcome.result == LOG_PRODUCER_OK || isDropped) {
         if (isDropped) {
-            Trace("the log service refused %zu records; they are dropped: %s", batch.records.size(),
-                  outcome.error.c_str());
+            Trace("the log service refused a batch: %s", outcome.error.c_str());
         }
         if (journal_) {
             journal_->markDone(batch.seqs());
