@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "filelog/Timber.h"
 #include "httpmanager/core/HttpManager.h"
@@ -51,7 +52,7 @@ int32_t AppIdOf(const std::string& text) {
 }
 
 // The names of the credentials that a send needs and the answer left empty,
-// joined by ", "; empty when there are all.
+// joined by ", "; empty when none is missing.
 std::string MissingCredentials(const SLSAuthRes& result) {
     std::string missing;
     const std::pair<const char*, const std::string*> needed[] = {
