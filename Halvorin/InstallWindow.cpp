@@ -145,6 +145,10 @@ void CInstallWindow::onInstallButtonClicked() {
         showNotice(fresh ? "INSTALL_CHKRUN_OK" : "INSTALL_LAUNCHER_PROGRESS_RUNNING");
         return;
     }
+    if (!service->isInstallPathUsable()) {
+        showNotice("DISK_SPACE_NOT_EXIST");
+        return;
+    }
     if (!service->checkDiskSpaceIsEnough()) {
         showNotice("DISK_SPACE_NOT_ENOUGH");
         return;
@@ -154,8 +158,11 @@ void CInstallWindow::onInstallButtonClicked() {
         showNotice("INSTALLED_CHKDIR_TIP");
         return;
     }
-    if (!QDir(path).exists()) {
-        QDir().mkpath(path);
+    // Before anything is downloaded or run: a folder that cannot be made or
+    // written is the path's fault, not the network's.
+    if (!service->prepareInstallFolder()) {
+        showNotice("DISK_SPACE_NOT_EXIST");
+        return;
     }
     service->sendStartEvent();
     if (CLauncherApp::instance().getOptions()->type ==

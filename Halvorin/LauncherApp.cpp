@@ -163,6 +163,7 @@ bool CLauncherApp::init(char** argv, const tagInitParams& params) {
         static_cast<void>(CServerHostList::instance().load());
         static_cast<void>(CTrackMgr::getInstance().init());
     }
+    initialised_ = true;
     return true;
 }
 
@@ -179,9 +180,10 @@ void CLauncherApp::initDataManagers(const tagInitParams& params) {
 }
 
 int CLauncherApp::showWindow(int kind) {
-    if (app_ == nullptr) {
-        // Widgets need the Qt application: without NsInit there is none.
-        TIMBER_LOG(timber::Error, "no application to show a window in; NsInit did not run");
+    if (!initialised_) {
+        // Without the init file's product, the translations and the per-user
+        // folders a window would install without a name into the wrong place.
+        TIMBER_LOG(timber::Error, "no window without a successful NsInit");
         return -1;
     }
     const QString productName = QString::fromStdString(CLauncherInitMgr::getInstance().app_name);

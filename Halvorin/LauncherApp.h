@@ -63,8 +63,9 @@ public:
 
     // Shows the install (kind 0) or uninstall (kind 1) window and runs the
     // event loop; the process then ends with the loop's result. Returns -1
-    // when another instance runs (the application is then stopped), and
-    // when there is no Qt application because NsInit never ran.
+    // when another instance runs (the application is then stopped), and,
+    // showing nothing, when no start-up has succeeded (NsInit never ran or
+    // failed).
     int showWindow(int kind);
 
     // The shut-down: tracking off and the single-instance mutex released
@@ -154,6 +155,8 @@ private:
     std::atomic<QApplication*> app_{nullptr};
     std::atomic<HINSTANCE__*> module_{nullptr};
     std::atomic<IBaseWindow*> window_{nullptr};
+    // Set once a start-up has succeeded.
+    std::atomic<bool> initialised_{false};
     mutable std::mutex mutex_;
     QTranslator* translator_ GUARDED_BY(mutex_) = nullptr;
     std::shared_ptr<tagOptions> options_ GUARDED_BY(mutex_);

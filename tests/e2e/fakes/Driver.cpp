@@ -6,7 +6,9 @@
 // process on the GUI thread and acts as the plan says, with the widgets the
 // window's object names point at:
 //   autorun       tick the autorun box once the window shows
-//   install       then press the install button
+//   path=<text>   type the percent-encoded text into the install path field
+//                 and leave it, before the install button is pressed
+//   install       then press the install button (once no box shows)
 //   close-on=<n>  press the window's close button when page n shows
 //   answer=first|second|close
 //                 how every message box is answered (default: second)
@@ -14,7 +16,7 @@
 // It writes what it sees and does to "<output folder>/driver.log", one line
 // each: "window <title>", "direction left-to-right|right-to-left" (of the
 // window), "page <n>", "label <text>", "box <title> | <text>",
-// "answer <button>", "click <button>", and the pictures as
+// "answer <button>", "click <button>", "type <text>", "path <field text>", and the pictures as
 // "<output folder>/<nn>-<what>.png".
 #include <dlfcn.h>
 
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
@@ -33,6 +36,7 @@
 #include <QStackedWidget>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QUrl>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -68,6 +72,9 @@ public:
                 install_ = true;
             } else if (word == QStringLiteral("screenshots")) {
                 screenshots_ = true;
+            } else if (word.startsWith(QStringLiteral("path="))) {
+                path_ = QUrl::fromPercentEncoding(word.mid(5).toUtf8());
+                typesPath_ = true;
             } else if (word.startsWith(QStringLiteral("close-on="))) {
                 closeOnPage_ = word.mid(9).toInt();
             } else if (word.startsWith(QStringLiteral("answer="))) {
@@ -158,6 +165,14 @@ private:
                 answering_ = box;
                 answerBox(box);
             }
+        } else if (installPending_) {
+            // A look after the typed path: any box it brought has been answered.
+            installPending_ = false;
+            later(0, [this] {
+                if (QMainWindow* window = this->window()) {
+                    click(window->findChild<QAbstractButton*>(QStringLiteral("installButton")));
+                }
+            });
         }
     }
 
@@ -171,6 +186,17 @@ private:
                 write(QStringLiteral("tick autorunCheckBox"));
                 box->setChecked(true);
             }
+        }
+        if (typesPath_) {
+            if (auto* edit = main->findChild<QLineEdit*>(QStringLiteral("installEdit"))) {
+                write(QStringLiteral("type ") + path_);
+                edit->setText(path_);
+                // What the field does when the user leaves it.
+                QMetaObject::invokeMethod(edit, "focusOut", Qt::DirectConnection);
+                write(QStringLiteral("path ") + edit->text());
+            }
+            installPending_ = install_;
+            return;
         }
         if (install_) {
             click(main->findChild<QAbstractButton*>(QStringLiteral("installButton")));
@@ -249,6 +275,9 @@ private:
     bool autorun_ = false;
     bool install_ = false;
     bool screenshots_ = false;
+    bool typesPath_ = false;
+    QString path_;
+    bool installPending_ = false;
     int closeOnPage_ = -1;
     QString answer_ = QStringLiteral("second");
     bool seen_ = false;
