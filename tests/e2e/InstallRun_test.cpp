@@ -401,10 +401,9 @@ TEST_F(InstallRunTest, AnalyticsEventsReachTheLogService) {
             }
         }
     }
-    // The launcher's open may be cut off by the stop that follows it at once.
-    ASSERT_THAT(actions, SizeIs(::testing::AnyOf(3, 4)));
-    EXPECT_THAT(std::vector<std::string>(actions.begin(), actions.begin() + 3),
-                ElementsAre("page_install", "click_install_start", "get_install_result"));
+    // The launcher's open too, although the stop follows it at once.
+    EXPECT_THAT(actions, ElementsAre("page_install", "click_install_start", "get_install_result",
+                                     "click_install_open"));
     EXPECT_EQ(shownPage,
               R"({"action":"page_install","app_phase":"1","app_version":"-1",)"
               R"("app_version_code":0,"channel_name":"cindrath_pc","dest_app_version":"1.0.2",)"
@@ -414,6 +413,37 @@ TEST_F(InstallRunTest, AnalyticsEventsReachTheLogService) {
     // The producer's journal lies in the per-user log-SDK folder.
     EXPECT_TRUE(std::filesystem::exists(run->home() / "TQR" / ChannelName() / "alilog" /
                                         "platform" / "client-sdk_log.dat"));
+}
+
+TEST_F(InstallRunTest, EveryCloseOnTheMainPageIsReported) {
+    halvorin_test::FakeLogService logService;
+    ASSERT_TRUE(logService.isRunning());
+    tqo_test::CredentialService credentials(HALVORIN_SLS_SIGN_KEY_PROD);
+    ASSERT_TRUE(credentials.isServing());
+    credentials.answer(200, tqo_test::CredentialService::credentials(logService.endpoint()));
+    serve({}, credentials.origin());
+
+    // The window sends its cancel event and stops at once, each time. The
+    // first time the credential service never answers: the stop does not
+    // wait for it, and the events go out with the next run.
+    constexpr int kCloses = 5;
+    for (int i = 0; i < kCloses; ++i) {
+        SCOPED_TRACE(i);
+        credentials.holdAnswers(i == 0);
+        const auto run = play("install.nsi", {"PLAN=close-on=0"});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(run->details(), ElementsAre("init 0", "exit event"));
+        if (i == 0) {
+            EXPECT_THAT(run->log(), HasSubstr("transfer cut at the stop deadline: "));
+        }
+    }
+    int cancels = 0;
+    for (const halvorin_test::LogServiceRequest::Log& log : logService.acceptedLogs()) {
+        ASSERT_THAT(log.contents, SizeIs(10));
+        const nlohmann::json event = nlohmann::json::parse(log.contents[8].second);
+        cancels += event.at("action") == "cancel_install" ? 1 : 0;
+    }
+    EXPECT_EQ(cancels, kCloses);
 }
 
 TEST_F(InstallRunTest, SilentUpdateReportsToTheCallerWindow) {

@@ -21,6 +21,9 @@ constexpr size_t kMaxAnswerInError = 200;
 constexpr const char* kUserAgent = "Halvorin-LogProducer/1.0";
 constexpr const char* kWebProtocols = "http,https";
 constexpr const char* kRequestIdHeader = "x-log-request-id:";
+// Refusals of the batch itself, which no retry changes.
+constexpr long kStatusMalformed = 400;
+constexpr long kStatusTooLarge = 413;
 
 struct Answer {
     std::string body;  // the first kMaxAnswerKept bytes
@@ -210,6 +213,7 @@ SendOutcome Sender::send(const Destination& destination, const Batch& batch) {
         body = BuildBody(destination, batch);
     } catch (const std::exception& error) {
         outcome.result = LOG_PRODUCER_SEND_REJECTED;
+        outcome.isFinal = true;
         outcome.error = std::string("cannot encode the batch: ") + error.what();
         return outcome;
     }
@@ -280,6 +284,7 @@ SendOutcome Sender::send(const Destination& destination, const Batch& batch) {
         return outcome;
     }
     outcome.result = ResultOfStatus(status);
+    outcome.isFinal = status == kStatusMalformed || status == kStatusTooLarge;
     if (outcome.result != LOG_PRODUCER_OK) {
         const std::string said = Printable(answer.body);
         outcome.error = "HTTP " + std::to_string(status) + (said.empty() ? "" : ": " + said);

@@ -24,7 +24,11 @@ void GlobalInit() {
 // fewer bytes than offered makes libcurl end the transfer with an error.
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     try {
-        static_cast<Response*>(user)->body.append(data, size * count);
+        std::string& body = static_cast<Response*>(user)->body;
+        if (size * count > kMaxBodyBytes - body.size()) {
+            return 0;
+        }
+        body.append(data, size * count);
     } catch (...) {
         return 0;
     }
@@ -119,6 +123,7 @@ Response Connection::get(const std::string& url) {
     }
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response);
 
