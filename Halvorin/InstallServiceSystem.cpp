@@ -1,11 +1,11 @@
 // The install service's own Windows calls: the registry keys, views and value
 // types that it hands to PULIB::CRegistry, and waiting for the programs it
 // starts.
-#include "InstallService.h"
-
 #include <QDir>
+#include <cstdint>
 #include <string>
 
+#include "InstallService.h"
 #include "datamgr/LauncherInitMgr.h"
 #include "pulib/ProcessUtil.h"
 #include "pulib/Registry.h"
@@ -81,7 +81,7 @@ void CInstallService::writeGidRegistryValue(const QString& gid) {
 }
 
 bool CInstallService::runAndWait(const QString& file, const QString& parameters,
-                                 const QString& folder, int64_t& code) {
+                                 const QString& folder, int64_t& code, uint32_t& exitCode) {
     HINSTANCE instance = nullptr;
     const std::wstring nativeFile = QDir::toNativeSeparators(file).toStdWString();
     const std::wstring nativeFolder = QDir::toNativeSeparators(folder).toStdWString();
@@ -92,6 +92,9 @@ bool CInstallService::runAndWait(const QString& file, const QString& parameters,
         return false;
     }
     WaitForSingleObject(process, INFINITE);
+    DWORD exited = 0;
+    // A code that cannot be read is no success.
+    exitCode = GetExitCodeProcess(process, &exited) != FALSE ? exited : UINT32_MAX;
     CloseHandle(process);
     return true;
 }

@@ -7,13 +7,19 @@
 // window's object names point at:
 //   autorun       tick the autorun box once the window shows
 //   install       then press the install button
-//   close-on=<n>  press the window's close button when page n shows
-//   answer=first|second|close
-//                 how every message box is answered (default: second)
+//   install=<n>   then press it n times in a row
+//   close-on=<n>  press the window's close button when the window turns to
+//                 page n
+//   answer=<a>[,<b>...]
+//                 how the message boxes (also those of a hidden window) are
+//                 answered, in order, the last
+//                 answer for every later box: first, second or close
+//                 (default: second)
+//   ticks         log each tick of the window's progress timer
 //   screenshots   save a picture of every new page, progress text and message box
 // It writes what it sees and does to "<output folder>/driver.log", one line
 // each: "window <title>", "page <n>", "label <text>", "box <title> | <text>",
-// "answer <button>", "click <button>", and the pictures as
+// "answer <button>", "click <button>", "tick", and the pictures as
 // "<output folder>/<nn>-<what>.png".
 #include <dlfcn.h>
 
@@ -41,6 +47,7 @@
 namespace {
 
 constexpr int kWatchMilliseconds = 50;
+constexpr int kProgressTickMilliseconds = 500;
 // Lets a real display paint a page before its picture is taken.
 constexpr int kPaintMilliseconds = 400;
 
@@ -64,13 +71,17 @@ public:
             if (word == QStringLiteral("autorun")) {
                 autorun_ = true;
             } else if (word == QStringLiteral("install")) {
-                install_ = true;
+                installClicks_ = 1;
+            } else if (word.startsWith(QStringLiteral("install="))) {
+                installClicks_ = word.mid(8).toInt();
+            } else if (word == QStringLiteral("ticks")) {
+                ticks_ = true;
             } else if (word == QStringLiteral("screenshots")) {
                 screenshots_ = true;
             } else if (word.startsWith(QStringLiteral("close-on="))) {
                 closeOnPage_ = word.mid(9).toInt();
             } else if (word.startsWith(QStringLiteral("answer="))) {
-                answer_ = word.mid(7);
+                answers_ = word.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
             }
         }
         auto* timer = new QTimer(this);
@@ -123,6 +134,8 @@ private:
                 closed_ = true;
                 write(QStringLiteral("closed"));
             }
+            // A hidden window's boxes still show.
+            answerNewBox();
             return;
         }
         if (!seen_) {
@@ -133,10 +146,11 @@ private:
         if (auto* pages = main->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))) {
             const int page = pages->currentIndex();
             if (page != page_) {
+                const bool turned = page_ >= 0;
                 page_ = page;
                 write(QStringLiteral("page %1").arg(page));
                 picture(QStringLiteral("page%1").arg(page));
-                if (page == closeOnPage_) {
+                if (turned && page == closeOnPage_) {
                     later(0, [this] { closeWindow(); });
                 }
             }
@@ -149,6 +163,13 @@ private:
                 }
             }
         }
+        if (ticks_ && timer_.isNull()) {
+            watchTimer(main);
+        }
+        answerNewBox();
+    }
+
+    void answerNewBox() {
         if (QDialog* box = visibleBox()) {
             if (box != answering_) {
                 answering_ = box;
@@ -168,8 +189,21 @@ private:
                 box->setChecked(true);
             }
         }
-        if (install_) {
-            click(main->findChild<QAbstractButton*>(QStringLiteral("installButton")));
+        auto* install = main->findChild<QAbstractButton*>(QStringLiteral("installButton"));
+        for (int i = 0; i < installClicks_; ++i) {
+            click(install);
+        }
+    }
+
+    // The progress timer is the window's own 500 ms timer, made when the
+    // install starts.
+    void watchTimer(QMainWindow* main) {
+        for (QTimer* timer : main->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (timer->interval() == kProgressTickMilliseconds) {
+                timer_ = timer;
+                connect(timer, &QTimer::timeout, this, [this] { write(QStringLiteral("tick")); });
+                return;
+            }
         }
     }
 
@@ -194,10 +228,13 @@ private:
             if (guard.isNull() || !guard->isVisible()) {
                 return;
             }
+            const QString answer = answers_.isEmpty()    ? QStringLiteral("second")
+                                   : answers_.size() > 1 ? answers_.takeFirst()
+                                                         : answers_.first();
             QString name = QStringLiteral("msgboxSecondButton");
-            if (answer_ == QStringLiteral("first")) {
+            if (answer == QStringLiteral("first")) {
                 name = QStringLiteral("msgboxFirstButton");
-            } else if (answer_ == QStringLiteral("close")) {
+            } else if (answer == QStringLiteral("close")) {
                 name = QStringLiteral("closeButton");
             }
             auto* button = guard->findChild<QAbstractButton*>(name);
@@ -243,10 +280,12 @@ private:
     QString folder_;
     std::ofstream log_;
     bool autorun_ = false;
-    bool install_ = false;
+    int installClicks_ = 0;
+    bool ticks_ = false;
     bool screenshots_ = false;
     int closeOnPage_ = -1;
-    QString answer_ = QStringLiteral("second");
+    QStringList answers_;
+    QPointer<QTimer> timer_;
     bool seen_ = false;
     bool closed_ = false;
     int page_ = -1;
