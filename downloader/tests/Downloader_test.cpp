@@ -435,21 +435,20 @@ TEST_F(DownloaderDownloadTest, SendsTheDefaultUserAgentUnlessTheHeadersAreReplac
 
 TEST_F(DownloaderDownloadTest, FileLargerThanTheBoundIsRefused) {
     constexpr int64_t kBound = 64 * 1024;
-    struct Row {
+    const struct {
         const char* name;
         SlicePolicy policy;
         bool chunked;
         int64_t size;
         Result expected;
-    };
-    const Row rows[] = {
+    } rows[] = {
         {"direct, with a length", SLICE_POLICY_DIRECT, false, 4 * kBound, SLICE_DOWNLOAD_FAILED},
         {"direct, chunked", SLICE_POLICY_DIRECT, true, 4 * kBound, SLICE_DOWNLOAD_FAILED},
         {"one slice, announced larger", SLICE_POLICY_COUNT, false, kBound + 1,
          CREATE_TARGET_FILE_FAILED},
         {"direct, exactly the bound", SLICE_POLICY_DIRECT, true, kBound, SUCCESSED},
     };
-    for (const Row& row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         downloader_test::TestFileServer server(downloader_test::randomBytes(row.size));
         server.chunked = row.chunked;

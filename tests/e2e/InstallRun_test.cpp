@@ -148,6 +148,19 @@ protected:
         return run;
     }
 
+    // An online install against a package server with `options`, by a user
+    // who leaves after the download-failed box, which must come before any
+    // package is fetched.
+    std::unique_ptr<PluginRun> playToDownloadFailure(
+        halvorin_fakes::PackageServer::Options options) {
+        serve(std::move(options));
+        auto run = play("online.nsi", {kLeaveAfterFailure});
+        EXPECT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(driverLog(), HasSubstr(kDownloadFailed));
+        EXPECT_FALSE(served("GET /packages/"));
+        return run;
+    }
+
     std::string driverLog() const {
         return halvorin_test::ReadFile(runDir_ / "driver" / "driver.log");
     }
@@ -437,60 +450,43 @@ TEST_F(InstallRunTest, FailedInstallShowsTheFailureBoxAndFinishesNothing) {
     }
 }
 
-TEST_F(InstallRunTest, ListWithoutAUsablePackageShowsTheDownloadFailedBox) {
+TEST_F(InstallRunTest, PackageListThatCannotBeUsedShowsTheDownloadFailedBox) {
     const std::string md5 = "\"pack_md5\": \"" + std::string(32, '0') + "\"";
     const std::string url = "\"download_url\": \"http://127.0.0.1:9/packages/p.exe\"";
     const struct {
         const char* name;
-        std::string latestVersion;
+        std::string latestVersion;  // empty: the server's own
+        int64_t listBytes;
+        bool refused;  // the list itself, which is then removed
     } rows[] = {
-        {"version code 0", "{" + url + ", \"version_code\": 0, " + md5 + "}"},
-        {"version code as text", "{" + url + ", \"version_code\": \"1002\", " + md5 + "}"},
-        {"no URL", "{\"version_code\": 1002, " + md5 + "}"},
-        {"no MD5", "{" + url + ", \"version_code\": 1002}"},
+        {"version code 0", "{" + url + ", \"version_code\": 0, " + md5 + "}", 0, false},
+        {"version code as text", "{" + url + ", \"version_code\": \"1002\", " + md5 + "}", 0,
+         false},
+        {"no URL", "{\"version_code\": 1002, " + md5 + "}", 0, false},
+        {"no MD5", "{" + url + ", \"version_code\": 1002}", 0, false},
         {"a name that is no file name",
          "{\"download_url\": \"http://127.0.0.1:9/packages/..\", \"version_code\": 1002, " + md5 +
-             "}"},
+             "}",
+         0, false},
+        {"a list of 8 MiB", "", 8 * 1024 * 1024, true},
+        {"a list without end", "", halvorin_fakes::PackageServer::kEndlessList, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         freshRun(row.name);
         halvorin_fakes::PackageServer::Options options;
         options.latestVersion = row.latestVersion;
-        serve(options);
-        const auto run = play("online.nsi", {kLeaveAfterFailure});
-        ASSERT_EQ(run->exitCode(), 0) << run->errors();
-        EXPECT_THAT(driverLog(), HasSubstr(kDownloadFailed));
-        EXPECT_THAT(driverLog(), Not(HasSubstr("page 2\n")));
-        EXPECT_THAT(run->log(), HasSubstr("get lastest version info or url failed."));
-    }
-}
-
-TEST_F(InstallRunTest, HugePackageListIsRefusedAndLeavesNothingBehind) {
-    const struct {
-        const char* name;
-        int64_t listBytes;
-    } rows[] = {
-        {"a list of 8 MiB", 8 * 1024 * 1024},
-        {"a list without end", halvorin_fakes::PackageServer::kEndlessList},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        freshRun(row.name);
-        halvorin_fakes::PackageServer::Options options;
         options.listBytes = row.listBytes;
-        serve(options);
-        const auto run = play("online.nsi", {kLeaveAfterFailure});
-        ASSERT_EQ(run->exitCode(), 0) << run->errors();
-        EXPECT_THAT(driverLog(), HasSubstr(kDownloadFailed));
-        EXPECT_FALSE(served("GET /packages/"));
-        // Neither the list nor its partial file or resume index is left.
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(
-                 run->home() / "TQR" / ChannelName() / "temp", error)) {
-            EXPECT_THAT(entry.path().filename().string(),
-                        Not(::testing::StartsWith("launcherpack.json")));
-        }
+        const auto run = playToDownloadFailure(options);
+        EXPECT_THAT(driverLog(), Not(HasSubstr("page 2\n")));
+        EXPECT_THAT(run->log(), HasSubstr(row.refused ? "download launcher file failed."
+                                                      : "get lastest version info or url failed."));
+        // No partial list or resume index is left, nor a refused list.
+        const std::filesystem::path list =
+            run->home() / "TQR" / ChannelName() / "temp" / "launcherpack.json";
+        EXPECT_FALSE(std::filesystem::exists(list.string() + ".tmp"));
+        EXPECT_FALSE(std::filesystem::exists(list.string() + ".efdindex"));
+        EXPECT_NE(std::filesystem::exists(list), row.refused);
     }
 }
 
@@ -513,12 +509,7 @@ TEST_F(InstallRunTest, PackageNamedLikeAnInstalledFileLeavesTheInstallIntact) {
                   ERROR_SUCCESS);
         halvorin_fakes::PackageServer::Options options;
         options.packageName = name;
-        serve(options);
-
-        const auto run = play("online.nsi", {kLeaveAfterFailure});
-        ASSERT_EQ(run->exitCode(), 0) << run->errors();
-        EXPECT_THAT(driverLog(), HasSubstr(kDownloadFailed));
-        EXPECT_FALSE(served("GET /packages/"));
+        playToDownloadFailure(options);
         for (const std::string& file : installed) {
             EXPECT_EQ(halvorin_test::ReadFile(folder / file), "installed " + file) << file;
         }
