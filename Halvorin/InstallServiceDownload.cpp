@@ -1,5 +1,7 @@
 // The online half of the install service: the package list, the download of
 // the newest launcher package and the package's silent run.
+#include "InstallService.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +16,6 @@
 
 #include "BaseWindow.h"
 #include "InstallPlatform.h"
-#include "InstallService.h"
 #include "LauncherApp.h"
 #include "ServiceTables.h"
 #include "WindowEvents.h"

@@ -1,11 +1,12 @@
 // The install service's own Windows calls: the registry keys, views and value
 // types that it hands to PULIB::CRegistry, and waiting for the programs it
 // starts.
+#include "InstallService.h"
+
 #include <QDir>
 #include <cstdint>
 #include <string>
 
-#include "InstallService.h"
 #include "datamgr/LauncherInitMgr.h"
 #include "pulib/ProcessUtil.h"
 #include "pulib/Registry.h"
