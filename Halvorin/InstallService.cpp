@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <cstdint>
 #include <exception>
@@ -77,6 +78,24 @@ std::shared_ptr<PRX_TRACK_DELEGATE::INAction> FlowTrackEvent(int mode) {
                                           options->version.toStdString());
 }
 
+// A folder path as the service keeps it: "/" separators, "." and ".."
+// resolved, no final separator: "C:\\Games\\" => "C:/Games".
+QString CleanFolder(const QString& path) {
+    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
+
+// Whether a clean path can be an install folder: absolute, not a root, no
+// double quote (the package's command line quotes the folder), and nothing
+// but a folder where it exists.
+bool IsUsableFolder(const QString& path) {
+    if (path.isEmpty() || !IsAbsoluteInstallPath(path) || QDir(path).isRoot() ||
+        path.contains(QLatin1Char('"'))) {
+        return false;
+    }
+    const QFileInfo info(path);
+    return !info.exists() || info.isDir();
+}
+
 // The file's folder removes it, as the file may be a leftover of any kind.
 void RemoveFileIfExists(const QString& path) {
     const QFileInfo info(path);
@@ -88,15 +107,33 @@ void RemoveFileIfExists(const QString& path) {
 }  // namespace
 
 CInstallService::CInstallService(IBaseWindow* window) : window_(window) {
-    // "C:\Program Files\<app_name>"; "\<app_name>" when the system names no
-    // Program Files folder.
-    const QString programFiles = QString::fromStdWString(PULIB::GetProgramFiles64Dir());
+    const QString folder = defaultInstallPath();
     {
         std::lock_guard<std::mutex> lock(pathMutex_);
-        installPath_ = programFiles + QDir::separator() + AppName();
+        installPath_ = folder;
     }
     checkInstalledLauncher();
     sendShowPageEvent();
+}
+
+QString CInstallService::defaultInstallPath() {
+    // Without the system's Program Files value, the program-files lookup
+    // names the bare system drive: its "Program Files" folder stands in.
+    QString programFiles = QString::fromStdWString(PULIB::GetProgramFiles64Dir());
+    const QString systemDrive = qEnvironmentVariable("SystemDrive");
+    if (programFiles.isEmpty() || programFiles == systemDrive ||
+        !IsUsableFolder(CleanFolder(programFiles))) {
+        programFiles = systemDrive.isEmpty() || !QFileInfo(systemDrive).isDir()
+                           ? QString()
+                           : systemDrive + QStringLiteral("/Program Files");
+    }
+    const QString folder = CleanFolder(programFiles + QStringLiteral("/") + AppName());
+    if (programFiles.isEmpty() || !IsUsableFolder(folder)) {
+        // Never a folder at a root: the user chooses one.
+        TIMBER_LOG(timber::Error, "no default install folder: no Program Files folder is known");
+        return QString();
+    }
+    return folder;
 }
 
 // The service is never deleted while the process runs: the timer belongs to
@@ -109,9 +146,17 @@ void CInstallService::checkInstalledLauncher() {
     if (!found || location.isEmpty() || !QFileInfo::exists(location)) {
         return;
     }
+    const QString folder = CleanFolder(location);
+    if (!IsUsableFolder(folder) || !QFileInfo(folder).isDir()) {
+        // A relative path would name a folder of the working folder, a file
+        // or a quote would break the install: no installed copy to update.
+        TIMBER_LOG(timber::Error, "InstallLocation %s is no absolute folder; ignored",
+                   location.toUtf8().constData());
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(pathMutex_);
-        installPath_ = location;
+        installPath_ = folder;
     }
     const auto options = CLauncherApp::instance().getOptions();
     if (IsSilentUpdate(options->type)) {
@@ -141,10 +186,10 @@ QString CInstallService::selectInstallPath(const QString& path, bool showDialog)
     if (chosen.isEmpty()) {
         return current;
     }
+    chosen = CleanFolder(chosen);
     const QString drive = InstallDriveOf(chosen);
-    if (drive.isEmpty() || !QFileInfo::exists(drive)) {
-        post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("DISK_SPACE_NOT_EXIST"),
-                                  QString(), Text("INSTALL_MSGBOX_CONFIRM"), false, false));
+    if (drive.isEmpty() || !QFileInfo::exists(drive) || !IsUsableFolder(chosen)) {
+        postPathNotice("DISK_SPACE_NOT_EXIST");
         return current;
     }
     const QString appName = AppName();
@@ -152,13 +197,40 @@ QString CInstallService::selectInstallPath(const QString& path, bool showDialog)
         chosen = QDir(chosen).filePath(appName);
     }
     if (chosen.size() > kMaxInstallPathLength) {
-        post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("GAME_INSTALL_PATH_TOO_LONG"),
-                                  QString(), Text("INSTALL_MSGBOX_CONFIRM"), false, false));
+        postPathNotice("GAME_INSTALL_PATH_TOO_LONG");
+        return current;
+    }
+    if (!IsUsableFolder(chosen)) {
+        postPathNotice("DISK_SPACE_NOT_EXIST");  // a file of the product's name
         return current;
     }
     std::lock_guard<std::mutex> lock(pathMutex_);
     installPath_ = chosen;
     return chosen;
+}
+
+void CInstallService::postPathNotice(const char* contentKey) {
+    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text(contentKey), QString(),
+                              Text("INSTALL_MSGBOX_CONFIRM"), false, false));
+}
+
+bool CInstallService::isInstallPathUsable() const { return IsUsableFolder(installPath()); }
+
+bool CInstallService::prepareInstallFolder() {
+    const QString folder = installPath();
+    const QByteArray shown = QDir::toNativeSeparators(folder).toUtf8();
+    if (!QDir().mkpath(folder)) {
+        TIMBER_LOG(timber::Error, "the install folder cannot be created: %s", shown.constData());
+        return false;
+    }
+    // What the install writes next: a file of its own, removed again.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".install-check-XXXXXX")));
+    if (!probe.open()) {
+        TIMBER_LOG(timber::Error, "the install folder cannot be written: %s (%s)",
+                   shown.constData(), probe.errorString().toUtf8().constData());
+        return false;
+    }
+    return true;
 }
 
 bool CInstallService::isLauncherRunning() {

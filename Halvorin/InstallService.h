@@ -91,10 +91,20 @@ public:
     // name is appended unless the chosen folder already carries it:
     //   "D:/Games" => "D:/Games/<app_name>"
     //   "D:/Games/<app_name>" => unchanged
-    // Nothing chosen, a drive that does not exist, or a result longer than 180
-    // characters keeps (and returns) the previous folder; the last two post a
-    // notice box.
+    // The folder is kept clean: "/" separators, no final separator, "." and
+    // ".." resolved. Nothing chosen keeps (and returns) the previous folder;
+    // so do, each posting a notice box, a drive that does not exist, a path
+    // that is not absolute or holds a double quote, one that names a file,
+    // and a result longer than 180 characters.
     QString selectInstallPath(const QString& path, bool showDialog);
+    // Whether the install folder can be installed into at all: there is one
+    // (a machine that names no Program Files folder and no system drive has
+    // no default), it is absolute and no root, holds no double quote and
+    // names no file.
+    [[nodiscard]] bool isInstallPathUsable() const;
+    // Creates the install folder when missing and makes sure a file can be
+    // written into it. False, logged, when it cannot be created or written.
+    [[nodiscard]] bool prepareInstallFolder();
     // Whether the installed launcher ("TQR.exe" in the folder of its version)
     // runs in another process.
     [[nodiscard]] bool isLauncherRunning();
@@ -207,8 +217,16 @@ public slots:
     void onInstallTimeout();
 
 private:
-    // Reads the installed copy's registry values and chooses the mode.
+    // "<Program Files>/<app_name>", with the system drive's "Program Files"
+    // when the system names no Program Files folder; empty (logged) when it
+    // names no system drive either: never a folder at a root.
+    static QString defaultInstallPath();
+    // Reads the installed copy's registry values and chooses the mode. An
+    // "InstallLocation" that is no absolute folder (or a root, or holds a
+    // double quote) counts as no installed copy.
     void checkInstalledLauncher();
+    // Posts the notice box of a refused install folder.
+    void postPathNotice(const char* contentKey);
     // The installed copy's string value of the install key; empty when it
     // cannot be read. `found` tells whether the read succeeded.
     static QString readInstallKeyString(const QString& valueName, bool* found = nullptr);

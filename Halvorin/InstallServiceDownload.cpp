@@ -121,7 +121,16 @@ void CInstallService::downloadTask() {
     std::string switchText;
     const bool switchRead = backDoor.ReadFromFile(switchText, false) && !switchText.empty() &&
                             backDoor.parse(switchText);
-    const bool useApi = switchRead && backDoor.launcherOn_ == 1 && !backDoor.domain_.empty();
+    bool useApi = switchRead && backDoor.launcherOn_ == 1 && !backDoor.domain_.empty();
+    if (useApi && !isServiceOrigin(serviceTables(), backDoor.domain_)) {
+        // The list names the package that runs next, and its MD5: only a
+        // service of our own, over TLS, may give it.
+        TIMBER_LOG(timber::Error,
+                   "envConfig.dat domain %s is no https origin of a service host; the static "
+                   "list is used.",
+                   backDoor.domain_.c_str());
+        useApi = false;
+    }
 
     bool ok = false;
     if (useApi) {

@@ -45,7 +45,10 @@ CInstallWindow::CInstallWindow() : IBaseWindow(nullptr) {
     initUI();
     initConnect();
     if (IsSilentUpdate(CLauncherApp::instance().getOptions()->type)) {
-        // Nobody sees this window: the install starts once the event loop runs.
+        // Nobody sees this window: the install starts once the event loop
+        // runs. A folder that cannot be written leaves no launcher, which the
+        // install-failed box then tells.
+        static_cast<void>(service->prepareInstallFolder());
         startInstall();
     }
 }
@@ -158,6 +161,10 @@ void CInstallWindow::onInstallButtonClicked() {
         showNotice(fresh ? "INSTALL_CHKRUN_OK" : "INSTALL_LAUNCHER_PROGRESS_RUNNING");
         return;
     }
+    if (!service->isInstallPathUsable()) {
+        showNotice("DISK_SPACE_NOT_EXIST");
+        return;
+    }
     if (!service->checkDiskSpaceIsEnough()) {
         showNotice("DISK_SPACE_NOT_ENOUGH");
         return;
@@ -167,14 +174,16 @@ void CInstallWindow::onInstallButtonClicked() {
         showNotice("INSTALLED_CHKDIR_TIP");
         return;
     }
+    // Before anything is downloaded or run: a folder that cannot be made or
+    // written is the path's fault, not the network's.
+    if (!service->prepareInstallFolder()) {
+        showNotice("DISK_SPACE_NOT_EXIST");
+        return;
+    }
     startInstall();
 }
 
 void CInstallWindow::startInstall() {
-    const QString path = service->installPath();
-    if (!QDir(path).exists()) {
-        QDir().mkpath(path);
-    }
     service->sendStartEvent();
     // Until the main page shows again, a further click starts nothing.
     startPosted_ = true;

@@ -4,11 +4,16 @@
 // with a slow or failing package, and with lists it cannot use), the
 // script-driven install (also with its analytics events reaching a log service
 // on loopback through a credential service there), and the silent update,
-// with and without the install window.
+// with and without the install window; the inputs that must not steer an
+// install: the install folder's sources, the switch file, links at the data
+// files' temporary names, and a published-games value nested too deeply.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +27,7 @@
 #include "PackageServer.h"
 #include "PluginRun.h"
 #include "halvorin_test/FakeLogService.h"
+#include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TempDir.h"
 #include "halvorin_test/TestEnvironment.h"
 #include "halvorin_test/Wait.h"
@@ -50,10 +56,12 @@ const wchar_t kInstallKey[] =
 // A user who leaves after a failure: accepts the agreement, answers the
 // failure box with its first button (back to the main page), closes the
 // window there and confirms.
-const char kLeaveAfterFailure[] = "PLAN=install answer=second,first,second close-on=0";
+const char kLeaveAfterFailure[] = "PLAN=install answer=second,first,second close-on-return=0";
 // What the failure boxes say (the English texts).
 const char kInstallFailed[] = "| Installation failed.";
 const char kDownloadFailed[] = "| Download failed.";
+// The notice of an install folder that cannot be used, in English.
+const char kPathNotice[] = "Disk does not exist. Please select the correct disk.";
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -90,6 +98,88 @@ std::vector<int32_t> Progress(const standin::CallerWindow& caller) {
     return values;
 }
 
+// A plan word's text, percent-encoded where a plan cannot hold it: "a b" => "a%20b".
+std::string PlanText(const std::string& text) {
+    std::string encoded;
+    for (const char c : text) {
+        if (c == ' ' || c == '"' || c == '%') {
+            char escape[4] = {};
+            std::snprintf(escape, sizeof(escape), "%%%02X", static_cast<unsigned char>(c));
+            encoded += escape;
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
+// Sets (or, with an empty value, removes) a variable of this process and its
+// children until the object goes.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+            had_ = true;
+        }
+        set(value, !value.empty());
+    }
+    ~ScopedVariable() { set(old_, had_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    void set(const std::string& value, bool present) {
+        if (present) {
+            ::setenv(name_, value.c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// The package-list API over TLS on loopback (the test authority's
+// certificate, for 127.0.0.1 and localhost): it answers what the package
+// server's own API answers, and counts the requests.
+class TlsListApi {
+public:
+    explicit TlsListApi(const std::string& packageOrigin)
+        : server_(TlsFile("server.pem").c_str(), TlsFile("server.key").c_str()) {
+        server_.Get(
+            "/api/v2/launcherpack/list",
+            [this, packageOrigin](const httplib::Request& request, httplib::Response& response) {
+                ++requests_;
+                httplib::Client client(packageOrigin);
+                const httplib::Result answer = client.Get(request.target);
+                if (answer) {
+                    response.set_content(answer->body, "application/json");
+                } else {
+                    response.status = 502;
+                }
+            });
+        loopback_ = std::make_unique<halvorin_test::LoopbackServer>(server_);
+    }
+
+    // "https://<host>:<port>".
+    std::string origin(const std::string& host) const {
+        return "https://" + host + ":" + std::to_string(loopback_->port());
+    }
+    int requests() const { return requests_; }
+
+private:
+    static std::string TlsFile(const char* name) {
+        return (std::filesystem::path(halvorin_test::FakeLogService::CaPath()).parent_path() / name)
+            .string();
+    }
+
+    std::atomic<int> requests_{0};
+    httplib::SSLServer server_;
+    std::unique_ptr<halvorin_test::LoopbackServer> loopback_;
+};
+
 class InstallRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,9 +188,10 @@ protected:
     }
 
     // A row of a table: a machine of its own and a folder of its own for the
-    // run.
+    // run. The caller's window stays on the first machine: the run gets none.
     void freshRun(const std::string& name) {
         halvorin_test::FreshMachineFolder();
+        callerGone_ = true;
         standin::SetMachineSettingForTesting("ui_language", "0x0409");
         runDir_ = dir_ / name;
         environment_.clear();
@@ -131,7 +222,9 @@ protected:
     std::unique_ptr<PluginRun> start(const std::string& script, std::vector<std::string> defines,
                                      const std::filesystem::path& host = HALVORIN_NSIS_HOST) {
         defines.push_back("OUT=" + (runDir_ / "driver").string());
-        defines.push_back("HWND=" + std::to_string(reinterpret_cast<uintptr_t>(caller_.hwnd())));
+        defines.push_back(
+            "HWND=" + (callerGone_ ? std::string()
+                                   : std::to_string(reinterpret_cast<uintptr_t>(caller_.hwnd()))));
         PluginRun::Options options{script, defines};
         options.plugins = kDrivenPlugins;
         options.host = host;
@@ -183,6 +276,7 @@ protected:
     std::filesystem::path runDir_ = dir_.path();
     std::map<std::string, std::string> environment_;
     standin::CallerWindow caller_;
+    bool callerGone_ = false;
     std::unique_ptr<halvorin_fakes::PackageServer> server_;
 };
 
@@ -228,22 +322,43 @@ TEST_F(InstallRunTest, OnlineInstallRunsThePackageAndStartsTheLauncher) {
     EXPECT_THAT(run->log(), HasSubstr("retryCount: 1, code: 0\r\n"));
 }
 
+TEST_F(InstallRunTest, WindowReadsInTheDirectionOfTheSystemsLanguage) {
+    struct Row {
+        const char* language;  // the system's UI language id
+        const char* direction;
+    };
+    const Row rows[] = {{"0x0409", "direction left-to-right\n"},
+                        {"0x0401", "direction right-to-left\n"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        standin::SetMachineSettingForTesting("ui_language", row.language);
+        std::filesystem::remove_all(dir_ / "driver");
+        // The close button on the main page asks; the driver confirms.
+        const auto run = play("install.nsi", {"PLAN=close-on=0"});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(driverLog(), HasSubstr(row.direction));
+    }
+}
+
 TEST_F(InstallRunTest, PackageListApiServesTheListWhenTheSwitchFileSaysSo) {
     serve();
+    // Over TLS, on the host of the service tables (the package server's).
+    TlsListApi api(server_->origin());
+    standin::SetMachineSettingForTesting("ca_file", halvorin_test::FakeLogService::CaPath());
     // The switch file lies beside the installer: a host program of its own.
     const std::filesystem::path host = dir_ / "installer" / "nsis-host";
     std::filesystem::create_directories(host.parent_path());
     std::filesystem::copy_file(HALVORIN_NSIS_HOST, host);
-    ASSERT_TRUE(halvorin_test::WriteFile(
-        host.parent_path() / "envConfig.dat",
-        "{\"launcher_on\": 1, \"domain\": \"" + server_->origin() + "\"}"));
+    const std::string domain = api.origin("127.0.0.1");
+    ASSERT_TRUE(halvorin_test::WriteFile(host.parent_path() / "envConfig.dat",
+                                         "{\"launcher_on\": 1, \"domain\": \"" + domain + "\"}"));
 
     const auto run = play("online.nsi", {"PLAN=install"}, host);
     ASSERT_EQ(run->exitCode(), 0) << run->errors();
-    EXPECT_TRUE(served("GET /api/v2/launcherpack/list?channel_name=cindrath_pc"));
+    EXPECT_EQ(api.requests(), 1);
     EXPECT_FALSE(served("GET /p/"));
     EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
-    EXPECT_THAT(run->log(), HasSubstr("download file finish. url: " + server_->origin() +
+    EXPECT_THAT(run->log(), HasSubstr("download file finish. url: " + domain +
                                       "/api/v2/launcherpack/list?channel_name=cindrath_pc, "
                                       "result: 200."));
 }
@@ -552,6 +667,209 @@ TEST_F(InstallRunTest, TwoClicksOnInstallStartOnce) {
     EXPECT_EQ(Count(driverLog(), "click installButton\n"), 2u);
     EXPECT_THAT(run->details(), ElementsAre("init 0", "install into " + installFolder().string(),
                                             "update 0", "exit event"));
+}
+
+TEST_F(InstallRunTest, SwitchFileOutsideTheServiceHostsLeavesTheStaticList) {
+    serve();
+    TlsListApi api(server_->origin());
+    const std::filesystem::path host = dir_ / "installer" / "nsis-host";
+    std::filesystem::create_directories(host.parent_path());
+    std::filesystem::copy_file(HALVORIN_NSIS_HOST, host);
+    struct Row {
+        const char* name;
+        std::string domain;
+    };
+    const Row rows[] = {
+        // The package server answers the API too, but not over TLS.
+        {"plain http", server_->origin()},
+        // A valid certificate, on a host of no service table.
+        {"another host", api.origin("localhost")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        halvorin_test::FreshMachineFolder();
+        standin::SetMachineSettingForTesting("ui_language", "0x0409");
+        standin::SetMachineSettingForTesting("ca_file", halvorin_test::FakeLogService::CaPath());
+        ASSERT_TRUE(
+            halvorin_test::WriteFile(host.parent_path() / "envConfig.dat",
+                                     "{\"launcher_on\": 1, \"domain\": \"" + row.domain + "\"}"));
+
+        const auto run = play("online.nsi", {"PLAN=install"}, host);
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(run->log(), HasSubstr("envConfig.dat domain " + row.domain));
+        EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
+        EXPECT_TRUE(served("GET /p/zerud/platform/launcher/dynamic/cindrath_pc/launcherpack.json"));
+        EXPECT_FALSE(served("GET /api/v2/"));
+        EXPECT_EQ(api.requests(), 0);
+    }
+}
+
+TEST_F(InstallRunTest, InstallFolderIsAnAbsoluteFolderOfItsOwn) {
+    serve();
+    const std::string product = ProductName();
+    const std::filesystem::path base = dir_ / "folders";
+    ASSERT_TRUE(halvorin_test::WriteFile(base / "file.txt", "not a folder"));
+    for (const char* folder : {"installed", "in\"stalled", "cwd/installed", "drive"}) {
+        std::filesystem::create_directories(base / folder);
+    }
+    // A relative "InstallLocation" would name a folder of the working folder.
+    const std::filesystem::path testFolder = std::filesystem::current_path();
+    std::filesystem::current_path(base / "cwd");
+    const std::filesystem::path rootDefault = std::filesystem::path("/") / product;
+    const bool rootDefaultExisted = std::filesystem::exists(rootDefault);
+    // Enough free space everywhere, "/proc" included.
+    standin::SetMachineSettingForTesting("free_space", "1099511627776");
+    // One machine for every row (a new one would give the window the HWND of
+    // this test's caller window): each row puts back what it changed.
+    const std::filesystem::path defaultFolder = installFolder();
+    const std::wstring programFilesKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    const std::wstring programFiles = PULIB::GetProgramFiles64Dir();
+
+    const std::string kDefault = "<default>";
+    struct Row {
+        const char* name;
+        bool programFiles;        // the machine names its Program Files folder
+        std::string systemDrive;  // $SystemDrive; empty: none
+        std::string installed;    // the installed copy's "InstallLocation"; empty: none
+        std::string typed;        // typed into the path field before the install
+        std::string folder;       // where the package installs; empty: nowhere
+        bool notice;              // the path notice shows
+        const char* logged = nullptr;
+    };
+    const Row rows[] = {
+        {"no Program Files folder and no system drive", false, "", "", "", "", true},
+        {"no Program Files folder", false, (base / "drive").string(), "", "",
+         (base / "drive" / "Program Files" / product).string(), false},
+        {"installed: relative", true, "", "installed", "", kDefault, false},
+        {"installed: a file", true, "", (base / "file.txt").string(), "", kDefault, false},
+        {"installed: a quote", true, "", (base / "in\"stalled").string(), "", kDefault, false},
+        {"installed: a final separator", true, "", (base / "installed").string() + "/", "",
+         (base / "installed").string(), false},
+        {"installed: cannot be written", true, "", "/proc", "", "", true,
+         "the install folder cannot be written: /proc"},
+        {"typed: a quote", true, "", "", (base / "a\"b").string(), kDefault, true},
+        {"typed: a file", true, "", "", (base / "file.txt").string(), kDefault, true},
+        {"typed: a final separator", true, "", "", (base / "games" / product).string() + "/",
+         (base / "games" / product).string(), false},
+        {"typed: cannot be made", true, "", "", "/proc", "", true,
+         "the install folder cannot be created: /proc/"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(dir_ / "driver");
+        std::filesystem::remove_all(defaultFolder);
+        const ScopedVariable systemDrive("SystemDrive", row.systemDrive);
+        PULIB::CRegistry machine;
+        for (const REGSAM view : {REGSAM{0}, REGSAM{KEY_WOW64_64KEY}}) {
+            if (row.programFiles) {
+                ASSERT_EQ(machine.SetValue(programFilesKey, L"ProgramW6432Dir", programFiles,
+                                           REG_SZ, view),
+                          ERROR_SUCCESS);
+            } else {
+                static_cast<void>(machine.Delete(programFilesKey, L"ProgramW6432Dir", false, view));
+            }
+        }
+        static_cast<void>(machine.Delete(kInstallKey, L"InstallLocation", false, KEY_WOW64_64KEY));
+        if (!row.installed.empty()) {
+            ASSERT_EQ(machine.SetValue(kInstallKey, L"InstallLocation", Wide(row.installed), REG_SZ,
+                                       KEY_WOW64_64KEY),
+                      ERROR_SUCCESS);
+        }
+        const std::string folder = row.folder == kDefault ? defaultFolder.string() : row.folder;
+        // What the package server served but country lookups.
+        const auto downloads = [this] {
+            size_t count = 0;
+            for (const std::string& request : server_->requests()) {
+                count += request.find("/api/user_country") == std::string::npos ? 1 : 0;
+            }
+            return count;
+        };
+        const size_t downloadsBefore = downloads();
+        const size_t journalBefore = standin::ReadJournalForTesting("shell").size();
+
+        std::string plan = "install";
+        if (!row.typed.empty()) {
+            plan = "path=" + PlanText(row.typed) + " install";
+        }
+        const auto run = start("online.nsi", {"PLAN=" + plan});
+        // An install that stops at the main page, or a failure box, leaves
+        // the window open: it is closed as the user would.
+        bool closed = false;
+        const bool ended = run->finish(std::chrono::seconds(90), [&] {
+            const std::string seen = driverLog();
+            const size_t notice = seen.find(kPathNotice);
+            const bool stopped = row.folder.empty() && notice != std::string::npos &&
+                                 seen.find("\nanswer ", notice) != std::string::npos;
+            const bool failed = seen.find("failed. Please") != std::string::npos ||
+                                seen.find("Installation failed.") != std::string::npos;
+            if (!closed && (stopped || failed)) {
+                closed = true;
+                PostMessageW(FindWindowW(L"Qt5152QWindowIcon", Wide(product).c_str()),
+                             WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+        });
+        ASSERT_TRUE(ended) << driverLog();
+        EXPECT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_EQ(driverLog().find(kPathNotice) != std::string::npos, row.notice) << driverLog();
+        if (row.logged != nullptr) {
+            EXPECT_THAT(run->log(), HasSubstr(row.logged));
+        }
+        const std::string journal = standin::ReadJournalForTesting("shell").substr(journalBefore);
+        if (folder.empty()) {
+            EXPECT_THAT(journal, Not(HasSubstr("--install_path=")));
+            EXPECT_EQ(downloads(), downloadsBefore) << "downloaded";
+        } else {
+            EXPECT_THAT(journal, HasSubstr(" --install_path=\"" + folder + "\" --updater_hwnd="));
+            EXPECT_TRUE(
+                std::filesystem::exists(std::filesystem::path(folder) / "launcher-runs.log"));
+        }
+        if (!rootDefaultExisted && std::filesystem::exists(rootDefault)) {
+            ADD_FAILURE() << "installed into " << rootDefault;
+            std::filesystem::remove_all(rootDefault);
+        }
+    }
+    std::filesystem::current_path(testFolder);
+}
+
+TEST_F(InstallRunTest, LinksAtTheDataFilesTemporaryNamesAreNotFollowed) {
+    serve();
+    const std::filesystem::path folder = installFolder();
+    std::filesystem::create_directories(folder);
+    const char* const names[] = {"gid.dat", "1001_conf.dat"};
+    for (const char* name : names) {
+        const std::filesystem::path target = dir_ / (std::string("outside-") + name);
+        ASSERT_TRUE(halvorin_test::WriteFile(target, "kept"));
+        std::filesystem::create_symlink(target, folder / (std::string(name) + ".tmp"));
+    }
+
+    const auto run =
+        play("install.nsi", {"PLAN=install", std::string("LAUNCHER=") + HALVORIN_FAKE_LAUNCHER});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(halvorin_test::ReadFile(dir_ / (std::string("outside-") + name)), "kept");
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / name)));
+        EXPECT_FALSE(std::filesystem::exists(
+            std::filesystem::symlink_status(folder / (std::string(name) + ".tmp"))));
+    }
+}
+
+TEST_F(InstallRunTest, DeeplyNestedPublishedGamesAreRefusedWithoutACrash) {
+    serve();
+    const std::string games = std::string(32768, '[') + std::string(32768, ']');
+    PluginRun::Options options{"install.nsi",
+                               {"PLAN=install", std::string("LAUNCHER=") + HALVORIN_FAKE_LAUNCHER,
+                                "PUBLISHED_GAMES=" + games, "OUT=" + (dir_ / "driver").string()}};
+    options.plugins = kDrivenPlugins;
+    options.stringSize = 1 << 17;
+    PluginRun run(dir_ / "run", options);
+    ASSERT_TRUE(run.finish()) << "nsis-host did not end";
+    ASSERT_EQ(run.exitCode(), 0) << run.errors();
+    EXPECT_THAT(run.log(), HasSubstr("published games nest deeper than"));
+    // The configuration is written, and the launcher started.
+    EXPECT_TRUE(std::filesystem::exists(installFolder() / "1001_conf.dat"));
+    EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
 }
 
 }  // namespace

@@ -6,20 +6,24 @@
 // process on the GUI thread and acts as the plan says, with the widgets the
 // window's object names point at:
 //   autorun       tick the autorun box once the window shows
-//   install       then press the install button
+//   path=<text>   type the percent-encoded text into the install path field
+//                 and leave it, before the install button is pressed
+//   install       then press the install button (once no box shows)
 //   install=<n>   then press it n times in a row
-//   close-on=<n>  press the window's close button when the window turns to
-//                 page n
+//   close-on=<n>  press the window's close button when page n shows
+//   close-on-return=<n>
+//                 press it when the window turns back to page n
 //   answer=<a>[,<b>...]
 //                 how the message boxes (also those of a hidden window) are
-//                 answered, in order, the last
-//                 answer for every later box: first, second or close
-//                 (default: second)
+//                 answered, in order, the last answer for every later box:
+//                 first, second or close (default: second)
 //   ticks         log each tick of the window's progress timer
 //   screenshots   save a picture of every new page, progress text and message box
 // It writes what it sees and does to "<output folder>/driver.log", one line
-// each: "window <title>", "page <n>", "label <text>", "box <title> | <text>",
-// "answer <button>", "click <button>", "tick", and the pictures as
+// each: "window <title>", "direction left-to-right|right-to-left" (of the
+// window), "page <n>", "label <text>", "box <title> | <text>",
+// "answer <button>", "click <button>", "type <text>", "path <field text>",
+// "tick", and the pictures as
 // "<output folder>/<nn>-<what>.png".
 #include <dlfcn.h>
 
@@ -30,6 +34,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
@@ -38,6 +43,7 @@
 #include <QStackedWidget>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QUrl>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -78,8 +84,13 @@ public:
                 ticks_ = true;
             } else if (word == QStringLiteral("screenshots")) {
                 screenshots_ = true;
+            } else if (word.startsWith(QStringLiteral("path="))) {
+                path_ = QUrl::fromPercentEncoding(word.mid(5).toUtf8());
+                typesPath_ = true;
             } else if (word.startsWith(QStringLiteral("close-on="))) {
                 closeOnPage_ = word.mid(9).toInt();
+            } else if (word.startsWith(QStringLiteral("close-on-return="))) {
+                closeOnReturn_ = word.mid(16).toInt();
             } else if (word.startsWith(QStringLiteral("answer="))) {
                 answers_ = word.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
             }
@@ -141,6 +152,9 @@ private:
         if (!seen_) {
             seen_ = true;
             write(QStringLiteral("window ") + main->windowTitle());
+            write(main->layoutDirection() == Qt::RightToLeft
+                      ? QStringLiteral("direction right-to-left")
+                      : QStringLiteral("direction left-to-right"));
             later(screenshots_ ? kPaintMilliseconds : 0, [this] { firstActions(); });
         }
         if (auto* pages = main->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))) {
@@ -150,7 +164,7 @@ private:
                 page_ = page;
                 write(QStringLiteral("page %1").arg(page));
                 picture(QStringLiteral("page%1").arg(page));
-                if (turned && page == closeOnPage_) {
+                if (page == closeOnPage_ || (turned && page == closeOnReturn_)) {
                     later(0, [this] { closeWindow(); });
                 }
             }
@@ -175,6 +189,14 @@ private:
                 answering_ = box;
                 answerBox(box);
             }
+        } else if (installPending_) {
+            // A look after the typed path: any box it brought has been answered.
+            installPending_ = false;
+            later(0, [this] {
+                if (QMainWindow* window = this->window()) {
+                    click(window->findChild<QAbstractButton*>(QStringLiteral("installButton")));
+                }
+            });
         }
     }
 
@@ -188,6 +210,17 @@ private:
                 write(QStringLiteral("tick autorunCheckBox"));
                 box->setChecked(true);
             }
+        }
+        if (typesPath_) {
+            if (auto* edit = main->findChild<QLineEdit*>(QStringLiteral("installEdit"))) {
+                write(QStringLiteral("type ") + path_);
+                edit->setText(path_);
+                // What the field does when the user leaves it.
+                QMetaObject::invokeMethod(edit, "focusOut", Qt::DirectConnection);
+                write(QStringLiteral("path ") + edit->text());
+            }
+            installPending_ = installClicks_ > 0;
+            return;
         }
         auto* install = main->findChild<QAbstractButton*>(QStringLiteral("installButton"));
         for (int i = 0; i < installClicks_; ++i) {
@@ -283,7 +316,11 @@ private:
     int installClicks_ = 0;
     bool ticks_ = false;
     bool screenshots_ = false;
+    bool typesPath_ = false;
+    QString path_;
+    bool installPending_ = false;
     int closeOnPage_ = -1;
+    int closeOnReturn_ = -1;
     QStringList answers_;
     QPointer<QTimer> timer_;
     bool seen_ = false;
