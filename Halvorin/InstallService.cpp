@@ -7,7 +7,6 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QTimer>
-#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -35,6 +34,9 @@ namespace {
 
 constexpr int kTickMilliseconds = 500;
 constexpr int kFullProgress = 100;
+// The code logged for an install that left no launcher: the shell's "file not
+// found", which starting it would give.
+constexpr int64_t kNoLauncherCode = 2;
 
 const char kInstallEvent[] = "nsisInstallEvent";
 const char kLauncherProgram[] = "Launcher.exe";
@@ -45,6 +47,11 @@ const char kInstallSource[] = "revudovide_normal_install";
 QString Text(const char* key) { return CLauncherApp::instance().getText(QString::fromLatin1(key)); }
 
 QString AppName() { return QString::fromStdString(CLauncherInitMgr::getInstance().app_name); }
+
+bool IsOnlineRun() {
+    return CLauncherApp::instance().getOptions()->type ==
+           static_cast<int32_t>(OptionsType::Downloader);
+}
 
 // The package type of the analytics events: 2 for the online run, else 1.
 int32_t PackageType(const tagOptions& options) {
@@ -272,25 +279,23 @@ void CInstallService::install() {
                 Qt::UniqueConnection);
     }
     installHalted_ = false;
+    packageEnded_ = false;
     timer_->start(kTickMilliseconds);
     progress_ = 0;
 
-    CLauncherApp& app = CLauncherApp::instance();
-    if (app.getOptions()->type == static_cast<int32_t>(OptionsType::Downloader)) {
+    if (IsOnlineRun()) {
         // The package reports its progress to this window; its handle is
         // taken here, on the GUI thread.
         const auto windowHandle =
             static_cast<uint64_t>(reinterpret_cast<uintptr_t>(NativeWindowHandle(window_)));
-        if (const std::shared_ptr<PULIB::CThreadPool> pool = app.threadPool()) {
-            static_cast<void>(pool->Enqueue([this, windowHandle] {
-                runTask("package run", [this, windowHandle] { packageRunTask(windowHandle); });
-            }));
+        if (!queueTask("package run", [this, windowHandle] { packageRunTask(windowHandle); })) {
+            failInstall(0);
         }
         return;
     }
     // Runs the script's install function here, on the GUI thread; without
     // one only the timer moves the bar.
-    app.fireNsisEvent(QString::fromLatin1(kInstallEvent));
+    CLauncherApp::instance().fireNsisEvent(QString::fromLatin1(kInstallEvent));
 }
 
 void CInstallService::onInstallTimeout() {
@@ -300,22 +305,47 @@ void CInstallService::onInstallTimeout() {
         }
         return;
     }
-    if (progress_ >= kFullProgress) {
+    // The online install step ends only with the package's run: the timer
+    // alone never gets it there.
+    const bool online = IsOnlineRun();
+    if (online ? packageEnded_.load() : progress_ >= kFullProgress) {
         if (timer_ != nullptr) {
             timer_->stop();
         }
-        sendFinishEvent();
-        post(new CShowInstallFinishPageEvent());
+        if (confirmInstalled()) {
+            sendFinishEvent();
+            post(new CShowInstallFinishPageEvent());
+        }
         return;
     }
-    // One more percent, never past 100, never below what another thread
-    // stored meanwhile.
+    // One more percent up to the ceiling, never below what another thread
+    // stored meanwhile (the end of the package run stores 100).
+    const int ceiling = online ? kFullProgress - 1 : kFullProgress;
     int current = progress_.load();
-    while (!progress_.compare_exchange_weak(current, std::min(current + 1, kFullProgress))) {
+    while (current < ceiling && !progress_.compare_exchange_weak(current, current + 1)) {
     }
     auto* event = new CUpdateInstallProgressEvent();
     event->value = progress_.load();
     post(event);
+}
+
+bool CInstallService::confirmInstalled() {
+    const QString launcher = QDir(installPath()).filePath(QString::fromLatin1(kLauncherProgram));
+    if (QFileInfo(launcher).isFile()) {
+        return true;
+    }
+    TIMBER_LOG(timber::Error, "the install left no launcher: %s",
+               QDir::toNativeSeparators(launcher).toUtf8().constData());
+    failInstall(kNoLauncherCode);
+    return false;
+}
+
+void CInstallService::failInstall(int64_t code) {
+    // The timer belongs to the GUI thread: its next tick stops it.
+    installHalted_ = true;
+    TIMBER_LOG(timber::Info, "run install process failed.code : %ld", static_cast<long>(code));
+    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("INSTALL_FAILED_TIPS"),
+                              Text("EXIT_INSTALL"), Text("RETRY"), false, true));
 }
 
 void CInstallService::cleanup() {
@@ -371,7 +401,8 @@ void CInstallService::startLauncher() {
     const QString path = installPath();
     const QString program = QDir(path).filePath(QString::fromLatin1(kLauncherProgram));
     int64_t code = 0;
-    if (runAndWait(program, QString(), path, code)) {
+    uint32_t exitCode = 0;
+    if (runAndWait(program, QString(), path, code, exitCode)) {
         sendOpenEvent(0, std::string());
         return;
     }
@@ -416,6 +447,17 @@ void CInstallService::runTask(const char* name, const std::function<void()>& tas
     } catch (...) {
         TIMBER_LOG(timber::Error, "%s failed", name);
     }
+}
+
+bool CInstallService::queueTask(const char* name, std::function<void()> task) {
+    std::string refusal = "the application has stopped";
+    const std::shared_ptr<PULIB::CThreadPool> pool = CLauncherApp::instance().threadPool();
+    if (pool && PULIB::TryEnqueue(
+                    *pool, [name, task = std::move(task)] { runTask(name, task); }, &refusal)) {
+        return true;
+    }
+    TIMBER_LOG(timber::Error, "%s not queued: %s", name, refusal.c_str());
+    return false;
 }
 
 QString CInstallService::installPath() const {

@@ -541,6 +541,17 @@ bool Slice::write(const void* data, int64_t n) {
         const int64_t room = rangeLength - bytesOnDisk_.load() - bytesInCache_.load();
         accepted = std::max<int64_t>(0, std::min(n, room));
     }
+    // Nor may a file of unknown size grow past the caller's bound.
+    const int64_t bound = context->maxFileSize;
+    if (bound > 0) {
+        const int64_t room = bound - begin_ - bytesOnDisk_.load() - bytesInCache_.load();
+        if (room < accepted) {
+            writeLog(context->errorOutput,
+                     "[downloader] Slice[%d] would grow the file past %lld bytes; refused.", index_,
+                     static_cast<long long>(bound));
+            return false;
+        }
+    }
     const auto* bytes = static_cast<const unsigned char*>(data);
 
     bool taken = true;

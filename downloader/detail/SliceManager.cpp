@@ -299,6 +299,13 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
 
 Result SliceManager::createTmpFile(bool acceptRanges) {
     slices_.clear();
+    const int64_t bound = context_->maxFileSize;
+    if (bound > 0 && originFileSize_ > bound) {
+        writeLog(context_->errorOutput,
+                 "[downloader] the file has %lld bytes, more than the %lld allowed.",
+                 static_cast<long long>(originFileSize_), static_cast<long long>(bound));
+        return CREATE_TARGET_FILE_FAILED;
+    }
     targetFile_ = std::make_shared<TargetFile>(tmpFilePath());
     // A fresh plan owes nothing to what stands at the path, and must not
     // write through a link planted there: that entry goes (only the entry).

@@ -440,6 +440,38 @@ TEST_F(DownloaderDownloadTest, SendsTheDefaultUserAgentUnlessTheHeadersAreReplac
     EXPECT_TRUE(verbose_.contains("[downloader] CURLOPT_HTTPHEADER: X-A: 1."));
 }
 
+TEST_F(DownloaderDownloadTest, FileLargerThanTheBoundIsRefused) {
+    constexpr int64_t kBound = 64 * 1024;
+    const struct {
+        const char* name;
+        SlicePolicy policy;
+        bool chunked;
+        int64_t size;
+        Result expected;
+    } rows[] = {
+        {"direct, with a length", SLICE_POLICY_DIRECT, false, 4 * kBound, SLICE_DOWNLOAD_FAILED},
+        {"direct, chunked", SLICE_POLICY_DIRECT, true, 4 * kBound, SLICE_DOWNLOAD_FAILED},
+        {"one slice, announced larger", SLICE_POLICY_COUNT, false, kBound + 1,
+         CREATE_TARGET_FILE_FAILED},
+        {"direct, exactly the bound", SLICE_POLICY_DIRECT, true, kBound, SUCCESSED},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        downloader_test::TestFileServer server(downloader_test::randomBytes(row.size));
+        server.chunked = row.chunked;
+        ASSERT_EQ(downloader_.setSlicePolicy(row.policy, 1), SUCCESSED);
+        ASSERT_EQ(downloader_.setMaxFileSize(kBound), SUCCESSED);
+        EXPECT_EQ(download(server.url()), row.expected);
+        EXPECT_EQ(exists(target()), row.expected == SUCCESSED);
+        if (exists(tmpPath())) {
+            EXPECT_LE(std::filesystem::file_size(tmpPath()), static_cast<uintmax_t>(kBound));
+        }
+    }
+    EXPECT_EQ(downloader_.maxFileSize(), kBound);
+    EXPECT_EQ(downloader_.setMaxFileSize(-1), SUCCESSED);
+    EXPECT_EQ(downloader_.maxFileSize(), 0);
+}
+
 TEST(ResultStringTest, NamesEveryCode) {
     struct Row {
         int code;

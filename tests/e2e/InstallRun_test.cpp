@@ -1,11 +1,12 @@
 // The installer's three run modes, played by nsis-host with HalvorinDriver as
 // the user of the window: the online install against a package server on
-// loopback (also through the package-list API, and closed during its
-// download), the script-driven install (also with its analytics events
-// reaching a log service on loopback through a credential service there), and
-// the silent update; the inputs that must not steer an install: the install
-// folder's sources, the switch file, links at the data files' temporary
-// names, and a published-games value nested too deeply.
+// loopback (also through the package-list API, closed during its download,
+// with a slow or failing package, and with lists it cannot use), the
+// script-driven install (also with its analytics events reaching a log service
+// on loopback through a credential service there), and the silent update,
+// with and without the install window; the inputs that must not steer an
+// install: the install folder's sources, the switch file, links at the data
+// files' temporary names, and a published-games value nested too deeply.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -16,9 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PackageServer.h"
@@ -49,6 +52,14 @@ const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kChannelKey[] = L"SOFTWARE\\Microsoft\\orsand\\cindrath_pc";
 const wchar_t kInstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TQR_cindrath_pc_is1";
+
+// A user who leaves after a failure: accepts the agreement, answers the
+// failure box with its first button (back to the main page), closes the
+// window there and confirms.
+const char kLeaveAfterFailure[] = "PLAN=install answer=second,first,second close-on-return=0";
+// What the failure boxes say (the English texts).
+const char kInstallFailed[] = "| Installation failed.";
+const char kDownloadFailed[] = "| Download failed.";
 // The notice of an install folder that cannot be used, in English.
 const char kPathNotice[] = "Disk does not exist. Please select the correct disk.";
 
@@ -63,6 +74,14 @@ std::wstring UserValue(const std::wstring& key, const std::wstring& name, bool& 
     found = registry.GetStringValue(key, name, value, type, KEY_READ | KEY_WOW64_64KEY) ==
             ERROR_SUCCESS;
     return value;
+}
+
+size_t Count(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 // The progress values that reached the caller's window, in order.
@@ -167,6 +186,16 @@ protected:
         standin::SetMachineSettingForTesting("ui_language", "0x0409");
         ASSERT_NE(caller_.hwnd(), nullptr);
     }
+
+    // A row of a table: a machine of its own and a folder of its own for the
+    // run. The caller's window stays on the first machine: the run gets none.
+    void freshRun(const std::string& name) {
+        halvorin_test::FreshMachineFolder();
+        callerGone_ = true;
+        standin::SetMachineSettingForTesting("ui_language", "0x0409");
+        runDir_ = dir_ / name;
+        environment_.clear();
+    }
     void TearDown() override { ::unsetenv("HALVORIN_SERVICE_TABLES"); }
 
     // The package server, and the installer pointed at it; with an app-API
@@ -192,12 +221,15 @@ protected:
     // to driverLog().
     std::unique_ptr<PluginRun> start(const std::string& script, std::vector<std::string> defines,
                                      const std::filesystem::path& host = HALVORIN_NSIS_HOST) {
-        defines.push_back("OUT=" + (dir_ / "driver").string());
-        defines.push_back("HWND=" + std::to_string(reinterpret_cast<uintptr_t>(caller_.hwnd())));
+        defines.push_back("OUT=" + (runDir_ / "driver").string());
+        defines.push_back(
+            "HWND=" + (callerGone_ ? std::string()
+                                   : std::to_string(reinterpret_cast<uintptr_t>(caller_.hwnd()))));
         PluginRun::Options options{script, defines};
         options.plugins = kDrivenPlugins;
         options.host = host;
-        auto run = std::make_unique<PluginRun>(dir_ / "run", options);
+        options.environment = environment_;
+        auto run = std::make_unique<PluginRun>(runDir_ / "run", options);
         EXPECT_TRUE(run->process().started());
         return run;
     }
@@ -209,8 +241,21 @@ protected:
         return run;
     }
 
+    // An online install against a package server with `options`, by a user
+    // who leaves after the download-failed box, which must come before any
+    // package is fetched.
+    std::unique_ptr<PluginRun> playToDownloadFailure(
+        halvorin_fakes::PackageServer::Options options) {
+        serve(std::move(options));
+        auto run = play("online.nsi", {kLeaveAfterFailure});
+        EXPECT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(driverLog(), HasSubstr(kDownloadFailed));
+        EXPECT_FALSE(served("GET /packages/"));
+        return run;
+    }
+
     std::string driverLog() const {
-        return halvorin_test::ReadFile(dir_ / "driver" / "driver.log");
+        return halvorin_test::ReadFile(runDir_ / "driver" / "driver.log");
     }
 
     // The default install folder of the machine.
@@ -228,7 +273,10 @@ protected:
     }
 
     halvorin_test::TempDir dir_{"install-run-test"};
+    std::filesystem::path runDir_ = dir_.path();
+    std::map<std::string, std::string> environment_;
     standin::CallerWindow caller_;
+    bool callerGone_ = false;
     std::unique_ptr<halvorin_fakes::PackageServer> server_;
 };
 
@@ -462,6 +510,193 @@ TEST_F(InstallRunTest, SilentUpdateReportsToTheCallerWindow) {
     bool found = true;
     UserValue(L"SOFTWARE\\Microsoft\\orsand", L"InstallGuid", found);
     EXPECT_FALSE(found);
+}
+
+TEST_F(InstallRunTest, SlowPackageFinishesOnlyAfterItExits) {
+    serve();
+    const std::filesystem::path release = dir_ / "release";
+    environment_["HALVORIN_FAKE_PACKAGE_HOLD"] = release.string();
+    const auto run = start("online.nsi", {"PLAN=install ticks"});
+
+    // The package has sent its progress and runs on; meanwhile the progress
+    // timer ticks on without finishing anything.
+    ASSERT_TRUE(
+        halvorin_test::WaitFor([&] { return std::filesystem::exists(release.string() + ".held"); },
+                               std::chrono::seconds(60)))
+        << run->errors();
+    const size_t ticks = Count(driverLog(), "tick\n");
+    ASSERT_TRUE(halvorin_test::WaitFor(
+        [&] {
+            return Count(driverLog(), "tick\n") >= ticks + 6 ||
+                   driverLog().find("Installing... 100%") != std::string::npos ||
+                   run->process().hasEnded();
+        },
+        std::chrono::seconds(60)));
+    EXPECT_THAT(driverLog(), HasSubstr("label Installing... 99%\n"));
+    EXPECT_THAT(driverLog(), Not(HasSubstr("Installing... 100%")));
+    EXPECT_THAT(driverLog(), Not(HasSubstr("page 3\n")));
+    EXPECT_FALSE(run->process().hasEnded());
+
+    // The package ends: then the finish.
+    ASSERT_TRUE(halvorin_test::WriteFile(release, ""));
+    ASSERT_TRUE(run->finish());
+    EXPECT_EQ(run->exitCode(), 0) << run->errors();
+    EXPECT_THAT(halvorin_test::ReadFile(installFolder() / "launcher-runs.log"),
+                HasSubstr("started cwd=" + installFolder().string()));
+    EXPECT_THAT(run->log(), Not(HasSubstr("open launcher failed")));
+}
+
+TEST_F(InstallRunTest, FailedInstallShowsTheFailureBoxAndFinishesNothing) {
+    const std::filesystem::path notALauncher = dir_ / "readme.txt";
+    ASSERT_TRUE(halvorin_test::WriteFile(notALauncher, "read me"));
+    struct Row {
+        const char* name;
+        const char* script;
+        std::map<std::string, std::string> environment;
+        std::string launcher;  // what the script copies
+        std::string type = "0";
+        std::string plan = kLeaveAfterFailure;
+    };
+    const Row rows[] = {
+        {"the package exits with 3", "online.nsi", {{"HALVORIN_FAKE_PACKAGE_EXIT_CODE", "3"}}, ""},
+        {"the package installs no launcher",
+         "online.nsi",
+         {{"HALVORIN_FAKE_PACKAGE_NO_LAUNCHER", "1"}},
+         ""},
+        {"the script copies no launcher", "install.nsi", {}, notALauncher.string()},
+        // The hidden window has no main page: quitting the box ends the run.
+        {"a silent update copies no launcher",
+         "install.nsi",
+         {},
+         notALauncher.string(),
+         "1",
+         "PLAN=answer=first"},
+    };
+    serve();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshRun(row.name);
+        environment_ = row.environment;
+        const auto run =
+            play(row.script, {row.plan, "LAUNCHER=" + row.launcher, "TYPE=" + row.type});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(driverLog(), HasSubstr(kInstallFailed));
+        EXPECT_THAT(driverLog(), Not(HasSubstr("page 3\n")));
+        EXPECT_THAT(run->details(), Contains("exit event"));
+        // None of the finishing steps ran.
+        const std::filesystem::path folder = installFolder();
+        EXPECT_FALSE(std::filesystem::exists(folder / "gid.dat"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "1001_conf.dat"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "launcher-runs.log"));
+        bool found = true;
+        UserValue(kChannelKey, L"gid", found);
+        EXPECT_FALSE(found);
+        EXPECT_THAT(run->log(), HasSubstr("run install process failed.code : "));
+    }
+}
+
+TEST_F(InstallRunTest, PackageListThatCannotBeUsedShowsTheDownloadFailedBox) {
+    const std::string md5 = "\"pack_md5\": \"" + std::string(32, '0') + "\"";
+    const std::string url = "\"download_url\": \"http://127.0.0.1:9/packages/p.exe\"";
+    const struct {
+        const char* name;
+        std::string latestVersion;  // empty: the server's own
+        int64_t listBytes;
+        bool refused;  // the list itself, which is then removed
+    } rows[] = {
+        {"version code 0", "{" + url + ", \"version_code\": 0, " + md5 + "}", 0, false},
+        {"version code as text", "{" + url + ", \"version_code\": \"1002\", " + md5 + "}", 0,
+         false},
+        {"no URL", "{\"version_code\": 1002, " + md5 + "}", 0, false},
+        {"no MD5", "{" + url + ", \"version_code\": 1002}", 0, false},
+        {"a name that is no file name",
+         "{\"download_url\": \"http://127.0.0.1:9/packages/..\", \"version_code\": 1002, " + md5 +
+             "}",
+         0, false},
+        {"a list of 8 MiB", "", 8 * 1024 * 1024, true},
+        {"a list without end", "", halvorin_fakes::PackageServer::kEndlessList, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshRun(row.name);
+        halvorin_fakes::PackageServer::Options options;
+        options.latestVersion = row.latestVersion;
+        options.listBytes = row.listBytes;
+        const auto run = playToDownloadFailure(options);
+        EXPECT_THAT(driverLog(), Not(HasSubstr("page 2\n")));
+        EXPECT_THAT(run->log(), HasSubstr(row.refused ? "download launcher file failed."
+                                                      : "get lastest version info or url failed."));
+        // No partial list or resume index is left, nor a refused list.
+        const std::filesystem::path list =
+            run->home() / "TQR" / ChannelName() / "temp" / "launcherpack.json";
+        EXPECT_FALSE(std::filesystem::exists(list.string() + ".tmp"));
+        EXPECT_FALSE(std::filesystem::exists(list.string() + ".efdindex"));
+        EXPECT_NE(std::filesystem::exists(list), row.refused);
+    }
+}
+
+TEST_F(InstallRunTest, PackageNamedLikeAnInstalledFileLeavesTheInstallIntact) {
+    const std::filesystem::path folder = dir_ / "installed" / "Cindrath Launcher";
+    const std::vector<std::string> installed = {"Launcher.exe", "gid.dat", "1001_conf.dat",
+                                                "uninst.exe"};
+    for (const std::string& name : installed) {
+        SCOPED_TRACE(name);
+        freshRun(name);
+        std::filesystem::create_directories(folder);
+        for (const std::string& file : installed) {
+            ASSERT_TRUE(halvorin_test::WriteFile(folder / file, "installed " + file));
+        }
+        // An older copy is installed there: this run upgrades it.
+        PULIB::CRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_EQ(registry.SetValue(kInstallKey, L"InstallLocation", Wide(folder.string()), REG_SZ,
+                                    KEY_WOW64_64KEY),
+                  ERROR_SUCCESS);
+        halvorin_fakes::PackageServer::Options options;
+        options.packageName = name;
+        playToDownloadFailure(options);
+        for (const std::string& file : installed) {
+            EXPECT_EQ(halvorin_test::ReadFile(folder / file), "installed " + file) << file;
+        }
+    }
+}
+
+TEST_F(InstallRunTest, SilentUpdateWithTheWindowInstallsAndKeepsTheAutorunValue) {
+    // The user's own choice, made at an earlier install.
+    PULIB::CRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_EQ(registry.SetValue(kRunKey, L"TQR_cindrath_pc", L"\"C:\\old\\Launcher.exe\" --autorun",
+                                REG_SZ, KEY_WOW64_64KEY),
+              ERROR_SUCCESS);
+
+    serve();
+    // Nobody plays the user: the hidden window installs on its own.
+    const auto run =
+        play("install.nsi", {"TYPE=1", "PLAN=", std::string("LAUNCHER=") + HALVORIN_FAKE_LAUNCHER});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    const std::filesystem::path folder = installFolder();
+    EXPECT_THAT(run->details(),
+                ElementsAre("init 0", "install into " + folder.string(), "update 0", "exit event"));
+    EXPECT_THAT(Progress(caller_), ElementsAre(40, 100));
+    EXPECT_THAT(halvorin_test::ReadFile(folder / "launcher-runs.log"),
+                HasSubstr("started cwd=" + folder.string()));
+    EXPECT_TRUE(std::filesystem::exists(folder / "gid.dat"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "1001_conf.dat"));
+    bool found = false;
+    EXPECT_EQ(UserValue(kRunKey, L"TQR_cindrath_pc", found),
+              L"\"C:\\old\\Launcher.exe\" --autorun");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(driverLog().find("window "), std::string::npos);
+}
+
+TEST_F(InstallRunTest, TwoClicksOnInstallStartOnce) {
+    serve();
+    const auto run =
+        play("install.nsi", {"PLAN=install=2", std::string("LAUNCHER=") + HALVORIN_FAKE_LAUNCHER});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    EXPECT_EQ(Count(driverLog(), "click installButton\n"), 2u);
+    EXPECT_THAT(run->details(), ElementsAre("init 0", "install into " + installFolder().string(),
+                                            "update 0", "exit event"));
 }
 
 TEST_F(InstallRunTest, SwitchFileOutsideTheServiceHostsLeavesTheStaticList) {
