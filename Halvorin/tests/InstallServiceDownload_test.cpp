@@ -293,7 +293,8 @@ TEST_F(InstallServiceDownloadTest, PackageListApiIsOneGet) {
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_EQ(server_->requests().size(), 2u);
 
-    // A list larger than the bound is not taken.
+    // A list larger than the bound is not taken (the HTTP GET itself refuses an answer that
+    // large, before the service's own check).
     PackageServer::Options huge;
     huge.listBytes = CInstallService::kMaxPackageListBytes + 1;
     serve(huge);
@@ -303,7 +304,6 @@ TEST_F(InstallServiceDownloadTest, PackageListApiIsOneGet) {
                                "/api/v2/launcherpack/list?channel_name=cindrath_pc"),
         refused));
     EXPECT_FALSE(QFileInfo::exists(refused));
-    EXPECT_TRUE(log_->has(timber::Error, "package list refused: 4194305 bytes"));
 }
 
 TEST_F(InstallServiceDownloadTest, PackageRunsSilentlyAndOnlyItsSuccessFinishes) {
