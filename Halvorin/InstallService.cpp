@@ -109,7 +109,7 @@ void RemoveFileIfExists(const QString& path) {
 CInstallService::CInstallService(IBaseWindow* window) : window_(window) {
     const QString folder = defaultInstallPath();
     {
-        std::lock_guard<std::mutex> lock(pathMutex_);
+        PULIB::MutexLock lock(pathMutex_);
         installPath_ = folder;
     }
     checkInstalledLauncher();
@@ -155,7 +155,7 @@ void CInstallService::checkInstalledLauncher() {
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(pathMutex_);
+        PULIB::MutexLock lock(pathMutex_);
         installPath_ = folder;
     }
     const auto options = CLauncherApp::instance().getOptions();
@@ -204,7 +204,7 @@ QString CInstallService::selectInstallPath(const QString& path, bool showDialog)
         postPathNotice("DISK_SPACE_NOT_EXIST");  // a file of the product's name
         return current;
     }
-    std::lock_guard<std::mutex> lock(pathMutex_);
+    PULIB::MutexLock lock(pathMutex_);
     installPath_ = chosen;
     return chosen;
 }
@@ -352,7 +352,7 @@ void CInstallService::cleanup() {
     cancelled_.exchange(true);
     std::shared_ptr<DOWNLOADER::Downloader> downloader;
     {
-        std::lock_guard<std::mutex> lock(downloaderMutex_);
+        PULIB::MutexLock lock(downloaderMutex_);
         downloader = std::move(downloader_);
     }
     if (downloader) {
@@ -461,17 +461,17 @@ bool CInstallService::queueTask(const char* name, std::function<void()> task) {
 }
 
 QString CInstallService::installPath() const {
-    std::lock_guard<std::mutex> lock(pathMutex_);
+    PULIB::MutexLock lock(pathMutex_);
     return installPath_;
 }
 
 QString CInstallService::packagePath() const {
-    std::lock_guard<std::mutex> lock(pathMutex_);
+    PULIB::MutexLock lock(pathMutex_);
     return packagePath_;
 }
 
 void CInstallService::setPackagePath(const QString& path) {
-    std::lock_guard<std::mutex> lock(pathMutex_);
+    PULIB::MutexLock lock(pathMutex_);
     packagePath_ = path;
 }
 

@@ -10,10 +10,10 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "downloader/DownloaderTypes.h"
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 class IBaseWindow;
@@ -254,12 +254,12 @@ private:
     void setPackagePath(const QString& path);
 
     IBaseWindow* const window_;
-    mutable std::mutex pathMutex_;
+    mutable PULIB::Mutex pathMutex_;
     QString installPath_ GUARDED_BY(pathMutex_);
     int installMode_ = Fresh;
     QTimer* timer_ = nullptr;  // GUI thread only
     std::atomic<int> progress_{0};
-    std::mutex downloaderMutex_;
+    PULIB::Mutex downloaderMutex_;
     std::shared_ptr<DOWNLOADER::Downloader> downloader_ GUARDED_BY(downloaderMutex_);
     std::atomic<bool> cancelled_{false};
     // Set by a failed install; the next tick stops the timer instead.

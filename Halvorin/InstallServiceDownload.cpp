@@ -1,7 +1,5 @@
 // The online half of the install service: the package list, the download of
 // the newest launcher package and the package's silent run.
-#include "InstallService.h"
-
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +14,7 @@
 
 #include "BaseWindow.h"
 #include "InstallPlatform.h"
+#include "InstallService.h"
 #include "LauncherApp.h"
 #include "ServiceTables.h"
 #include "WindowEvents.h"
@@ -265,7 +264,7 @@ std::shared_future<DOWNLOADER::Result> CInstallService::startDownloader(
     const ProgressCallback& onProgress, bool isPackage) {
     std::shared_ptr<DOWNLOADER::Downloader> previous;
     {
-        std::lock_guard<std::mutex> lock(downloaderMutex_);
+        PULIB::MutexLock lock(downloaderMutex_);
         previous = std::move(downloader_);
     }
     if (previous) {
@@ -293,7 +292,7 @@ std::shared_future<DOWNLOADER::Result> CInstallService::startDownloader(
 
     // Started under the lock, so that cleanup either finds this transfer and
     // stops it, or has cancelled before it could start.
-    std::lock_guard<std::mutex> lock(downloaderMutex_);
+    PULIB::MutexLock lock(downloaderMutex_);
     if (cancelled_) {
         std::promise<DOWNLOADER::Result> cancelled;
         cancelled.set_value(DOWNLOADER::CANCELED);
@@ -320,7 +319,7 @@ void CInstallService::onDownloadProgress(int64_t total, int64_t downloaded) {
     if (speedSampleBytes_ < 0) {
         // Bytes that a resumed download found on disk are no speed. Read
         // under the lock: cleanup releases the downloader only after this.
-        std::lock_guard<std::mutex> lock(downloaderMutex_);
+        PULIB::MutexLock lock(downloaderMutex_);
         speedSampleBytes_ = downloader_ ? downloader_->getLastDownloadedSize() : 0;
     }
     if (static_cast<uint64_t>(elapsed) < kSpeedSampleMilliseconds) {

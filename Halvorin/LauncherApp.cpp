@@ -139,7 +139,7 @@ bool CLauncherApp::init(char** argv, const tagInitParams& params) {
     QCoreApplication::installTranslator(translator);
     QGuiApplication::setLayoutDirection(LayoutDirectionOf(*translator));
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        PULIB::MutexLock lock(mutex_);
         translator_ = translator;
     }
     if (!loaded) {
@@ -236,13 +236,13 @@ void CLauncherApp::stop() {
         // Queued tasks still run. From one of the pool's own workers this
         // joins the other worker only; this worker ends after its task.
         pool->Stop(false);
-        std::lock_guard<std::mutex> lock(mutex_);
+        PULIB::MutexLock lock(mutex_);
         threadPool_.reset();
     }
 
     QTranslator* translator = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        PULIB::MutexLock lock(mutex_);
         translator = translator_;
         translator_ = nullptr;
     }
@@ -261,7 +261,7 @@ void CLauncherApp::stop() {
 }
 
 std::shared_ptr<tagOptions> CLauncherApp::getOptions() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     if (!options_) {
         options_ = std::make_shared<tagOptions>();
     }
@@ -269,7 +269,7 @@ std::shared_ptr<tagOptions> CLauncherApp::getOptions() {
 }
 
 QString CLauncherApp::getText(const QString& key) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     if (translator_ != nullptr) {
         const QString text =
             translator_->translate(kTranslationContext, key.toUtf8().constData(), nullptr, -1);
@@ -285,21 +285,21 @@ void CLauncherApp::setTranslatorForTesting(std::unique_ptr<QTranslator> translat
                                                    : Qt::LeftToRight);
     std::unique_ptr<QTranslator> previous;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        PULIB::MutexLock lock(mutex_);
         previous.reset(translator_);
         translator_ = translator.release();
     }
 }
 
 void CLauncherApp::registerEvent(const QString& name, int32_t address) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     events_[name] = address;
 }
 
 void CLauncherApp::fireNsisEvent(const QString& name) {
     int32_t address = 0;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        PULIB::MutexLock lock(mutex_);
         const auto found = events_.find(name);
         if (found == events_.end()) {
             return;
@@ -318,6 +318,6 @@ void CLauncherApp::fireNsisEvent(const QString& name) {
 IBaseWindow* CLauncherApp::window() const { return window_; }
 
 std::shared_ptr<PULIB::CThreadPool> CLauncherApp::threadPool() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     return threadPool_;
 }

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "Options.h"
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 class IBaseWindow;
@@ -157,7 +157,7 @@ private:
     std::atomic<IBaseWindow*> window_{nullptr};
     // Set once a start-up has succeeded.
     std::atomic<bool> initialised_{false};
-    mutable std::mutex mutex_;
+    mutable PULIB::Mutex mutex_;
     QTranslator* translator_ GUARDED_BY(mutex_) = nullptr;
     std::shared_ptr<tagOptions> options_ GUARDED_BY(mutex_);
     std::shared_ptr<PULIB::CThreadPool> threadPool_ GUARDED_BY(mutex_);

@@ -1,7 +1,6 @@
 #include "TrackLib/TrackManager.h"
 
 #include <exception>
-#include <mutex>
 
 #include "filelog/Timber.h"
 #include "httpmanager/core/HttpClientCurl.h"
@@ -66,7 +65,7 @@ void TrackManager::initReporter() {
     if (inited_.load()) {
         return;
     }
-    std::lock_guard<std::mutex> lock(reporterMutex_);
+    PULIB::MutexLock lock(reporterMutex_);
     try {
         n11::KVPool& store = *n11::nston::Get<n11::KVPool>();
         std::shared_ptr<tqo::utils::ThreadPool> pool = store.Get<tqo::utils::ThreadPool>(kPoolKey);
@@ -96,7 +95,7 @@ void TrackManager::initReporter() {
 bool TrackManager::report(std::string name, std::string jsonText) {
     std::shared_ptr<tqo::sls::SLSReporter> reporter;
     {
-        std::lock_guard<std::mutex> lock(reporterMutex_);
+        PULIB::MutexLock lock(reporterMutex_);
         if (!reporter_) {
             return false;
         }
@@ -113,7 +112,7 @@ bool TrackManager::report(std::string name, std::string jsonText) {
 }
 
 void TrackManager::endReport() {
-    std::lock_guard<std::mutex> lock(reporterMutex_);
+    PULIB::MutexLock lock(reporterMutex_);
     if (--runningReports_ == 0) {
         reportsDone_.notify_all();
     }
@@ -126,7 +125,7 @@ bool TrackManager::release() {
     std::shared_ptr<tqo::sls::SLSReporter> reporter;
     std::shared_ptr<httpmgr::HttpManager> httpManager;
     {
-        std::unique_lock<std::mutex> lock(reporterMutex_);
+        PULIB::MutexLock lock(reporterMutex_);
         // New reports find no reporter; those that run finish first.
         reporter = std::move(reporter_);
         httpManager = std::move(httpManager_);
@@ -134,7 +133,7 @@ bool TrackManager::release() {
             httpClient_->setDeadline(std::chrono::steady_clock::now() + kReleaseBudget);
             httpClient_.reset();
         }
-        reportsDone_.wait(lock, [this] { return runningReports_ == 0; });
+        lock.wait(reportsDone_, [this]() REQUIRES(reporterMutex_) { return runningReports_ == 0; });
     }
     try {
         n11::nston::Get<n11::KVPool>()->Erase(kPoolKey);

@@ -5,11 +5,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "TrackLib/CommonEventExtraHeader.h"
 #include "TrackLib/ITrackManager.h"
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace httpmgr {
@@ -62,7 +62,7 @@ private:
     // Ends the count of a report that runs.
     void endReport() EXCLUDES(reporterMutex_);
 
-    std::mutex reporterMutex_;
+    PULIB::Mutex reporterMutex_;
     // Signalled when the last running report ends.
     std::condition_variable reportsDone_;
     int runningReports_ GUARDED_BY(reporterMutex_) = 0;

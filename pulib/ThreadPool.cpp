@@ -30,7 +30,7 @@ bool CThreadPool::Start(int n) {
     if (n < 1) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     if (state_->stop) {
         return false;
     }
@@ -50,9 +50,10 @@ void CThreadPool::Run(const std::shared_ptr<State>& state) {
         for (;;) {
             std::function<void()> task;
             {
-                std::unique_lock<std::mutex> lock(state->mutex);
-                state->condition.wait(lock,
-                                      [&state] { return state->stop || !state->tasks.empty(); });
+                MutexLock lock(state->mutex);
+                lock.wait(state->condition, [&state]() REQUIRES(state->mutex) {
+                    return state->stop || !state->tasks.empty();
+                });
                 if (state->stop && state->tasks.empty()) {
                     return;
                 }
@@ -67,7 +68,7 @@ void CThreadPool::Run(const std::shared_ptr<State>& state) {
 }
 
 void CThreadPool::push(std::function<void()> task) {
-    std::lock_guard<std::mutex> lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     if (state_->stop) {
         throw std::runtime_error("enqueue on stopped ThreadPool");
     }
@@ -84,7 +85,7 @@ void CThreadPool::Stop(bool dropPending) {
     std::vector<std::thread> workers;
     std::deque<std::function<void()>> dropped;
     {
-        std::lock_guard<std::mutex> lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         if (state_->stop) {
             return;
         }

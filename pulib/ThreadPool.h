@@ -7,13 +7,13 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace PULIB {
@@ -69,7 +69,7 @@ private:
     // What the workers share with the pool object.
     struct State {
         std::atomic<bool> stop{false};  // set under `mutex`, read anywhere
-        std::mutex mutex;
+        Mutex mutex;
         std::condition_variable condition;
         std::deque<std::function<void()>> tasks GUARDED_BY(mutex);
     };

@@ -43,13 +43,13 @@ bool CTrackMgr::init() {
     std::shared_ptr<PRX_TRACK_DELEGATE::ITrackManager> manager =
         std::make_shared<TrackManager>(header);
     std::atomic_store(&trackManager_, manager);
-    std::lock_guard<std::mutex> lock(pendingMutex_);
+    PULIB::MutexLock lock(pendingMutex_);
     enabled_ = static_cast<bool>(manager);
     return enabled_;
 }
 
 void CTrackMgr::setInstalledVersion(const std::string& version, int64_t versionCode) {
-    std::lock_guard<std::mutex> lock(headerMutex_);
+    PULIB::MutexLock lock(headerMutex_);
     launcherHeader_.app_version = version;
     launcherHeader_.app_version_code = versionCode;
 }
@@ -61,7 +61,7 @@ void CTrackMgr::sendEvent(std::shared_ptr<PRX_TRACK_DELEGATE::INAction> event) {
     std::call_once(*headerOnce_, [this] { initLauncherHeader(); });
     PRX_TRACK_DELEGATE::LauncherEventHeader header;
     {
-        std::lock_guard<std::mutex> lock(headerMutex_);
+        PULIB::MutexLock lock(headerMutex_);
         header = launcherHeader_;
     }
     const std::shared_ptr<PULIB::CThreadPool> pool = CLauncherApp::instance().threadPool();
@@ -70,7 +70,7 @@ void CTrackMgr::sendEvent(std::shared_ptr<PRX_TRACK_DELEGATE::INAction> event) {
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(pendingMutex_);
+        PULIB::MutexLock lock(pendingMutex_);
         if (!enabled_) {
             return;  // the stop came meanwhile
         }
@@ -102,7 +102,7 @@ void CTrackMgr::sendEvent(std::shared_ptr<PRX_TRACK_DELEGATE::INAction> event) {
 }
 
 void CTrackMgr::endReport() {
-    std::lock_guard<std::mutex> lock(pendingMutex_);
+    PULIB::MutexLock lock(pendingMutex_);
     if (--pendingReports_ == 0) {
         reportsDone_.notify_all();
     }
@@ -110,9 +110,10 @@ void CTrackMgr::endReport() {
 
 void CTrackMgr::stop() {
     {
-        std::unique_lock<std::mutex> lock(pendingMutex_);
+        PULIB::MutexLock lock(pendingMutex_);
         enabled_ = false;
-        if (!reportsDone_.wait_for(lock, kStopWait, [this] { return pendingReports_ == 0; })) {
+        if (!lock.waitFor(reportsDone_, kStopWait,
+                          [this]() REQUIRES(pendingMutex_) { return pendingReports_ == 0; })) {
             TIMBER_LOG(timber::Warn, "%d queued events are not reported before the stop",
                        pendingReports_);
         }
@@ -137,7 +138,7 @@ bool CTrackMgr::mergeHeader(json& event, const json& header) {
 void CTrackMgr::initLauncherHeader() {
     const CLauncherInitMgr& initMgr = CLauncherInitMgr::getInstance();
     const std::shared_ptr<tagOptions> options = CLauncherApp::instance().getOptions();
-    std::lock_guard<std::mutex> lock(headerMutex_);
+    PULIB::MutexLock lock(headerMutex_);
     launcherHeader_.channel_name = initMgr.channel_name;
     launcherHeader_.setSdkRegion(initMgr.region);
     if (launcherHeader_.app_version.empty()) {
@@ -173,17 +174,17 @@ void CTrackMgr::report(const std::shared_ptr<PRX_TRACK_DELEGATE::INAction>& even
 void CTrackMgr::setTrackManagerForTesting(
     std::shared_ptr<PRX_TRACK_DELEGATE::ITrackManager> manager) {
     std::atomic_store(&trackManager_, manager);
-    std::lock_guard<std::mutex> lock(pendingMutex_);
+    PULIB::MutexLock lock(pendingMutex_);
     enabled_ = static_cast<bool>(manager);
 }
 
 void CTrackMgr::resetForTesting() {
     std::atomic_store(&trackManager_, std::shared_ptr<PRX_TRACK_DELEGATE::ITrackManager>());
     {
-        std::lock_guard<std::mutex> lock(pendingMutex_);
+        PULIB::MutexLock lock(pendingMutex_);
         enabled_ = false;
     }
-    std::lock_guard<std::mutex> lock(headerMutex_);
+    PULIB::MutexLock lock(headerMutex_);
     launcherHeader_ = PRX_TRACK_DELEGATE::LauncherEventHeader();
     headerOnce_ = std::make_unique<std::once_flag>();
 }

@@ -6,10 +6,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "pulib/Mutex.h"
 #include "pulib/SingleSingleton.h"
 #include "pulib/ThreadAnnotations.h"
 #include "trackmgr/LauncherEventHeader.h"
@@ -84,13 +84,13 @@ private:
 
     // Set by init before any event; read by the tasks (atomic loads).
     std::shared_ptr<PRX_TRACK_DELEGATE::ITrackManager> trackManager_;
-    std::mutex headerMutex_;
+    PULIB::Mutex headerMutex_;
     PRX_TRACK_DELEGATE::LauncherEventHeader launcherHeader_ GUARDED_BY(headerMutex_);
     std::unique_ptr<std::once_flag> headerOnce_;
     // Written under pendingMutex_, so that stop sees every report counted in
     // before sending was turned off.
     std::atomic<bool> enabled_{false};
-    std::mutex pendingMutex_;
+    PULIB::Mutex pendingMutex_;
     std::condition_variable reportsDone_;  // the last queued report ended
     int pendingReports_ GUARDED_BY(pendingMutex_) = 0;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <string_view>
 
 #include "downloader/detail/AsciiText.h"
@@ -159,7 +160,7 @@ void EntryHandler::stop() {
     // The file-information request or the transfer loop waits in
     // curl_multi_poll: wake it, so that it sees the stop at once.
     {
-        std::lock_guard<std::mutex> lock(wakeMutex_);
+        PULIB::MutexLock lock(wakeMutex_);
         if (wakeGroup_ != nullptr) {
             curl_multi_wakeup(wakeGroup_);
         }
@@ -171,7 +172,7 @@ void EntryHandler::stop() {
 }
 
 void EntryHandler::setWakeGroup(CURLM* group) {
-    std::lock_guard<std::mutex> lock(wakeMutex_);
+    PULIB::MutexLock lock(wakeMutex_);
     wakeGroup_ = group;
 }
 
@@ -381,14 +382,14 @@ int64_t EntryHandler::lastDownloadedSize() const {
 }
 
 std::shared_ptr<SliceManager> EntryHandler::sliceManager() const {
-    std::lock_guard<std::mutex> lock(sliceManagerMutex_);
+    PULIB::MutexLock lock(sliceManagerMutex_);
     return sliceManager_;
 }
 
 void EntryHandler::setSliceManager(std::shared_ptr<SliceManager> manager) {
     std::shared_ptr<SliceManager> released;
     {
-        std::lock_guard<std::mutex> lock(sliceManagerMutex_);
+        PULIB::MutexLock lock(sliceManagerMutex_);
         released = std::move(sliceManager_);
         sliceManager_ = std::move(manager);
     }

@@ -7,10 +7,10 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "downloader/DownloaderTypes.h"
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace DOWNLOADER {
@@ -132,7 +132,7 @@ private:
 
     std::shared_future<Result> future_;
     DownloadContext* context_ = nullptr;
-    mutable std::mutex sliceManagerMutex_;
+    mutable PULIB::Mutex sliceManagerMutex_;
     std::shared_ptr<SliceManager> sliceManager_ GUARDED_BY(sliceManagerMutex_);
     std::shared_ptr<ProgressHandler> progressHandler_;
     std::shared_ptr<DiskIOWatcher> diskIOWatcher_;
@@ -144,7 +144,7 @@ private:
     std::atomic<int> state_{DOWNLOAD_STATE_IDLE};
     std::atomic<long> httpCode_{0};
     std::atomic<double> downloadTime_{0.0};
-    std::mutex wakeMutex_;
+    PULIB::Mutex wakeMutex_;
     CURLM* wakeGroup_ GUARDED_BY(wakeMutex_) = nullptr;
 };
 

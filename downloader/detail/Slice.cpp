@@ -86,7 +86,7 @@ Slice::~Slice() {
 
 void Slice::beginTransfer(int64_t cacheSize) {
     state_.store(SliceState::RUNNING);
-    std::lock_guard<std::mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     std::free(cache_);
     cache_ = nullptr;
     cacheCapacity_ = 0;
@@ -430,7 +430,7 @@ void Slice::endTransfer(CURLcode code, long status) {
         // The answer was not the range it claimed to be: none of its bytes
         // can be trusted, nor kept for a resume.
         {
-            std::lock_guard<std::mutex> lock(lock_);
+            PULIB::MutexLock lock(lock_);
             bytesInCache_.store(0);
             bytesOnDisk_.store(startBytesOnDisk_);
         }
@@ -475,7 +475,7 @@ void Slice::finish(CURLM* group) {
 }
 
 void Slice::freeCache() {
-    std::lock_guard<std::mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     std::free(cache_);
     cache_ = nullptr;
     cacheCapacity_ = 0;
@@ -497,7 +497,7 @@ bool Slice::flush() {
     if (state_.load() != SliceState::RUNNING) {
         return true;
     }
-    std::lock_guard<std::mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     if (cache_ == nullptr) {
         return true;
     }
@@ -523,7 +523,7 @@ bool Slice::write(const void* data, int64_t n) {
     if (data == nullptr || n <= 0) {
         return true;
     }
-    std::lock_guard<std::mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     auto manager = manager_.lock();
     if (!manager) {
         return false;
@@ -619,7 +619,7 @@ bool Slice::isCompleted() const {
 }
 
 int64_t Slice::downloadedSize() const {
-    std::lock_guard<std::mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     return bytesOnDisk_.load() + bytesInCache_.load();
 }
 

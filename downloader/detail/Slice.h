@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "downloader/DownloaderTypes.h"
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace DOWNLOADER {
@@ -173,7 +173,7 @@ private:
     std::atomic<SliceState> state_{SliceState::IDLE};
     std::atomic<int64_t> transferTotal_{0};
     std::weak_ptr<SliceManager> manager_;
-    mutable std::mutex lock_;
+    mutable PULIB::Mutex lock_;
     curl_slist* headers_ = nullptr;
 
     std::atomic<bool> failed_{false};  // the last transfer failed

@@ -17,7 +17,7 @@ bool TargetFile::openStream() {
 }
 
 bool TargetFile::create(int64_t size) {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     if (stream_ != nullptr) {
         return false;
     }
@@ -28,15 +28,14 @@ bool TargetFile::create(int64_t size) {
 }
 
 bool TargetFile::open() {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     if (stream_ != nullptr) {
         return false;
     }
     return openStream();
 }
 
-void TargetFile::close() {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+void TargetFile::closeStream() {
     if (stream_ != nullptr) {
         std::fflush(stream_);
         closeFile(stream_);
@@ -44,13 +43,18 @@ void TargetFile::close() {
     }
 }
 
+void TargetFile::close() {
+    PULIB::MutexLock lock(lock_);
+    closeStream();
+}
+
 bool TargetFile::isOpen() const {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     return stream_ != nullptr;
 }
 
 int64_t TargetFile::size() const {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     if (stream_ == nullptr) {
         return fileSize(path_);
     }
@@ -63,18 +67,18 @@ int64_t TargetFile::size() const {
 }
 
 std::string TargetFile::path() const {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     return path_;
 }
 
 bool TargetFile::moveTo(const std::string& newPath) {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
-    close();
+    PULIB::MutexLock lock(lock_);
+    closeStream();
     return renameFile(path_, newPath);
 }
 
 int64_t TargetFile::writeAt(int64_t offset, const void* data, int64_t n) {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     if (stream_ == nullptr || data == nullptr || n <= 0 || offset < 0) {
         return 0;
     }
@@ -96,7 +100,7 @@ int64_t TargetFile::writeAt(int64_t offset, const void* data, int64_t n) {
 }
 
 Result TargetFile::calculateHash(DownloadContext* context, std::string& text) {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     const HashType type = context != nullptr ? context->hashType : HASH_TYPE_MD5;
     // Hashing moves the stream; the next write seeks again.
     position_ = -1;
@@ -118,7 +122,7 @@ Result TargetFile::calculateHash(DownloadContext* context, std::string& text) {
 }
 
 Result TargetFile::calculateMd5(DownloadContext* context, std::string& text) {
-    std::lock_guard<std::recursive_mutex> lock(lock_);
+    PULIB::MutexLock lock(lock_);
     position_ = -1;
     return stream_ != nullptr ? md5OfStream(stream_, context, text)
                               : md5OfFile(path_, context, text);

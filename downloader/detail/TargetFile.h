@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "downloader/DownloaderTypes.h"
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace DOWNLOADER {
@@ -56,8 +56,9 @@ public:
 
 private:
     [[nodiscard]] bool openStream() REQUIRES(lock_);
+    void closeStream() REQUIRES(lock_);
 
-    mutable std::recursive_mutex lock_;
+    mutable PULIB::Mutex lock_;
     mutable int64_t position_ GUARDED_BY(lock_) = 0;  // where the stream stands; -1: unknown
     std::string path_ GUARDED_BY(lock_);
     FILE* stream_ GUARDED_BY(lock_) = nullptr;

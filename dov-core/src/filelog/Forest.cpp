@@ -21,12 +21,12 @@ void Forest::plant(const std::string& name, std::shared_ptr<Tree> tree) {
     if (!tree) {
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     trees_[name] = std::move(tree);
 }
 
 void Forest::uprootAll() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     for (auto& entry : trees_) {
         try {
             entry.second->close();
@@ -68,7 +68,7 @@ void Forest::logW(const std::shared_ptr<Leaf>& leaf, const wchar_t* format, ...)
 
 void Forest::dispatch(const std::function<void(Tree&)>& handOver) {
     try {
-        std::lock_guard<std::mutex> lock(mutex_);
+        PULIB::MutexLock lock(mutex_);
         for (auto& entry : trees_) {
             handOver(*entry.second);
         }

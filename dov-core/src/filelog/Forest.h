@@ -3,10 +3,10 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace timber {
@@ -56,7 +56,7 @@ private:
 
     // Records below this level are dropped here; nothing changes it.
     const int minLevel_ = 1;
-    std::mutex mutex_;
+    PULIB::Mutex mutex_;
     std::unordered_map<std::string, std::shared_ptr<Tree>> trees_ GUARDED_BY(mutex_);
 };
 

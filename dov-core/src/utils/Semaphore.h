@@ -4,8 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace n11 {
@@ -30,7 +30,7 @@ public:
     [[nodiscard]] int64_t ElapsedSinceRelease() EXCLUDES(mutex_);
 
 private:
-    std::mutex mutex_;
+    PULIB::Mutex mutex_;
     std::condition_variable condition_;
     int count_ GUARDED_BY(mutex_) = 1;
     std::chrono::steady_clock::time_point releaseTime_ GUARDED_BY(mutex_);

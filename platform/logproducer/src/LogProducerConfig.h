@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace logproducer {
@@ -44,17 +44,17 @@ struct Settings {
 // Every member is guarded by `mutex`: the setters run on the caller's thread
 // and, through the token-refresh function, on the producer's sender threads.
 struct log_producer_config {
-    mutable std::mutex mutex;
+    mutable PULIB::Mutex mutex;
     logproducer::Destination destination GUARDED_BY(mutex);
     std::string accessKeySecret GUARDED_BY(mutex);  // kept, never sent or written
     logproducer::Settings settings GUARDED_BY(mutex);
 
     logproducer::Destination destinationNow() const {
-        std::lock_guard<std::mutex> lock(mutex);
+        PULIB::MutexLock lock(mutex);
         return destination;
     }
     logproducer::Settings settingsNow() const {
-        std::lock_guard<std::mutex> lock(mutex);
+        PULIB::MutexLock lock(mutex);
         return settings;
     }
 };

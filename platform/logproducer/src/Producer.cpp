@@ -53,7 +53,7 @@ Producer::Producer(log_producer_config& config, log_producer_send_done_function 
     limits.forceFlush = settings_.persistentForceFlush;
     std::vector<Record> unsent;
     std::string error;
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     journal_ = Journal::open(JournalPath(settings_.persistentFilePath), limits, unsent, error);
     if (!journal_) {
         Trace("running without a journal: %s", error.c_str());
@@ -78,7 +78,7 @@ Producer::Producer(log_producer_config& config, log_producer_send_done_function 
 
 Producer::~Producer() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        PULIB::MutexLock lock(mutex_);
         stopDeadline_ = Clock::now() + kStopFlushTime;
         stopping_ = true;
         if (!open_.empty()) {
@@ -95,7 +95,7 @@ Producer::~Producer() {
             sender.join();
         }
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     size_t left = 0;
     for (const Batch& batch : queue_) {
         left += batch.records.size();
@@ -122,7 +122,7 @@ log_producer_result Producer::add(std::vector<std::string> texts) {
     record.texts = std::move(texts);
     const size_t bytes = record.bytes();
 
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     if (stopping_) {
         return LOG_PRODUCER_STOPPED;
     }
@@ -158,10 +158,10 @@ void Producer::closeOpenBatch() {
 }
 
 void Producer::flushLoop() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     while (!stopping_) {
         if (open_.empty()) {
-            flushCv_.wait(lock, [this] { return stopping_ || !open_.empty(); });
+            lock.wait(flushCv_, [this]() REQUIRES(mutex_) { return stopping_ || !open_.empty(); });
             continue;
         }
         const Clock::time_point deadline = openDeadline_;
@@ -170,14 +170,14 @@ void Producer::flushLoop() {
             continue;
         }
         // Wakes early when the batch closed for its size and another began.
-        flushCv_.wait_until(lock, deadline, [this, deadline] {
+        lock.waitUntil(flushCv_, deadline, [this, deadline]() REQUIRES(mutex_) {
             return stopping_ || open_.empty() || openDeadline_ != deadline;
         });
     }
 }
 
 bool Producer::nextBatch(Batch& batch) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     while (true) {
         if (stopping_ && (queue_.empty() || stopFailed_ || isPastStopDeadline())) {
             return false;
@@ -189,9 +189,9 @@ bool Producer::nextBatch(Batch& batch) {
             return true;
         }
         if (queue_.empty()) {
-            sendCv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            lock.wait(sendCv_, [this]() REQUIRES(mutex_) { return stopping_ || !queue_.empty(); });
         } else {
-            sendCv_.wait_until(lock, retryAt_, [this] { return stopping_.load(); });
+            lock.waitUntil(sendCv_, retryAt_, [this] { return stopping_.load(); });
         }
     }
 }
@@ -251,7 +251,7 @@ SendOutcome Producer::sendBatch(Sender& sender, Batch& batch, bool& refreshNow,
 }
 
 void Producer::settle(Batch batch, const SendOutcome& outcome, bool isRenewed) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     const bool isDropped = outcome.result == LOG_PRODUCER_SEND_REJECTED && outcome.isFinal;
     if (outcome.result == LOG_PRODUCER_OK || isDropped) {
         if (isDropped) {
@@ -288,7 +288,7 @@ void Producer::refresh(bool onlyWithoutToken) {
     if (refresh_ == nullptr) {
         return;
     }
-    std::lock_guard<std::mutex> lock(refreshMutex_);
+    PULIB::MutexLock lock(refreshMutex_);
     if (onlyWithoutToken && !config_.destinationNow().securityToken.empty()) {
         return;
     }

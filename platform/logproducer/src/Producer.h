@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "Record.h"
 #include "Sender.h"
 #include "log_producer.h"
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace logproducer {
@@ -81,12 +81,12 @@ private:
     const log_producer_token_refresh_function refresh_;
     void* const userParam_;
 
-    std::mutex refreshMutex_;  // one refresh at a time
+    PULIB::Mutex refreshMutex_;  // one refresh at a time
     // The last refresh for a missing token brought none: a stopping producer
     // then does not wait for the credential service again.
     std::atomic<bool> refreshBroughtNothing_{false};
 
-    std::mutex mutex_;
+    PULIB::Mutex mutex_;
     std::condition_variable flushCv_;  // the open batch began, or stop
     std::condition_variable sendCv_;   // the queue or the pause changed, or stop
     std::unique_ptr<Journal> journal_ GUARDED_BY(mutex_);

@@ -6,8 +6,8 @@
 
 #include <cstdarg>
 #include <exception>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,9 +28,11 @@ struct log_producer {
 
 namespace {
 
-std::mutex gEnvironmentMutex;
-bool gEnvironmentStarted = false;  // guarded by gEnvironmentMutex
-int gEnvironmentResult = 0;        // guarded by gEnvironmentMutex
+using Config = log_producer_config;
+
+PULIB::Mutex gEnvironmentMutex;
+bool gEnvironmentStarted GUARDED_BY(gEnvironmentMutex) = false;
+int gEnvironmentResult GUARDED_BY(gEnvironmentMutex) = 0;
 
 // libcurl's global set-up, once per process. It is never undone: other
 // producers and other libcurl users of the process may still be running.
@@ -41,13 +43,17 @@ int NetworkInit() {
 
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
+// Runs `change` on the configuration (none: nothing) under its lock, which
+// the lambda declares with REQUIRES(c.mutex).
 template <typename Change>
 void Update(log_producer_config* config, Change change) {
     if (config == nullptr) {
         return;
     }
-    std::lock_guard<std::mutex> lock(config->mutex);
-    change(*config);
+    PULIB::MutexLock lock(config->mutex);
+    // Through std::invoke: clang 14's analysis of a direct call takes the
+    // closure for the lambda's parameter and cannot match `c.mutex`.
+    std::invoke(change, *config);
 }
 
 template <typename Number, typename Value>
@@ -56,18 +62,18 @@ void SetPositive(log_producer_config* config, Value number, Number logproducer::
         return;
     }
     Update(config,
-           [&](log_producer_config& c) { c.settings.*field = static_cast<Number>(number); });
+           [&](Config& c) REQUIRES(c.mutex) { c.settings.*field = static_cast<Number>(number); });
 }
 
 template <typename Value>
 void SetFlag(log_producer_config* config, Value on, bool logproducer::Settings::*field) {
-    Update(config, [&](log_producer_config& c) { c.settings.*field = on != 0; });
+    Update(config, [&](Config& c) REQUIRES(c.mutex) { c.settings.*field = on != 0; });
 }
 
 }  // namespace
 
 int log_producer_env_init(void) {
-    std::lock_guard<std::mutex> lock(gEnvironmentMutex);
+    PULIB::MutexLock lock(gEnvironmentMutex);
     if (!gEnvironmentStarted) {
         gEnvironmentResult = NetworkInit();
         gEnvironmentStarted = true;
@@ -76,7 +82,7 @@ int log_producer_env_init(void) {
 }
 
 void log_producer_env_destroy(void) {
-    std::lock_guard<std::mutex> lock(gEnvironmentMutex);
+    PULIB::MutexLock lock(gEnvironmentMutex);
     gEnvironmentStarted = false;
 }
 
@@ -89,27 +95,27 @@ log_producer_config* create_log_producer_config(void) {
 }
 
 void log_producer_config_set_logstore(log_producer_config* config, const char* logstore) {
-    Update(config, [&](log_producer_config& c) { c.destination.logstore = Text(logstore); });
+    Update(config, [&](Config& c) REQUIRES(c.mutex) { c.destination.logstore = Text(logstore); });
 }
 
 void log_producer_config_set_endpoint(log_producer_config* config, const char* endpoint) {
-    Update(config, [&](log_producer_config& c) { c.destination.endpoint = Text(endpoint); });
+    Update(config, [&](Config& c) REQUIRES(c.mutex) { c.destination.endpoint = Text(endpoint); });
 }
 
 void log_producer_config_set_project(log_producer_config* config, const char* project) {
-    Update(config, [&](log_producer_config& c) { c.destination.project = Text(project); });
+    Update(config, [&](Config& c) REQUIRES(c.mutex) { c.destination.project = Text(project); });
 }
 
 void log_producer_config_set_topic(log_producer_config* config, const char* topic) {
-    Update(config, [&](log_producer_config& c) { c.destination.topic = Text(topic); });
+    Update(config, [&](Config& c) REQUIRES(c.mutex) { c.destination.topic = Text(topic); });
 }
 
 void log_producer_config_set_source(log_producer_config* config, const char* source) {
-    Update(config, [&](log_producer_config& c) { c.destination.source = Text(source); });
+    Update(config, [&](Config& c) REQUIRES(c.mutex) { c.destination.source = Text(source); });
 }
 
 void log_producer_config_add_tag(log_producer_config* config, const char* key, const char* value) {
-    Update(config, [&](log_producer_config& c) {
+    Update(config, [&](Config& c) REQUIRES(c.mutex) {
         const std::string name = Text(key);
         for (auto& tag : c.destination.tags) {
             if (tag.first == name) {
@@ -125,7 +131,7 @@ void log_producer_config_reset_security_token(log_producer_config* config,
                                               const char* access_key_id,
                                               const char* access_key_secret,
                                               const char* security_token) {
-    Update(config, [&](log_producer_config& c) {
+    Update(config, [&](Config& c) REQUIRES(c.mutex) {
         c.destination.accessKeyId = Text(access_key_id);
         c.accessKeySecret = Text(access_key_secret);
         c.destination.securityToken = Text(security_token);
@@ -133,11 +139,12 @@ void log_producer_config_reset_security_token(log_producer_config* config,
 }
 
 void log_producer_config_set_persistent_file_path(log_producer_config* config, const char* path) {
-    Update(config, [&](log_producer_config& c) { c.settings.persistentFilePath = Text(path); });
+    Update(config,
+           [&](Config& c) REQUIRES(c.mutex) { c.settings.persistentFilePath = Text(path); });
 }
 
 void log_producer_config_set_using_http(log_producer_config* config, int32_t on) {
-    Update(config, [&](log_producer_config& c) { c.destination.usingHttp = on != 0; });
+    Update(config, [&](Config& c) REQUIRES(c.mutex) { c.destination.usingHttp = on != 0; });
 }
 
 void log_producer_config_set_packet_log_bytes(log_producer_config* config, int32_t bytes) {

@@ -9,7 +9,6 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "StringStack.h"
 #include "Text.h"
 #include "Transcript.h"
+#include "pulib/Mutex.h"
 #include "standin/text.h"
 
 namespace nsis_host {
@@ -141,7 +141,10 @@ public:
 
     bool load(const fs::path& file);
     int run();
-    const std::string& error() const { return error_; }
+    std::string error() const EXCLUDES(mutex_) {
+        PULIB::MutexLock lock(mutex_);
+        return error_;
+    }
 
 private:
     enum class Flow {
@@ -152,7 +155,7 @@ private:
 
     // The one running host, for the entry points that carry no context.
     struct Registry {
-        std::mutex mutex;
+        PULIB::Mutex mutex;
         std::condition_variable idle;
         Impl* current GUARDED_BY(mutex) = nullptr;
         int inside GUARDED_BY(mutex) = 0;  // entry points running on `current`
@@ -168,20 +171,21 @@ private:
     static int NSISCALL RegisterPluginCallbackEntry(HMODULE module,
                                                     nsis::NSISPLUGINCALLBACK callback);
 
-    int executeCodeSegment(int position);
+    int executeCodeSegment(int position) EXCLUDES(mutex_);
     // Runs a block; false when the script must stop. `line` is where the block
-    // was entered from, for the depth error.
-    bool execute(const Block& block, int line, std::unique_lock<std::mutex>& lock);
-    Flow step(const Instruction& instruction, size_t& next, std::unique_lock<std::mutex>& lock);
-    Flow callPlugin(const Instruction& instruction, std::unique_lock<std::mutex>& lock);
-    Flow stackOp(const Instruction& instruction);
-    Flow fileOp(const Instruction& instruction);
-    void fail(int line, const std::string& reason);
-    std::wstring expand(const Value& value) const;
-    int expandInt(const Value& value) const;
-    void set(int variable, const std::wstring& text);
-    void reportStackChanges();
-    void fillVariablesBlock();
+    // was entered from, for the depth error. The steps that wait or call a
+    // plug-in release the script lock meanwhile.
+    bool execute(const Block& block, int line) REQUIRES(mutex_);
+    Flow step(const Instruction& instruction, size_t& next) REQUIRES(mutex_);
+    Flow callPlugin(const Instruction& instruction) REQUIRES(mutex_);
+    Flow stackOp(const Instruction& instruction) REQUIRES(mutex_);
+    Flow fileOp(const Instruction& instruction) REQUIRES(mutex_);
+    void fail(int line, const std::string& reason) REQUIRES(mutex_);
+    std::wstring expand(const Value& value) const REQUIRES(mutex_);
+    int expandInt(const Value& value) const REQUIRES(mutex_);
+    void set(int variable, const std::wstring& text) REQUIRES(mutex_);
+    void reportStackChanges() REQUIRES(mutex_);
+    void fillVariablesBlock() REQUIRES(mutex_);
 
     const HostOptions options_;
     Transcript transcript_;
@@ -189,7 +193,7 @@ private:
     Plugins plugins_;
     bool loaded_ = false;
 
-    std::mutex mutex_;  // the script lock: never held across a plug-in call
+    mutable PULIB::Mutex mutex_;  // the script lock: never held across a plug-in call
     StringStack stack_ GUARDED_BY(mutex_);
     std::array<std::wstring, VAR_COUNT> variables_ GUARDED_BY(mutex_);
     std::vector<WCHAR> variablesBlock_ GUARDED_BY(mutex_);
@@ -213,7 +217,7 @@ nsis::extra_parameters* Host::Impl::extraParameters() {
 
 Host::Impl* Host::Impl::enter() {
     Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    PULIB::MutexLock lock(r.mutex);
     if (r.current) {
         ++r.inside;
     }
@@ -223,7 +227,7 @@ Host::Impl* Host::Impl::enter() {
 void Host::Impl::leave() {
     Registry& r = registry();
     {
-        std::lock_guard<std::mutex> lock(r.mutex);
+        PULIB::MutexLock lock(r.mutex);
         --r.inside;
     }
     r.idle.notify_all();
@@ -251,7 +255,7 @@ int NSISCALL Host::Impl::RegisterPluginCallbackEntry(HMODULE module,
 }
 
 bool Host::Impl::load(const fs::path& file) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     std::string error;
     if (!options_.transcript.empty() && !transcript_.open(options_.transcript, error)) {
         error_ = error;
@@ -280,34 +284,34 @@ bool Host::Impl::load(const fs::path& file) {
 int Host::Impl::run() {
     {
         Registry& r = registry();
-        std::lock_guard<std::mutex> lock(r.mutex);
+        PULIB::MutexLock lock(r.mutex);
         if (r.current || !loaded_) {
-            std::lock_guard<std::mutex> scriptLock(mutex_);
+            PULIB::MutexLock scriptLock(mutex_);
             error_ = r.current ? "another host is running in this process" : "no script loaded";
             return 1;
         }
         r.current = this;
     }
     loaded_ = false;  // a script plays once
-    std::unique_lock<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     mainThread_ = std::this_thread::get_id();
     bool going = true;
     const int onInit = script_.findFunction(".onInit");
     if (onInit >= 0) {
         const Block& function = script_.functions()[onInit];
-        going = execute(function, function.line, lock);
+        going = execute(function, function.line);
     }
     for (size_t i = 0; going && i < script_.sections().size(); ++i) {
-        going = execute(script_.sections()[i], script_.sections()[i].line, lock);
+        going = execute(script_.sections()[i], script_.sections()[i].line);
     }
     // From here on callbacks are refused; wait for those still running.
     finished_ = true;
     lock.unlock();
     {
         Registry& r = registry();
-        std::unique_lock<std::mutex> registryLock(r.mutex);
+        PULIB::MutexLock registryLock(r.mutex);
         r.current = nullptr;
-        r.idle.wait(registryLock, [&r] { return r.inside == 0; });
+        registryLock.wait(r.idle, [&r]() REQUIRES(r.mutex) { return r.inside == 0; });
     }
     plugins_.notifyUnload();
     lock.lock();
@@ -317,7 +321,7 @@ int Host::Impl::run() {
 }
 
 int Host::Impl::executeCodeSegment(int position) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     reportStackChanges();
     const auto& functions = script_.functions();
     if (finished_ || stopped_ || position < 0 ||
@@ -328,12 +332,12 @@ int Host::Impl::executeCodeSegment(int position) {
     const Block& function = functions[static_cast<size_t>(position)];
     const bool onMain = std::this_thread::get_id() == mainThread_;
     transcript_.write("callback begin " + function.name + " thread=" + (onMain ? "main" : "other"));
-    const bool going = execute(function, function.line, lock);
+    const bool going = execute(function, function.line);
     transcript_.write("callback end " + function.name);
     return going || error_.empty() ? 0 : kExecError;
 }
 
-bool Host::Impl::execute(const Block& block, int line, std::unique_lock<std::mutex>& lock) {
+bool Host::Impl::execute(const Block& block, int line) {
     struct Depth {
         Depth() { ++tDepth; }
         ~Depth() { --tDepth; }
@@ -351,11 +355,8 @@ bool Host::Impl::execute(const Block& block, int line, std::unique_lock<std::mut
         size_t next = pc + 1;
         Flow flow = Flow::STOP;
         try {
-            flow = step(instruction, next, lock);
+            flow = step(instruction, next);
         } catch (const std::exception& e) {
-            if (!lock.owns_lock()) {
-                lock.lock();
-            }
             fail(instruction.line, instruction.name + ": " + e.what());
         }
         if (flow == Flow::RETURN) {
@@ -369,8 +370,7 @@ bool Host::Impl::execute(const Block& block, int line, std::unique_lock<std::mut
     return !stopped_;
 }
 
-Host::Impl::Flow Host::Impl::step(const Instruction& instruction, size_t& next,
-                                  std::unique_lock<std::mutex>& lock) {
+Host::Impl::Flow Host::Impl::step(const Instruction& instruction, size_t& next) {
     const auto& values = instruction.values;
     switch (instruction.op) {
         case Op::PUSH:
@@ -419,7 +419,7 @@ Host::Impl::Flow Host::Impl::step(const Instruction& instruction, size_t& next,
             next = static_cast<size_t>(instruction.jumps[0]);
             break;
         case Op::CALL:
-            return execute(script_.functions()[instruction.function], instruction.line, lock)
+            return execute(script_.functions()[instruction.function], instruction.line)
                        ? Flow::NEXT
                        : Flow::STOP;
         case Op::RETURN:
@@ -437,9 +437,8 @@ Host::Impl::Flow Host::Impl::step(const Instruction& instruction, size_t& next,
         }
         case Op::SLEEP: {
             const int ms = std::max(0, expandInt(values[0]));
-            lock.unlock();
+            PULIB::MutexUnlock unlocked(mutex_);
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            lock.lock();
             break;
         }
         case Op::CREATE_DIRECTORY:
@@ -452,7 +451,7 @@ Host::Impl::Flow Host::Impl::step(const Instruction& instruction, size_t& next,
             stopped_ = true;
             return Flow::STOP;
         case Op::PLUGIN_CALL:
-            return callPlugin(instruction, lock);
+            return callPlugin(instruction);
     }
     return Flow::NEXT;
 }
@@ -557,18 +556,18 @@ Host::Impl::Flow Host::Impl::fileOp(const Instruction& instruction) {
     return Flow::NEXT;
 }
 
-Host::Impl::Flow Host::Impl::callPlugin(const Instruction& instruction,
-                                        std::unique_lock<std::mutex>& lock) {
+Host::Impl::Flow Host::Impl::callPlugin(const Instruction& instruction) {
     // Inline parameters: the last is pushed first, so the first is on top.
     for (size_t i = instruction.values.size(); i-- > 0;) {
         transcript_.write("push " + Quote(stack_.push(expand(instruction.values[i]))));
     }
-    // Loading runs the plug-in's DllMain: no script lock held there either.
     std::string error;
-    lock.unlock();
-    const nsis::PluginFunction function =
-        plugins_.begin(instruction.plugin, instruction.exportName, error);
-    lock.lock();
+    nsis::PluginFunction function = nullptr;
+    {
+        // Loading runs the plug-in's DllMain: no script lock held there either.
+        PULIB::MutexUnlock unlocked(mutex_);
+        function = plugins_.begin(instruction.plugin, instruction.exportName, error);
+    }
     if (!function) {
         fail(instruction.line, error);
         return Flow::STOP;
@@ -577,14 +576,16 @@ Host::Impl::Flow Host::Impl::callPlugin(const Instruction& instruction,
     fillVariablesBlock();
     WCHAR* variables = variablesBlock_.data();
     nsis::stack_t** top = stack_.top();
-    lock.unlock();
-    function(nullptr, options_.stringSize, variables, top, extraParameters());
-    lock.lock();
+    {
+        PULIB::MutexUnlock unlocked(mutex_);
+        function(nullptr, options_.stringSize, variables, top, extraParameters());
+    }
     reportStackChanges();
     transcript_.write("return " + instruction.name);
-    lock.unlock();
-    plugins_.end(instruction.plugin);
-    lock.lock();
+    {
+        PULIB::MutexUnlock unlocked(mutex_);
+        plugins_.end(instruction.plugin);
+    }
     return stopped_ ? Flow::STOP : Flow::NEXT;
 }
 
@@ -642,7 +643,7 @@ bool Host::load(const std::filesystem::path& script) { return impl_->load(script
 
 int Host::run() { return impl_->run(); }
 
-const std::string& Host::error() const { return impl_->error(); }
+std::string Host::error() const { return impl_->error(); }
 
 void PlayScriptAndExit(const HostOptions& options, const std::filesystem::path& script) {
     Host host(options);

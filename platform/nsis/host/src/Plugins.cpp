@@ -42,7 +42,7 @@ nsis::PluginFunction Plugins::begin(const std::string& name, const std::string& 
         void* close = nullptr;
         nsis::PluginFunction function = nullptr;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            PULIB::MutexLock lock(mutex_);
             auto found = loaded_.find(name);
             if (found == loaded_.end() && opened) {
                 Plugin plugin;
@@ -89,7 +89,7 @@ nsis::PluginFunction Plugins::begin(const std::string& name, const std::string& 
 void Plugins::end(const std::string& name) {
     void* unload = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        PULIB::MutexLock lock(mutex_);
         const auto found = loaded_.find(name);
         if (found == loaded_.end()) {
             return;
@@ -108,7 +108,7 @@ void Plugins::end(const std::string& name) {
 }
 
 int Plugins::registerCallback(HMODULE module, nsis::NSISPLUGINCALLBACK callback) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     for (auto& [name, plugin] : loaded_) {
         if (plugin.base == 0 || plugin.base != reinterpret_cast<uintptr_t>(module)) {
             continue;
@@ -132,7 +132,7 @@ int Plugins::registerCallback(HMODULE module, nsis::NSISPLUGINCALLBACK callback)
 void Plugins::notifyUnload() {
     std::vector<std::pair<std::string, nsis::NSISPLUGINCALLBACK>> callbacks;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        PULIB::MutexLock lock(mutex_);
         if (unloadNotified_) {
             return;
         }

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "nsis/pluginapi.h"
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace nsis_host {
@@ -55,7 +55,7 @@ private:
 
     const std::filesystem::path folder_;
     Transcript& transcript_;
-    std::mutex mutex_;
+    PULIB::Mutex mutex_;
     std::map<std::string, Plugin> loaded_ GUARDED_BY(mutex_);
     bool unloadNotified_ GUARDED_BY(mutex_) = false;
 };

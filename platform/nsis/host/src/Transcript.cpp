@@ -9,7 +9,7 @@
 namespace nsis_host {
 
 Transcript::~Transcript() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     if (fd_ >= 0) {
         ::close(fd_);
     }
@@ -21,7 +21,7 @@ bool Transcript::open(const std::filesystem::path& path, std::string& error) {
         error = "cannot write the transcript " + path.string() + ": " + std::strerror(errno);
         return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     if (fd_ >= 0) {
         ::close(fd_);
     }
@@ -31,7 +31,7 @@ bool Transcript::open(const std::filesystem::path& path, std::string& error) {
 
 void Transcript::write(const std::string& line) {
     const std::string text = line + '\n';
-    std::lock_guard<std::mutex> lock(mutex_);
+    PULIB::MutexLock lock(mutex_);
     size_t done = 0;
     while (fd_ >= 0 && done < text.size()) {
         const ssize_t written = ::write(fd_, text.data() + done, text.size() - done);

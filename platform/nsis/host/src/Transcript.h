@@ -6,9 +6,9 @@
 #pragma once
 
 #include <filesystem>
-#include <mutex>
 #include <string>
 
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace nsis_host {
@@ -27,7 +27,7 @@ public:
     void write(const std::string& line);
 
 private:
-    std::mutex mutex_;
+    PULIB::Mutex mutex_;
     int fd_ GUARDED_BY(mutex_) = -1;
 };
 

@@ -91,17 +91,17 @@ void SLSClientAuth::resetForTesting() {
 }
 
 void SLSClientAuth::setHttpManager(std::weak_ptr<httpmgr::HttpManager> manager) {
-    std::lock_guard<std::mutex> lock(refsMutex_);
+    PULIB::MutexLock lock(refsMutex_);
     httpManager_ = std::move(manager);
 }
 
 void SLSClientAuth::setDataSpec(std::weak_ptr<DataSpec> dataSpec) {
-    std::lock_guard<std::mutex> lock(refsMutex_);
+    PULIB::MutexLock lock(refsMutex_);
     dataSpec_ = std::move(dataSpec);
 }
 
 void SLSClientAuth::setConf(std::weak_ptr<SLSConf> conf) {
-    std::lock_guard<std::mutex> lock(refsMutex_);
+    PULIB::MutexLock lock(refsMutex_);
     conf_ = std::move(conf);
 }
 
@@ -110,7 +110,7 @@ void SLSClientAuth::auth(Callback callback) {
     std::shared_ptr<DataSpec> dataSpec;
     std::shared_ptr<SLSConf> conf;
     {
-        std::lock_guard<std::mutex> lock(refsMutex_);
+        PULIB::MutexLock lock(refsMutex_);
         manager = httpManager_.lock();
         dataSpec = dataSpec_.lock();
         conf = conf_.lock();

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "httpmanager/core/DataWrapper.h"
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 #include "tqo/sls/core/SLSAuthModel.h"
 #include "utils/Semaphore.h"
@@ -74,7 +74,7 @@ private:
     // Reuse window of a result.
     static constexpr int64_t kReuseMilliseconds = 5000;
 
-    std::mutex refsMutex_;
+    PULIB::Mutex refsMutex_;
     std::weak_ptr<httpmgr::HttpManager> httpManager_ GUARDED_BY(refsMutex_);
     std::weak_ptr<DataSpec> dataSpec_ GUARDED_BY(refsMutex_);
     std::weak_ptr<SLSConf> conf_ GUARDED_BY(refsMutex_);

@@ -169,7 +169,7 @@ std::string SLSReporter::persistentFile(const std::string& logstore) const {
 }
 
 bool SLSReporter::report(const std::string& name, const std::string& jsonText) {
-    std::lock_guard<std::mutex> lock(reportMutex_);
+    PULIB::MutexLock lock(reportMutex_);
     if (!eventClient_) {
         return false;
     }

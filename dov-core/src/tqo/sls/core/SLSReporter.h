@@ -3,10 +3,10 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
 namespace httpmgr {
@@ -92,7 +92,7 @@ private:
     std::optional<std::string> logDir_ = std::string();
     // Serialises the reports' refresh of gm_openid with the event handlers'
     // copies of the identity's common block.
-    std::mutex reportMutex_;
+    PULIB::Mutex reportMutex_;
 };
 
 }  // namespace sls

@@ -47,7 +47,7 @@ public:
     // also code running on other threads. Call it once, after load().
     [[nodiscard]] int run();
 
-    const std::string& error() const;
+    std::string error() const;
 
     // The range of string sizes a host accepts.
     static constexpr int kMinStringSize = 1;
