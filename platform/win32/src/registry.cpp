@@ -82,17 +82,6 @@ struct Key {
 
 using KeyPath = std::vector<std::wstring>;
 
-std::string ToHex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0F];
-    }
-    return hex;
-}
-
 bool FromHex(const std::string& hex, std::string& bytes) {
     if (hex.size() % 2 != 0) {
         return false;
@@ -120,7 +109,7 @@ json KeyToJson(const Key& key) {
     for (const auto& value : key.values) {
         values.push_back({{"name", standin::Utf8FromWide(value.name)},
                           {"type", value.type},
-                          {"data", ToHex(value.bytes)}});
+                          {"data", standin::HexFromBytes(value.bytes)}});
     }
     json keys = json::array();
     for (const auto& subkey : key.subkeys) {

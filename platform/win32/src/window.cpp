@@ -13,17 +13,6 @@ namespace standin {
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        out += kDigits[byte >> 4];
-        out += kDigits[byte & 0x0F];
-    }
-    return out;
-}
-
 // The lParam of a broadcast as the journal shows it: the text of a
 // WM_SETTINGCHANGE ("Environment"), else the number.
 std::string DescribeBroadcastParameter(UINT message, LPARAM lParam) {
@@ -93,7 +82,8 @@ std::string DescribeMessage(const ReceivedMessage& message) {
                   message.wParam);
     std::string line = head;
     if (message.hasCopyData) {
-        line += " dwData=" + std::to_string(message.copyDataTag) + " data=" + Hex(message.copyData);
+        line += " dwData=" + std::to_string(message.copyDataTag) +
+                " data=" + HexFromBytes(message.copyData);
     } else {
         line += " lParam=" + std::to_string(message.lParam);
     }

@@ -18,4 +18,7 @@ std::string Utf8FromWide(const wchar_t* text);
 std::wstring AsciiLower(std::wstring text);
 std::string AsciiLower(std::string text);
 
+// Two lower-case hexadecimal digits a byte: "\x01\xAB" => "01ab".
+std::string HexFromBytes(const std::string& bytes);
+
 }  // namespace standin
