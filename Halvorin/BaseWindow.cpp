@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 #include <QCursor>
+#include <QGraphicsDropShadowEffect>
+#include <QIcon>
 #include <cstring>
 
 #include "NativeWindow.h"
 #include "pulib/WindowsInclude.h"
+#include "widgets/StyleSheet.h"
 
 static_assert(WM_ACTIVATE_INSTANCE == WM_USER + 100, "WM_ACTIVATE_INSTANCE is WM_USER + 100");
 
@@ -51,6 +54,24 @@ bool IBaseWindow::raiseProgress(std::atomic<int>& progress, int value) {
 }
 
 void IBaseWindow::onCopyDataProgress(int32_t value) {}
+
+void IBaseWindow::initShadowedFrame(QWidget* central) {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/resource/big.ico")));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(kWindowVisibleWidth + 2 * kWindowShadowMargin,
+                 kWindowVisibleHeight + 2 * kWindowShadowMargin);
+    setContentsMargins(kWindowShadowMargin, kWindowShadowMargin, kWindowShadowMargin,
+                       kWindowShadowMargin);
+    setStyleSheet(LauncherStyleSheet());
+    // Blurred as wide as the margin, so the shadow fills it and is not cut.
+    auto* shadow = new QGraphicsDropShadowEffect(central);
+    shadow->setOffset(0, 0);
+    shadow->setColor(Qt::black);
+    shadow->setBlurRadius(kWindowShadowMargin);
+    central->setGraphicsEffect(shadow);
+    setCentralWidget(central);
+}
 
 bool IBaseWindow::isInCaptionBand() const {
     const QPoint pos = mapFromGlobal(QCursor::pos());

@@ -71,6 +71,12 @@ public:
     static bool raiseProgress(std::atomic<int>& progress, int value);
 
 protected:
+    // For initUI: makes this a frameless window of the visible size with the
+    // shadow margin around it, transparent there, with the launcher's icon
+    // and style sheet, and `central` (a new child) its central widget, whose
+    // drop shadow fills the margin.
+    void initShadowedFrame(QWidget* central);
+
     // The window messages above; any other message, and any event type other
     // than "windows_generic_MSG", goes to QWidget::nativeEvent.
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;

@@ -3,9 +3,7 @@
 
 #include <QDir>
 #include <QFont>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -21,14 +19,12 @@
 #include "widgets/ClickableTextEdit.h"
 #include "widgets/InstallPathEdit.h"
 #include "widgets/MaskedPushButton.h"
-#include "widgets/StyleSheet.h"
 #include "widgets/SvgButton.h"
 #include "widgets/SvgCheckBox.h"
 #include "widgets/TextFit.h"
 
 namespace {
 
-constexpr int kShadowBlurRadius = 10;
 constexpr int kTitleBarHeight = 50;
 constexpr int kTitleIconSize = 14;
 constexpr int kBrowseIconSize = 20;
@@ -116,24 +112,9 @@ QWidget* ProgressPage(QLabel*& label, QProgressBar*& bar, const QString& barName
 
 void CInstallWindow::initUI() {
     setObjectName(QStringLiteral("installWindow"));
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/resource/big.ico")));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(kWindowVisibleWidth + 2 * kWindowShadowMargin,
-                 kWindowVisibleHeight + 2 * kWindowShadowMargin);
-    setContentsMargins(kWindowShadowMargin, kWindowShadowMargin, kWindowShadowMargin,
-                       kWindowShadowMargin);
-    setStyleSheet(LauncherStyleSheet());
-
     centralWidget = new QWidget(this);
     centralWidget->setObjectName(QStringLiteral("centralWidget"));
-    setCentralWidget(centralWidget);
-    // The shadow falls into the transparent margin around the visible area.
-    auto* shadow = new QGraphicsDropShadowEffect(centralWidget);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(kShadowBlurRadius);
-    centralWidget->setGraphicsEffect(shadow);
+    initShadowedFrame(centralWidget);
     auto* centralLayout = new QVBoxLayout(centralWidget);
     centralLayout->setSpacing(0);
 

@@ -2,9 +2,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -22,7 +20,6 @@
 #include "trackmgr/TrackEvents.h"
 #include "trackmgr/TrackMgr.h"
 #include "widgets/MaskedPushButton.h"
-#include "widgets/StyleSheet.h"
 #include "widgets/SvgButton.h"
 #include "widgets/SvgCheckBox.h"
 #include "widgets/TextFit.h"
@@ -145,23 +142,9 @@ QString CUninstallWindow::getInstallPath() {
 }
 
 void CUninstallWindow::initUI() {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/resource/big.ico")));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(kWindowVisibleWidth + 2 * kWindowShadowMargin,
-                 kWindowVisibleHeight + 2 * kWindowShadowMargin);
-    setContentsMargins(kWindowShadowMargin, kWindowShadowMargin, kWindowShadowMargin,
-                       kWindowShadowMargin);
-    setStyleSheet(LauncherStyleSheet());
-
     uninstallCentralWidget = new QWidget(this);
     uninstallCentralWidget->setObjectName(QStringLiteral("uninstallCentralWidget"));
-    auto* shadow = new QGraphicsDropShadowEffect(uninstallCentralWidget);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(kWindowShadowMargin);
-    uninstallCentralWidget->setGraphicsEffect(shadow);
-    setCentralWidget(uninstallCentralWidget);
+    initShadowedFrame(uninstallCentralWidget);
     auto* centralLayout = new QVBoxLayout(uninstallCentralWidget);
     centralLayout->setContentsMargins(0, 0, 0, 0);
     centralLayout->setSpacing(0);
