@@ -14,17 +14,13 @@
 
 #include "filelog/Leaf.h"
 #include "halvorin_test/LoopbackServer.h"
+#include "halvorin_test/TlsFiles.h"
 #include "httpmanager/core/HttpClientCurl.h"
 #include "httpmanager/core/HttpInterceptor.h"
 #include "httpmanager/core/HttpResponse.h"
 #include "timber_test/LogCapture.h"
 
 namespace {
-
-// The committed test CA and server certificate (valid 2000 to 2125).
-std::string TlsDataPath(const std::string& name) {
-    return std::string(HALVORIN_SOURCE_DIR) + "/downloader/tests/data/tls/" + name;
-}
 
 using httpmgr::DataWrapper;
 using httpmgr::HttpManager;
@@ -51,7 +47,7 @@ protected:
         log_ = timber_test::LogCapture::plantAlone();
         manager_ = std::make_shared<HttpManager>();
         client_ = std::make_shared<httpmgr::HttpClientCurl>();
-        client_->setCaFile(TlsDataPath("ca.pem"));
+        client_->setCaFile(halvorin_test::TestCaPath());
         manager_->setClient(client_);
     }
     void TearDown() override { timber::Forest::instance().uprootAll(); }
@@ -299,7 +295,8 @@ TEST_F(HttpManagerTest, DeadlineCutsTheRunningTransferAndRefusesLaterOnes) {
 }
 
 TEST_F(HttpManagerTest, TlsPeerIsVerified) {
-    httplib::SSLServer https(TlsDataPath("server.pem").c_str(), TlsDataPath("server.key").c_str());
+    httplib::SSLServer https(halvorin_test::TestCertificatePath().c_str(),
+                             halvorin_test::TestKeyPath().c_str());
     https.Post("/t", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(R"({"ok":true})", "application/json");
     });
@@ -307,7 +304,7 @@ TEST_F(HttpManagerTest, TlsPeerIsVerified) {
     ASSERT_GT(server.port(), 0);
     const DataWrapper trusted = manager_->request(server.origin("https"), "/t", "", {}, {});
     EXPECT_EQ(trusted.code, 0) << trusted.msg;
-    // By name the certificate is for localhost and 127.0.0.1 only.
+    // Of the addresses, the certificate names 127.0.0.1 only.
     const DataWrapper wrongName =
         manager_->request("https://127.0.0.2:" + std::to_string(server.port()), "/t", "", {}, {});
     EXPECT_EQ(wrongName.code, httpmgr::kCodeNetworkError);

@@ -12,6 +12,7 @@
 
 #include "halvorin_test/FakeLogService.h"
 #include "halvorin_test/TempDir.h"
+#include "halvorin_test/TlsFiles.h"
 #include "halvorin_test/Wait.h"
 #include "httpmanager/core/HttpClientCurl.h"
 #include "httpmanager/core/HttpManager.h"
@@ -215,7 +216,7 @@ TEST_F(SLSClientTest, EndpointWithoutASchemeIsReachedOverTls) {
         {"a TLS service takes the records", FakeLogService::Scheme::HTTPS, true},
         {"a plain service never sees the token", FakeLogService::Scheme::HTTP, false},
     };
-    standin::SetMachineSettingForTesting("ca_file", FakeLogService::CaPath());
+    standin::SetMachineSettingForTesting("ca_file", halvorin_test::TestCaPath());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         FakeLogService service(row.scheme);

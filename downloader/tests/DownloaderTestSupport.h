@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "TlsServers.h"
 #include "downloader/Downloader.h"
 #include "downloader/detail/Digest.h"
 #include "downloader/detail/DownloadContext.h"
 #include "halvorin_test/TempDir.h"
+#include "halvorin_test/TlsFiles.h"
 
 namespace downloader_test {
 
@@ -96,7 +96,7 @@ protected:
     DownloadTest() {
         downloader_.setVerboseOutput(verbose_.sink());
         downloader_.setErrorOutput(errors_.sink());
-        downloader_.setCAPath(testCaPath());
+        downloader_.setCAPath(halvorin_test::TestCaPath());
     }
 
     std::shared_future<DOWNLOADER::Result> start(

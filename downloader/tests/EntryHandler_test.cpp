@@ -24,6 +24,7 @@
 #include "TlsServers.h"
 #include "downloader/detail/Slice.h"
 #include "downloader/detail/SliceManager.h"
+#include "halvorin_test/TlsFiles.h"
 #include "halvorin_test/Wait.h"
 #include "standin/machine.h"
 
@@ -32,6 +33,7 @@ namespace {
 using namespace DOWNLOADER;
 using namespace downloader_test;
 using halvorin_test::ReadFile;
+using halvorin_test::TestCaPath;
 using halvorin_test::WaitFor;
 using halvorin_test::WriteFile;
 
@@ -706,7 +708,8 @@ TEST_F(EntryHandlerDownloadTest, HttpsNeedsATrustedCertificate) {
     TlsFileServer server(file);
     ASSERT_TRUE(server.isRunning());
     // An authority that did not sign the server's certificate.
-    const std::string otherCa = std::string(HALVORIN_SOURCE_DIR) + "/tests/support/data/tls/ca.pem";
+    const std::string otherCa = (dir_ / "unrelated-ca.pem").string();
+    ASSERT_TRUE(halvorin_test::WriteUnrelatedAuthority(otherCa));
     struct Row {
         const char* name;
         std::string caPath;
@@ -715,13 +718,13 @@ TEST_F(EntryHandlerDownloadTest, HttpsNeedsATrustedCertificate) {
         int expected;
     };
     const Row rows[] = {
-        {"test CA", testCaPath(), "", SLICE_POLICY_COUNT, SUCCESSED},
-        {"test CA, direct", testCaPath(), "", SLICE_POLICY_DIRECT, SUCCESSED},
+        {"test CA", TestCaPath(), "", SLICE_POLICY_COUNT, SUCCESSED},
+        {"test CA, direct", TestCaPath(), "", SLICE_POLICY_DIRECT, SUCCESSED},
         {"system store", "", "", SLICE_POLICY_COUNT, FETCH_FILE_INFO_FAILED},
         {"system store, direct", "", "", SLICE_POLICY_DIRECT, SLICE_DOWNLOAD_FAILED},
-        {"machine's CA file", "", testCaPath(), SLICE_POLICY_COUNT, SUCCESSED},
-        {"machine's CA file, direct", "", testCaPath(), SLICE_POLICY_DIRECT, SUCCESSED},
-        {"another CA path wins", otherCa, testCaPath(), SLICE_POLICY_COUNT, FETCH_FILE_INFO_FAILED},
+        {"machine's CA file", "", TestCaPath(), SLICE_POLICY_COUNT, SUCCESSED},
+        {"machine's CA file, direct", "", TestCaPath(), SLICE_POLICY_DIRECT, SUCCESSED},
+        {"another CA path wins", otherCa, TestCaPath(), SLICE_POLICY_COUNT, FETCH_FILE_INFO_FAILED},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -777,7 +780,7 @@ TEST_F(EntryHandlerContextTest, DirectRestartTakesTheSpeedLimitAsItStands) {
     ASSERT_TRUE(resolver.isRunning());
     EntryHandler task;
     context_.url = server.url(host);
-    context_.caPath = testCaPath();
+    context_.caPath = TestCaPath();
     context_.slicePolicy = SLICE_POLICY_DIRECT;
     context_.dohUrlList = {resolver.url()};
     context_.maxDownloadSpeed = 1000;

@@ -14,11 +14,10 @@
 
 #include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TestEnvironment.h"
+#include "halvorin_test/TlsFiles.h"
 #include "standin/machine.h"
 
 namespace {
-
-const std::string kData = HALVORIN_TEST_DATA_DIR;
 
 // A loopback port that nothing listens on.
 int ClosedPort() {
@@ -79,7 +78,8 @@ TEST(NetUtilTest, HttpGetAnswers) {
 
 TEST(NetUtilTest, HttpsPeerMustBeTrusted) {
     halvorin_test::FreshMachineFolder();
-    httplib::SSLServer server((kData + "/server.pem").c_str(), (kData + "/server.key").c_str());
+    httplib::SSLServer server(halvorin_test::TestCertificatePath().c_str(),
+                              halvorin_test::TestKeyPath().c_str());
     server.Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("secret", "text/plain");
     });
@@ -88,7 +88,7 @@ TEST(NetUtilTest, HttpsPeerMustBeTrusted) {
 
     EXPECT_EQ(PULIB::HttpGet(url, 5).code, restclient::kCodeFailed);
 
-    standin::SetMachineSettingForTesting("ca_file", kData + "/ca.pem");
+    standin::SetMachineSettingForTesting("ca_file", halvorin_test::TestCaPath());
     const restclient::Response trusted = PULIB::HttpGet(url, 5);
     EXPECT_EQ(trusted.code, 200);
     EXPECT_EQ(trusted.body, "secret");

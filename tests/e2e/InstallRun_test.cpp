@@ -30,6 +30,7 @@
 #include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TempDir.h"
 #include "halvorin_test/TestEnvironment.h"
+#include "halvorin_test/TlsFiles.h"
 #include "halvorin_test/Wait.h"
 #include "pulib/Registry.h"
 #include "pulib/SystemUtil.h"
@@ -147,7 +148,8 @@ private:
 class TlsListApi {
 public:
     explicit TlsListApi(const std::string& packageOrigin)
-        : server_(TlsFile("server.pem").c_str(), TlsFile("server.key").c_str()) {
+        : server_(halvorin_test::TestCertificatePath().c_str(),
+                  halvorin_test::TestKeyPath().c_str()) {
         server_.Get(
             "/api/v2/launcherpack/list",
             [this, packageOrigin](const httplib::Request& request, httplib::Response& response) {
@@ -170,11 +172,6 @@ public:
     int requests() const { return requests_; }
 
 private:
-    static std::string TlsFile(const char* name) {
-        return (std::filesystem::path(halvorin_test::FakeLogService::CaPath()).parent_path() / name)
-            .string();
-    }
-
     std::atomic<int> requests_{0};
     httplib::SSLServer server_;
     std::unique_ptr<halvorin_test::LoopbackServer> loopback_;
@@ -344,7 +341,7 @@ TEST_F(InstallRunTest, PackageListApiServesTheListWhenTheSwitchFileSaysSo) {
     serve();
     // Over TLS, on the host of the service tables (the package server's).
     TlsListApi api(server_->origin());
-    standin::SetMachineSettingForTesting("ca_file", halvorin_test::FakeLogService::CaPath());
+    standin::SetMachineSettingForTesting("ca_file", halvorin_test::TestCaPath());
     // The switch file lies beside the installer: a host program of its own.
     const std::filesystem::path host = dir_ / "installer" / "nsis-host";
     std::filesystem::create_directories(host.parent_path());
@@ -719,7 +716,7 @@ TEST_F(InstallRunTest, SwitchFileOutsideTheServiceHostsLeavesTheStaticList) {
         SCOPED_TRACE(row.name);
         halvorin_test::FreshMachineFolder();
         standin::SetMachineSettingForTesting("ui_language", "0x0409");
-        standin::SetMachineSettingForTesting("ca_file", halvorin_test::FakeLogService::CaPath());
+        standin::SetMachineSettingForTesting("ca_file", halvorin_test::TestCaPath());
         ASSERT_TRUE(
             halvorin_test::WriteFile(host.parent_path() / "envConfig.dat",
                                      "{\"launcher_on\": 1, \"domain\": \"" + row.domain + "\"}"));

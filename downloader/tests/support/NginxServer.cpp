@@ -9,9 +9,9 @@
 #include <chrono>
 #include <vector>
 
-#include "TlsServers.h"
 #include "halvorin_test/ChildProcess.h"
 #include "halvorin_test/TempDir.h"
+#include "halvorin_test/TlsFiles.h"
 #include "halvorin_test/Wait.h"
 
 namespace downloader_test {
@@ -76,8 +76,8 @@ NginxServer::NginxServer(const Options& options) : options_(options) {
         std::string tls;
         if (options_.https) {
             listen += " ssl http2";
-            tls = "ssl_certificate " + testCertificatePath() + ";\n    ssl_certificate_key " +
-                  testKeyPath() + ";\n";
+            tls = "ssl_certificate " + halvorin_test::TestCertificatePath() +
+                  ";\n    ssl_certificate_key " + halvorin_test::TestKeyPath() + ";\n";
         }
         const std::string temp = (prefix / "temp").string();
         const std::string config =

@@ -4,60 +4,39 @@
 
 #include <cstdint>
 
-#include "halvorin_test/Wait.h"
+#include "halvorin_test/LoopbackServer.h"
+#include "halvorin_test/TlsFiles.h"
 
 namespace downloader_test {
 
 namespace {
 
-std::string dataPath(const std::string& name) {
-    return std::string(HALVORIN_DOWNLOADER_TEST_DATA_DIR) + "/tls/" + name;
-}
-
-// Binds a free port on 127.0.0.1 and serves on a thread of its own.
-int startServer(httplib::SSLServer& server, std::thread& thread) {
-    const int port = server.bind_to_any_port("127.0.0.1");
-    if (port > 0) {
-        thread = std::thread([&server] { server.listen_after_bind(); });
-        halvorin_test::WaitFor([&server] { return server.is_running(); });
-    }
-    return port;
-}
-
-void stopServer(httplib::SSLServer& server, std::thread& thread) {
-    server.stop();
-    if (thread.joinable()) {
-        thread.join();
-    }
+std::unique_ptr<httplib::SSLServer> makeServer() {
+    return std::make_unique<httplib::SSLServer>(halvorin_test::TestCertificatePath().c_str(),
+                                                halvorin_test::TestKeyPath().c_str());
 }
 
 }  // namespace
 
-std::string testCaPath() { return dataPath("ca.pem"); }
-std::string testCertificatePath() { return dataPath("server.pem"); }
-std::string testKeyPath() { return dataPath("server.key"); }
-
 TlsFileServer::TlsFileServer(std::string content)
-    : content_(std::move(content)),
-      server_(std::make_unique<httplib::SSLServer>(testCertificatePath().c_str(),
-                                                   testKeyPath().c_str())) {
+    : content_(std::move(content)), server_(makeServer()) {
     server_->Get("/file.bin", [this](const httplib::Request&, httplib::Response& response) {
         response.set_content(content_, "application/octet-stream");
     });
-    port_ = startServer(*server_, thread_);
+    loopback_ = std::make_unique<halvorin_test::LoopbackServer>(*server_);
 }
 
-TlsFileServer::~TlsFileServer() { stopServer(*server_, thread_); }
+TlsFileServer::~TlsFileServer() = default;
 
 bool TlsFileServer::isRunning() const { return server_->is_valid() && server_->is_running(); }
 
+int TlsFileServer::port() const { return loopback_->port(); }
+
 std::string TlsFileServer::url(const std::string& host) const {
-    return "https://" + host + ":" + std::to_string(port_) + "/file.bin";
+    return "https://" + host + ":" + std::to_string(port()) + "/file.bin";
 }
 
-DohResolver::DohResolver()
-    : server_(std::make_unique<httplib::SSLServer>(testCertificatePath().c_str(),
-                                                   testKeyPath().c_str())) {
+DohResolver::DohResolver() : server_(makeServer()) {
     server_->Post("/dns-query", [this](const httplib::Request& request,
                                        httplib::Response& response) {
         ++queries_;
@@ -68,16 +47,14 @@ DohResolver::DohResolver()
         }
         response.set_content(answer, "application/dns-message");
     });
-    port_ = startServer(*server_, thread_);
+    loopback_ = std::make_unique<halvorin_test::LoopbackServer>(*server_);
 }
 
-DohResolver::~DohResolver() { stopServer(*server_, thread_); }
+DohResolver::~DohResolver() = default;
 
 bool DohResolver::isRunning() const { return server_->is_valid() && server_->is_running(); }
 
-std::string DohResolver::url() const {
-    return "https://127.0.0.1:" + std::to_string(port_) + "/dns-query";
-}
+std::string DohResolver::url() const { return loopback_->origin("https") + "/dns-query"; }
 
 std::string dnsAnswerTo(const std::string& query) {
     constexpr size_t kHeaderSize = 12;

@@ -1,22 +1,20 @@
-// HTTPS servers of the downloader tests (cpp-httplib with the committed test
-// certificate, see tests/data/tls).
+// HTTPS servers of the downloader tests: cpp-httplib with the test
+// certificate (halvorin_test/TlsFiles.h), served by halvorin_test::LoopbackServer.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace httplib {
 class SSLServer;
 }
 
-namespace downloader_test {
+namespace halvorin_test {
+class LoopbackServer;
+}
 
-// The test CA, the server certificate and its key.
-std::string testCaPath();
-std::string testCertificatePath();
-std::string testKeyPath();
+namespace downloader_test {
 
 // Serves content at "/file.bin" over HTTPS on 127.0.0.1 (HEAD, GET, byte
 // ranges), on a free port. Not copyable.
@@ -28,15 +26,14 @@ public:
     TlsFileServer& operator=(const TlsFileServer&) = delete;
 
     bool isRunning() const;
-    int port() const { return port_; }
+    int port() const;
     // "https://<host>:<port>/file.bin".
     std::string url(const std::string& host = "127.0.0.1") const;
 
 private:
     std::string content_;
     std::unique_ptr<httplib::SSLServer> server_;
-    int port_ = 0;
-    std::thread thread_;
+    std::unique_ptr<halvorin_test::LoopbackServer> loopback_;
 };
 
 // A DNS-over-HTTPS resolver (RFC 8484, POST) that answers every A question
@@ -55,9 +52,8 @@ public:
 
 private:
     std::unique_ptr<httplib::SSLServer> server_;
-    int port_ = 0;
     std::atomic<int> queries_{0};
-    std::thread thread_;
+    std::unique_ptr<halvorin_test::LoopbackServer> loopback_;
 };
 
 // The answer to a DNS query message (see DohResolver); empty for a message

@@ -17,6 +17,7 @@
 
 #include "halvorin_test/FakeLogService.h"
 #include "halvorin_test/TempDir.h"
+#include "halvorin_test/TlsFiles.h"
 #include "log_producer.h"
 #include "standin/machine.h"
 
@@ -148,7 +149,7 @@ TEST_F(LogProducerTest, DeliversRecordsWithDestinationAndCredentials) {
         Callbacks callbacks;
         FakeLogService service(row.scheme);
         ASSERT_TRUE(service.isRunning());
-        standin::SetMachineSettingForTesting("ca_file", FakeLogService::CaPath());
+        standin::SetMachineSettingForTesting("ca_file", halvorin_test::TestCaPath());
         const int64_t before = std::time(nullptr);
         log_producer_config* config = makeConfig(service);
         log_producer_config_set_packet_log_count(config, 2);

@@ -16,6 +16,7 @@
 #include "downloader/Downloader.h"
 #include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TempDir.h"
+#include "halvorin_test/TlsFiles.h"
 #include "httpmanager/core/HttpClientCurl.h"
 #include "httpmanager/core/HttpRequest.h"
 #include "httpmanager/core/HttpResponse.h"
@@ -28,22 +29,13 @@ namespace {
 constexpr auto kDeadline = std::chrono::seconds(60);
 const char kContent[] = "the file behind TLS";
 
-// Two test authorities, each with a certificate of 127.0.0.1 that it signed.
-struct Authority {
-    std::string folder;
-    std::string file(const std::string& name) const {
-        return std::string(HALVORIN_SOURCE_DIR) + "/" + folder + "/" + name;
-    }
-};
-const Authority kSystemAuthority{"tests/support/data/tls"};  // plays one of the system's
-const Authority kOtherAuthority{"downloader/tests/data/tls"};
-
-// An HTTPS server with a certificate of the authority: "/file.bin" for GET
-// and HEAD, 200 to any POST.
+// An HTTPS server with the test certificate: "/file.bin" for GET and HEAD,
+// 200 to any POST.
 class HttpsServer {
 public:
-    explicit HttpsServer(const Authority& authority)
-        : server_(authority.file("server.pem").c_str(), authority.file("server.key").c_str()) {
+    HttpsServer()
+        : server_(halvorin_test::TestCertificatePath().c_str(),
+                  halvorin_test::TestKeyPath().c_str()) {
         server_.Get("/file.bin", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kContent, "application/octet-stream");
         });
@@ -120,9 +112,12 @@ bool logProducerReaches(const std::string& origin) {
 }
 
 TEST(TrustStoreTest, EveryClientTrustsTheSystemAndTheMachinesCaFile) {
-    tlstrust::SetSystemStoreForTesting(kSystemAuthority.file("ca.pem"));
-    HttpsServer systemSigned(kSystemAuthority);
-    HttpsServer otherSigned(kOtherAuthority);
+    halvorin_test::TempDir dir("tlstrust");
+    // An authority that signed nothing of the tests, for a store without the test one.
+    const std::string unrelatedCa = (dir / "unrelated-ca.pem").string();
+    ASSERT_TRUE(halvorin_test::WriteUnrelatedAuthority(unrelatedCa));
+    const std::string testCa = halvorin_test::TestCaPath();
+    HttpsServer server;
     struct Client {
         const char* name;
         std::function<bool(const std::string& origin)> reaches;
@@ -135,20 +130,23 @@ TEST(TrustStoreTest, EveryClientTrustsTheSystemAndTheMachinesCaFile) {
     };
     struct Row {
         const char* name;
-        std::string caFile;
-        bool reachesOther;
+        std::string systemCa;  // plays the system's authorities
+        std::string caFile;    // the machine's "ca_file"
+        bool reaches;
     };
     const Row rows[] = {
-        {"no CA file", "", false},
-        {"the other authority's file", kOtherAuthority.file("ca.pem"), true},
-        {"a file that cannot be read", kOtherAuthority.file("missing.pem"), false},
+        {"the system's authority", testCa, "", true},
+        {"the system's authority and another CA file", testCa, unrelatedCa, true},
+        {"the machine's CA file", unrelatedCa, testCa, true},
+        {"neither", unrelatedCa, "", false},
+        {"a CA file that cannot be read", unrelatedCa, (dir / "missing.pem").string(), false},
     };
     for (const Client& client : clients) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(client.name) + ", " + row.name);
+            tlstrust::SetSystemStoreForTesting(row.systemCa);
             standin::SetMachineSettingForTesting("ca_file", row.caFile);
-            EXPECT_TRUE(client.reaches(systemSigned.origin()));
-            EXPECT_EQ(client.reaches(otherSigned.origin()), row.reachesOther);
+            EXPECT_EQ(client.reaches(server.origin()), row.reaches);
         }
     }
     standin::SetMachineSettingForTesting("ca_file", "");

@@ -5,14 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "halvorin_test/LoopbackServer.h"
+#include "halvorin_test/TlsFiles.h"
 
 namespace halvorin_test {
 
 namespace {
-
-std::string DataPath(const std::string& name) {
-    return std::string(HALVORIN_TEST_SUPPORT_DATA_DIR) + "/tls/" + name;
-}
 
 // Reads the batch members of a request body; false when it lacks the shape.
 bool ReadBatch(const std::string& body, LogServiceRequest& request) {
@@ -43,12 +40,10 @@ bool ReadBatch(const std::string& body, LogServiceRequest& request) {
 
 }  // namespace
 
-std::string FakeLogService::CaPath() { return DataPath("ca.pem"); }
-
 FakeLogService::FakeLogService(Scheme scheme) {
     if (scheme == Scheme::HTTPS) {
-        server_ = std::make_unique<httplib::SSLServer>(DataPath("server.pem").c_str(),
-                                                       DataPath("server.key").c_str());
+        server_ = std::make_unique<httplib::SSLServer>(TestCertificatePath().c_str(),
+                                                       TestKeyPath().c_str());
         scheme_ = "https";
     } else {
         server_ = std::make_unique<httplib::Server>();

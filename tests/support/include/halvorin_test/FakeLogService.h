@@ -1,5 +1,5 @@
 // A log service for tests: a cpp-httplib server on a free loopback port, over
-// HTTP or HTTPS (certificate signed by the test CA at CaPath()), that takes
+// HTTP or HTTPS (the test certificate of TlsFiles.h), that takes
 // batches in the log-service producer's request format (log_producer.h) and
 // records every request. Answers can be scripted: accept, 401, 403, 404, 400,
 // 500, or a dropped connection.
@@ -67,9 +67,6 @@ public:
     ~FakeLogService();
     FakeLogService(const FakeLogService&) = delete;
     FakeLogService& operator=(const FakeLogService&) = delete;
-
-    // The authority that signed the HTTPS certificate.
-    static std::string CaPath();
 
     bool isRunning() const;
     // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>".

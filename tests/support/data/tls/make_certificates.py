@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the downloader tests' TLS files: a CA (ca.pem) and a server
+"""Makes the TLS files of every test: a CA (ca.pem) and a server
 certificate (server.pem, server.key) for 127.0.0.1, localhost and
 halvorin-doh-test.invalid, valid from 2000 to 2125 so that no test machine's
 clock falls outside. Run once; the files are committed. Needs python3-cryptography."""
