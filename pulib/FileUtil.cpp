@@ -121,13 +121,22 @@ uint32_t RemoveFile(const std::wstring& path) {
 }
 
 bool RemoveDirTree(const std::wstring& path) {
-    if (path.empty()) {
+    // "a/link/" would name the folder that the link points to: the entry is
+    // "a/link", looked at as itself.
+    std::wstring entry = path;
+    const size_t root = RootLength(entry);
+    while (entry.size() > root && detail::IsSeparator(entry.back())) {
+        entry.pop_back();
+    }
+    if (entry.empty()) {
         return true;
     }
     try {
-        const fs::path target = detail::ToFsPath(path);
+        const fs::path target = detail::ToFsPath(entry);
         std::error_code ec;
-        const fs::file_status status = fs::status(target, ec);
+        // A link is no folder: neither it nor what it points to is removed.
+        // remove_all removes the links inside as links.
+        const fs::file_status status = fs::symlink_status(target, ec);
         if (status.type() == fs::file_type::not_found) {
             return true;
         }
