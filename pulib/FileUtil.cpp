@@ -97,15 +97,13 @@ std::wstring GetParentPath(const std::wstring& path) {
 }
 
 bool IsFile(const std::wstring& path) {
-    return CheckPath(path, [](const fs::path& p, std::error_code& ec) {
-        return fs::is_regular_file(p, ec);
-    });
+    return CheckPath(
+        path, [](const fs::path& p, std::error_code& ec) { return fs::is_regular_file(p, ec); });
 }
 
 bool IsDirectory(const std::wstring& path) {
-    return CheckPath(path, [](const fs::path& p, std::error_code& ec) {
-        return fs::is_directory(p, ec);
-    });
+    return CheckPath(
+        path, [](const fs::path& p, std::error_code& ec) { return fs::is_directory(p, ec); });
 }
 
 bool CreateDirectories(const std::wstring& path) {
@@ -184,8 +182,8 @@ bool WriteDataToFile(std::wstring path, const void* data, uint32_t size) {
             return false;
         }
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }

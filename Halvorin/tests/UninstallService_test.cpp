@@ -83,10 +83,10 @@ TEST(UninstallServiceTest, EachChoiceRemovesItsShare) {
         EXPECT_EQ(fs::exists(layout.insideGame / "sub" / "d.pak"), row.gamesStay);
         EXPECT_EQ(fs::exists(layout.outsideGame / "data" / "a.pak"), row.gamesStay);
         EXPECT_EQ(fs::exists(layout.rootGame / "game.exe"), row.gamesStay);
-        // With its games gone, the install folder and the library (with its
-        // "conf") go as a whole; the folder above the library stays.
+        // With its games gone, the install folder goes as a whole; the
+        // library outside it keeps its "conf", which is not the uninstaller's.
         EXPECT_EQ(fs::exists(layout.install), row.gamesStay);
-        EXPECT_EQ(fs::exists(layout.library), row.gamesStay);
+        EXPECT_TRUE(fs::exists(layout.library / "conf" / "settings.cfg"));
         EXPECT_TRUE(fs::exists(layout.base / "Elsewhere"));
         // The game list goes only with the games.
         EXPECT_EQ(fs::exists(layout.gameList), row.gamesStay);

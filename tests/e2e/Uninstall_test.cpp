@@ -2,17 +2,25 @@
 // uninstalls, the task removes the installed launcher and runs the script's
 // "nsisUninstallEvent" on a worker, from which the script calls the exports
 // and stops the application; the finished page follows only after that, and
-// its exit button ends the process.
+// its exit button ends the process. Prepared installs, each in a sacrificial
+// world of its own (the machine's system and Program Files folders, a home
+// folder, folders outside), show what goes and what stays.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "PluginRun.h"
 #include "halvorin_test/TempDir.h"
+#include "halvorin_test/TestEnvironment.h"
+#include "pulib/EncryptedFile.h"
 #include "pulib/Registry.h"
 #include "pulib/StringUtil.h"
 #include "standin/machine.h"
@@ -24,6 +32,16 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using namespace e2e;
 namespace fs = std::filesystem;
+
+// The launcher's "InstallLocation" in its uninstall key.
+bool SetInstallLocation(const std::string& location) {
+    PULIB::CRegistry registry;
+    const std::string key =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TQR_" + ChannelName() + "_is1";
+    return registry.SetValue(PULIB::Utf8ToWString(key), L"InstallLocation",
+                             PULIB::Utf8ToWString(location), REG_SZ,
+                             KEY_WOW64_64KEY) == ERROR_SUCCESS;
+}
 
 // The position of the first transcript line at or after `from` that is
 // `line`; the transcript's size when there is none.
@@ -39,13 +57,7 @@ TEST(UninstallTest, ScriptRunsOnAWorkerAndTheFinishedPageComesAfterIt) {
     const fs::path install = dir / "Programs" / "Launcher";
     ASSERT_TRUE(halvorin_test::WriteFile(install / "Launcher.exe", "x"));
     ASSERT_TRUE(halvorin_test::WriteFile(install / "1.0" / "TQR.exe", "x"));
-    PULIB::CRegistry registry;
-    ASSERT_EQ(registry.SetValue(PULIB::Utf8ToWString("Software\\Microsoft\\Windows\\"
-                                                     "CurrentVersion\\Uninstall\\TQR_" +
-                                                     ChannelName() + "_is1"),
-                                L"InstallLocation", PULIB::Utf8ToWString(install.string()), REG_SZ,
-                                KEY_WOW64_64KEY),
-              ERROR_SUCCESS);
+    ASSERT_TRUE(SetInstallLocation(install.string()));
 
     const fs::path marker = dir / "script-ended";
     PluginRun::Options options("uninstall.nsi", {"MARKER=" + marker.string()});
@@ -73,6 +85,262 @@ TEST(UninstallTest, ScriptRunsOnAWorkerAndTheFinishedPageComesAfterIt) {
     EXPECT_FALSE(fs::exists(install));
     // The user data went with the default choice.
     EXPECT_FALSE(fs::exists(run.home() / "TQR" / ChannelName() / "alilog"));
+}
+
+// A data file at a path, written as the launcher writes it.
+class DataFile : public PULIB::IEncryptedFile {
+public:
+    explicit DataFile(const fs::path& path) : path_(path.wstring()) {}
+    std::wstring GetFilePath() override { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+// A sacrificial world for one uninstall, below `folder`: a fresh machine
+// (its Program Files with the launcher in "Launcher" and another vendor's
+// program, its Windows and ProgramData folders), the home folder of the run
+// with the user's files, and a folder outside everything. Paths are named
+// "machine/..." and "world/..." (`folder`) in listings.
+struct World {
+    explicit World(const fs::path& folder)
+        : dir(folder),
+          machine(halvorin_test::FreshMachineFolder()),
+          programFiles(machine / "Program Files"),
+          launcher(programFiles / "Launcher"),
+          home(folder / "run" / "home"),
+          outside(folder / "outside") {
+        for (const fs::path& file :
+             {launcher / "Launcher.exe", launcher / "1.0" / "TQR.exe",
+              programFiles / "Other Vendor" / "app.exe",
+              machine / "Windows" / "System32" / "kernel32.dll",
+              machine / "ProgramData" / "Vendor" / "state.dat", home / "notes.txt",
+              home / ".config" / "app.ini", home / "Documents" / "letter.txt", outside / "keep.txt",
+              outside / "conf" / "settings.cfg"}) {
+            EXPECT_TRUE(halvorin_test::WriteFile(file, "x")) << file;
+        }
+    }
+
+    // Every path below the world and the machine's system and Program Files
+    // folders, links as themselves; not what the run itself writes (its
+    // transcript, output and per-user folder).
+    std::set<std::string> listing() const {
+        std::set<std::string> paths;
+        const auto add = [&paths](const fs::path& root, const std::string& name) {
+            std::error_code ec;
+            for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end;
+                 it.increment(ec)) {
+                paths.insert(name + "/" + it->path().lexically_relative(root).string());
+            }
+        };
+        add(dir, "world");
+        for (const char* folder : {"Program Files", "Windows", "ProgramData"}) {
+            add(machine / folder, std::string("machine/") + folder);
+        }
+        const std::string run = "world/run/";
+        for (auto it = paths.begin(); it != paths.end();) {
+            const bool written = it->rfind(run, 0) == 0 && it->rfind(run + "home", 0) != 0;
+            const bool perUser = it->rfind(run + "home/TQR", 0) == 0;
+            it = written || perUser ? paths.erase(it) : std::next(it);
+        }
+        return paths;
+    }
+
+    // Writes the game list into the per-user data folder.
+    void writeGames(const std::vector<nlohmann::json>& games) const {
+        const fs::path list = home / "TQR" / ChannelName() / "data" / "gameinfo.dat";
+        fs::create_directories(list.parent_path());
+        const nlohmann::json document = {{"gameInfos_", games}};
+        EXPECT_TRUE(DataFile(list).WriteToFile(document.dump(), true));
+    }
+
+    // A file below the world or the machine by its listing name.
+    fs::path operator[](const std::string& name) const {
+        const size_t slash = name.find('/');
+        const fs::path base = name.substr(0, slash) == "world" ? dir : machine;
+        return base / name.substr(slash + 1);
+    }
+
+    fs::path dir;
+    fs::path machine;
+    fs::path programFiles;
+    fs::path launcher;
+    fs::path home;
+    fs::path outside;
+};
+
+nlohmann::json Game(int64_t id, const fs::path& folder, const std::string& linkName) {
+    return {{"gameId", id},
+            {"envId", "prod"},
+            {"installPath", folder.string()},
+            {"linkName", linkName}};
+}
+
+// One prepared install: how it is laid out, what the user chooses, and the
+// listing names that the uninstall must remove (with all below them).
+struct Install {
+    const char* name;
+    std::function<std::string(World&)> prepare;  // returns the install location
+    std::string plan;
+    std::vector<std::string> removed;
+};
+
+// Plays each install's uninstall through the window and compares the paths
+// left with those prepared, less the removed ones.
+void UninstallEach(const halvorin_test::TempDir& dir, const std::vector<Install>& installs) {
+    standin::SetMachineSettingForTesting("ui_language", "0x0409");
+    int index = 0;
+    for (const Install& install : installs) {
+        SCOPED_TRACE(install.name);
+        World world(dir / std::to_string(index++));
+        standin::SetMachineSettingForTesting("ui_language", "0x0409");
+        ASSERT_TRUE(SetInstallLocation(install.prepare(world)));
+        const std::set<std::string> before = world.listing();
+
+        PluginRun::Options options("uninstall.nsi", {"MARKER=" + (world.dir / "ended").string(),
+                                                     "PAUSE=0", "PLAN=" + install.plan});
+        options.host = HALVORIN_UNINSTALL_USER;
+        PluginRun run(world.dir / "run", options);
+        ASSERT_TRUE(run.finish()) << "the uninstaller did not end";
+        EXPECT_EQ(run.exitCode(), 0) << run.errors();
+        // A refused location keeps the script's uninstall function from running.
+        EXPECT_THAT(run.output(), HasSubstr("user: finished page, script ended: "));
+
+        std::set<std::string> expected;
+        for (const std::string& path : before) {
+            const bool removed = std::any_of(
+                install.removed.begin(), install.removed.end(), [&path](const std::string& gone) {
+                    return path == gone || path.rfind(gone + "/", 0) == 0;
+                });
+            if (!removed) {
+                expected.insert(path);
+            }
+        }
+        std::set<std::string> left;
+        const std::set<std::string> after = world.listing();
+        std::set_intersection(before.begin(), before.end(), after.begin(), after.end(),
+                              std::inserter(left, left.begin()));
+        EXPECT_THAT(left, ::testing::ContainerEq(expected));
+    }
+}
+
+TEST(UninstallTest, RemovesTheLauncherAndTheChosenGamesAndKeepsWhatTheUserKeeps) {
+    const std::string launcher = "machine/Program Files/Launcher";
+    const std::vector<Install> installs = {
+        {"a kept game below a hidden folder",
+         [](World& w) {
+             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / ".games/Kept/game.exe", "x"));
+             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / ".games/Kept/save/slot1.sav", "x"));
+             w.writeGames({Game(1, w.launcher / ".games" / "Kept", "Kept")});
+             return w.launcher.string();
+         },
+         "",
+         {launcher + "/Launcher.exe", launcher + "/1.0"}},
+        {"a kept game with only hidden files",
+         [](World& w) {
+             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / "games/Kept/.game.exe", "x"));
+             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / "games/Kept/.save/slot1.sav", "x"));
+             w.writeGames({Game(1, w.launcher / "games" / "Kept", "Kept")});
+             return w.launcher.string();
+         },
+         "",
+         {launcher + "/Launcher.exe", launcher + "/1.0"}},
+        {"a kept empty game folder",
+         [](World& w) {
+             fs::create_directories(w.launcher / "games" / "Empty");
+             w.writeGames({Game(1, w.launcher / "games" / "Empty", "Empty")});
+             return w.launcher.string();
+         },
+         "",
+         {launcher + "/Launcher.exe", launcher + "/1.0"}},
+        {"a game inside the install folder with its conf",
+         [](World& w) {
+             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / "games/Inside/game.exe", "x"));
+             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / "games/conf/c.cfg", "x"));
+             w.writeGames({Game(1, w.launcher / "games" / "Inside", "Inside")});
+             return w.launcher.string();
+         },
+         "delete-games",
+         {launcher}},
+        {"a game in the home folder beside the user's conf",
+         [](World& w) {
+             EXPECT_TRUE(halvorin_test::WriteFile(w.home / "MyGame/game.exe", "x"));
+             EXPECT_TRUE(halvorin_test::WriteFile(w.home / "MyGame/data/a.pak", "x"));
+             EXPECT_TRUE(halvorin_test::WriteFile(w.home / "conf/user.cfg", "x"));
+             w.writeGames({Game(1, w.home / "MyGame", "MyGame")});
+             return w.launcher.string();
+         },
+         "delete-games",
+         {launcher, "world/run/home/MyGame"}},
+        {"games listed through links",
+         [](World& w) {
+             EXPECT_TRUE(halvorin_test::WriteFile(w.outside / "Real/game.exe", "x"));
+             fs::create_directories(w.launcher / "games");
+             fs::create_directory_symlink(w.outside / "Real", w.launcher / "games" / "Linked");
+             fs::create_directory_symlink(w.outside / "Real", w.home / "GameLink");
+             w.writeGames({Game(1, w.launcher / "games" / "Linked", "Linked"),
+                           Game(2, w.home / "GameLink", "GameLink")});
+             return w.launcher.string();
+         },
+         "delete-games",
+         {launcher, "world/run/home/GameLink"}},
+        {"links inside the install folder",
+         [](World& w) {
+             fs::create_directory_symlink(w.home, w.launcher / "home");
+             fs::create_directory_symlink(w.outside, w.launcher / "outside");
+             fs::create_directory_symlink(w.machine / "Windows", w.launcher / "1.0" / "system");
+             fs::create_symlink(w.outside / "keep.txt", w.launcher / "keep.txt");
+             fs::create_directories(w.launcher / ".cache");
+             fs::create_directory_symlink(w.outside, w.launcher / ".cache" / "hidden");
+             return (w.launcher / "").string();
+         },
+         "",
+         {launcher}},
+    };
+    halvorin_test::TempDir dir("uninstall-kept");
+    UninstallEach(dir, installs);
+}
+
+TEST(UninstallTest, RefusedInstallLocationsLoseNothing) {
+    const auto location = [](std::function<fs::path(World&)> where) {
+        return [where](World& w) { return where(w).string(); };
+    };
+    const auto link = [](World& w) {
+        fs::create_directory_symlink(w.launcher, w.dir / "link");
+        return w.dir / "link";
+    };
+    const std::vector<Install> installs = {
+        {"the Program Files folder", location([](World& w) { return w.programFiles; }), "", {}},
+        {"a link", location(link), "", {}},
+        {"a link with a separator after it",
+         location([link](World& w) { return link(w) / ""; }),
+         "",
+         {}},
+        {"a way through \"..\"",
+         location([](World& w) { return w.launcher / ".." / "Other Vendor"; }),
+         "",
+         {}},
+        {"the system folder",
+         location([](World& w) { return w.machine / "Windows" / "System32"; }),
+         "",
+         {}},
+        {"a folder that holds the system folder",
+         location([](World& w) { return w.machine / "Windows"; }),
+         "",
+         {}},
+        {"the program data folder",
+         location([](World& w) { return w.machine / "ProgramData"; }),
+         "",
+         {}},
+        {"the home folder", location([](World& w) { return w.home; }), "", {}},
+        {"a profile folder", location([](World& w) { return w.home / "Documents"; }), "", {}},
+        {"a folder that holds the home folder",
+         location([](World& w) { return w.home.parent_path(); }),
+         "",
+         {}},
+    };
+    halvorin_test::TempDir dir("uninstall-refused");
+    UninstallEach(dir, installs);
 }
 
 }  // namespace
