@@ -23,7 +23,7 @@ void CPlainWindow::initUI() {
 
 void CPlainWindow::onCloseButtonClicked() {
     hide();
-    close();
+    closeWindow();
     CLauncherApp::instance().stop();
     QCoreApplication::quit();
 }

@@ -329,7 +329,7 @@ void CUninstallWindow::onCloseButtonClicked() {
         delete service->timer;
         service->timer = nullptr;
     }
-    close();
+    closeWindow();
     CLauncherApp::instance().stop();
     QCoreApplication::quit();
 }

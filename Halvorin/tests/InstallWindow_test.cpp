@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QCheckBox>
 #include <QDir>
@@ -41,7 +42,9 @@ namespace {
 using namespace install_test;
 using ::testing::HasSubstr;
 
-enum class Button { CLOSE, FIRST, SECOND, ESCAPE };
+// How a message box is answered: its buttons, Escape, or a window manager's
+// close of the box.
+enum class Button { CLOSE, FIRST, SECOND, ESCAPE, CLOSE_EVENT };
 
 // A close quits the application; with no event loop running, every later
 // loop (a message box) would end at once. Running the main loop once for
@@ -117,6 +120,10 @@ protected:
                     break;
                 case Button::ESCAPE:
                     QTest::keyClick(box, Qt::Key_Escape);
+                    break;
+                case Button::CLOSE_EVENT:
+                    QWindowSystemInterface::handleCloseEvent<
+                        QWindowSystemInterface::SynchronousDelivery>(box->windowHandle());
                     break;
             }
         });
@@ -302,6 +309,11 @@ TEST_F(InstallWindowTest, CloseRulesFollowThePage) {
              QCoreApplication::postEvent(&w, new CExitEvent());
              QCoreApplication::sendPostedEvents(&w, CExitEvent::kType);
          }},
+        {"window manager's close",
+         [](CInstallWindow& w) {
+             QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                 w.windowHandle());
+         }},
     };
     for (const Way& way : ways) {
         for (const Row& row : rows) {
@@ -375,10 +387,14 @@ TEST_F(InstallWindowTest, FailureBoxesRetryOrGoBack) {
          CInstallWindow::MAIN_PAGE},
         {"download failed, retry", QStringLiteral("REINSTALL"), false, Button::SECOND,
          CInstallWindow::DOWNLOAD_PAGE},
-        {"download failed, escape", QStringLiteral("REINSTALL"), false, Button::ESCAPE,
-         CInstallWindow::FINISH_PAGE},
+        {"download failed, escape gives up", QStringLiteral("REINSTALL"), false, Button::ESCAPE,
+         CInstallWindow::MAIN_PAGE},
         {"install failed, retry", QStringLiteral("EXIT_INSTALL"), true, Button::SECOND,
          CInstallWindow::INSTALL_PAGE},
+        {"install failed, escape gives up", QStringLiteral("EXIT_INSTALL"), true, Button::ESCAPE,
+         CInstallWindow::MAIN_PAGE},
+        {"install failed, the box closed", QStringLiteral("EXIT_INSTALL"), true,
+         Button::CLOSE_EVENT, CInstallWindow::MAIN_PAGE},
         {"a notice", QString(), false, Button::SECOND, CInstallWindow::FINISH_PAGE},
     };
     // The retries would queue work on the application's pool: there is none.

@@ -4,6 +4,7 @@
 #include "UninstallWindow.h"
 
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,7 +14,9 @@
 #include <QSvgWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "MsgBox.h"
 #include "UninstallLayout.h"
@@ -92,6 +95,52 @@ TEST_F(UninstallWindowTest, UninstallsWithTheDefaultChoicesAndClosesOnlyWhenDone
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(service->timer, nullptr);
     EXPECT_FALSE(CLauncherApp::instance().threadPool());
+}
+
+TEST_F(UninstallWindowTest, CloseRulesFollowThePage) {
+    const Layout layout(dir / "layout");
+    struct Row {
+        const char* name;
+        CUninstallWindow::Page page;
+        bool closes;
+    };
+    const Row rows[] = {
+        {"confirm page", CUninstallWindow::CONFIRM_PAGE, true},
+        {"uninstalling page", CUninstallWindow::UNINSTALLING_PAGE, false},
+        {"finished page", CUninstallWindow::FINISHED_PAGE, true},
+    };
+    struct Way {
+        const char* name;
+        std::function<void(CUninstallWindow&)> close;
+    };
+    const Way ways[] = {
+        {"close button",
+         [](CUninstallWindow& w) { child<QPushButton>(w, "closeButton")->click(); }},
+        {"SC_CLOSE", [](CUninstallWindow& w) { EXPECT_EQ(send(w, WM_SYSCOMMAND, SC_CLOSE), 0); }},
+        {"window manager's close",
+         [](CUninstallWindow& w) {
+             QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                 w.windowHandle());
+         }},
+    };
+    for (const Way& way : ways) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(way.name) + ", " + row.name);
+            CUninstallWindow window;
+            window.show();
+            auto* pages = child<QStackedWidget>(window, "stackedWidget");
+            pages->setCurrentIndex(row.page);
+            child<QPushButton>(window, "closeButton")
+                ->setEnabled(row.page != CUninstallWindow::UNINSTALLING_PAGE);
+            way.close(window);
+            EXPECT_EQ(window.isVisible(), !row.closes);
+            EXPECT_EQ(window.currentPage(), row.page);
+            // A close quits the loop that is not running: the next one runs.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+    }
+    EXPECT_TRUE(fs::exists(layout.install / "Launcher.exe"));
 }
 
 TEST_F(UninstallWindowTest, ChangedChoicesReachTheService) {

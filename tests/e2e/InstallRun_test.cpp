@@ -4,9 +4,13 @@
 // download), the script-driven install (also with its analytics events
 // reaching a log service on loopback through a credential service there), and
 // the silent update.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -78,9 +82,12 @@ protected:
 
     // The package server, and the installer pointed at it; with an app-API
     // host, also every environment's and region's SDK server.
+    // The fake package unless the options name another.
     void serve(halvorin_fakes::PackageServer::Options options = {},
                const std::string& appApiHost = std::string()) {
-        options.package = HALVORIN_FAKE_PACKAGE;
+        if (options.package.empty()) {
+            options.package = HALVORIN_FAKE_PACKAGE;
+        }
         server_ = std::make_unique<halvorin_fakes::PackageServer>(options);
         ASSERT_FALSE(server_->origin().empty());
         nlohmann::json tables = nlohmann::json::parse(server_->serviceTablesJson());
@@ -114,6 +121,13 @@ protected:
         auto run = start(script, defines, host);
         EXPECT_TRUE(run->finish()) << "nsis-host did not end";
         return run;
+    }
+
+    // Makes way for another run: no install folder, driver log or run folder.
+    void clearRun() const {
+        std::filesystem::remove_all(installFolder());
+        std::filesystem::remove_all(dir_ / "driver");
+        std::filesystem::remove_all(dir_ / "run");
     }
 
     std::string driverLog() const {
@@ -318,6 +332,125 @@ TEST_F(InstallRunTest, SilentUpdateReportsToTheCallerWindow) {
     bool found = true;
     UserValue(L"SOFTWARE\\Microsoft\\orsand", L"InstallGuid", found);
     EXPECT_FALSE(found);
+}
+
+// A window manager's close (Alt+F4, the title bar's close, a session that
+// ends) takes the close button's way on every page. The launcher that the
+// script installs stays until the test lets it go, so that the finish page
+// lasts.
+TEST_F(InstallRunTest, WindowManagerCloseFollowsTheCloseRulesOfThePage) {
+    halvorin_fakes::PackageServer::Options slow;
+    slow.bytesPerSecond = 64 * 1024;
+    serve(slow);
+    const std::filesystem::path go = dir_ / "go";
+    ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+    const std::filesystem::path launcher = dir_ / "waiting" / "Launcher.exe";
+    ASSERT_TRUE(halvorin_test::WriteFile(launcher,
+                                         "#!/bin/sh\n"
+                                         "echo started >> \"${0%/*}/launcher-runs.log\"\n"
+                                         "read line < \"" +
+                                             go.string() + "\"\n"));
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    struct Row {
+        const char* name;
+        const char* script;
+        const char* plan;
+        const char* closeEvent;  // what the close event did to the window
+        bool installed;          // the launcher installed and started
+    };
+    const Row rows[] = {
+        {"main page: asks, and the answer closes", "install.nsi", "wm-close-on=0", "closed", false},
+        {"download page: closes at once", "online.nsi", "install wm-close-on=1", "closed", false},
+        {"install page: ignored", "install.nsi", "install wm-close-on=2", "stays", true},
+        {"finish page: closes at once", "install.nsi", "install wm-close-on=3", "closed", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        clearRun();
+        const auto run =
+            start(row.script, {std::string("PLAN=") + row.plan, "LAUNCHER=" + launcher.string()});
+        if (row.installed) {
+            // The launcher runs while the finish page shows; it may go once
+            // the close event is on its way.
+            ASSERT_TRUE(halvorin_test::WaitFor(
+                [&] {
+                    const std::string driver = driverLog();
+                    return driver.find("page 3\n") != std::string::npos &&
+                           driver.find("close event sent\n") != std::string::npos;
+                },
+                std::chrono::seconds(60)))
+                << driverLog();
+            ASSERT_TRUE(halvorin_test::WaitFor(
+                [&go] {
+                    // Fails until the launcher has opened its end.
+                    const int fd = ::open(go.c_str(), O_WRONLY | O_NONBLOCK);
+                    const bool wrote = fd >= 0 && ::write(fd, "go\n", 3) == 3;
+                    if (fd >= 0) {
+                        ::close(fd);
+                    }
+                    return wrote;
+                },
+                std::chrono::seconds(60)));
+        }
+        ASSERT_TRUE(run->finish()) << "nsis-host did not end";
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        const std::string driver = driverLog();
+        EXPECT_THAT(driver, HasSubstr(std::string("close event: window ") + row.closeEvent));
+        // The quit question only on the main page.
+        EXPECT_EQ(driver.find("| Quit installation?") != std::string::npos,
+                  std::string(row.plan).find("install") == std::string::npos);
+        // The application stopped: "nsisExitEvent" ran once.
+        const std::vector<std::string> details = run->details();
+        EXPECT_EQ(std::count(details.begin(), details.end(), "exit event"), 1);
+        EXPECT_EQ(std::filesystem::exists(installFolder() / "launcher-runs.log"), row.installed);
+        // No partial package is left behind.
+        EXPECT_FALSE(
+            std::filesystem::exists(installFolder() / (std::string(kPackageName) + ".tmp")));
+    }
+}
+
+// Escape on a failure box gives up as its first button does, back to the
+// main page, from where the window can be closed.
+TEST_F(InstallRunTest, EscapeOnAFailureBoxLeadsBackToTheMainPage) {
+    ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "not-a-program.exe", "not a program"));
+    struct Row {
+        const char* name;
+        std::filesystem::path package;  // empty: the fake package
+        int failedPackageRequests;
+        const char* box;
+    };
+    const Row rows[] = {
+        {"the package does not start", dir_ / "not-a-program.exe", 0, "| Installation failed."},
+        {"the download fails", {}, 1000, "| Download failed."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        clearRun();
+        halvorin_fakes::PackageServer::Options options;
+        options.package = row.package;
+        options.failedPackageRequests = row.failedPackageRequests;
+        serve(options);
+        const auto run = start("online.nsi", {"PLAN=install answer=second,escape,second"});
+
+        // Escape on the box, and the main page again.
+        ASSERT_TRUE(halvorin_test::WaitFor(
+            [&] {
+                const std::string driver = driverLog();
+                const size_t escape = driver.find("answer escape\n");
+                return escape != std::string::npos &&
+                       driver.find("page 0\n", escape) != std::string::npos;
+            },
+            std::chrono::seconds(60)))
+            << driverLog();
+        EXPECT_THAT(driverLog(), HasSubstr(row.box));
+        HWND window = FindWindowW(L"Qt5152QWindowIcon", L"Cindrath Launcher");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0));
+        ASSERT_TRUE(run->finish());
+        EXPECT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(driverLog(), HasSubstr("| Quit installation?"));
+        EXPECT_THAT(run->details(), ElementsAre("init 0", "drive 0", "exit event"));
+    }
 }
 
 }  // namespace

@@ -343,4 +343,52 @@ TEST(UninstallTest, RefusedInstallLocationsLoseNothing) {
     UninstallEach(dir, installs);
 }
 
+// A window manager's close (Alt+F4, the title bar's close, a session that
+// ends) takes the close button's way on each page: it closes the confirm and
+// finished pages, and it is ignored while the uninstall runs, which goes on
+// to its end.
+TEST(UninstallTest, WindowManagerCloseFollowsTheCloseRulesOfThePage) {
+    standin::SetMachineSettingForTesting("ui_language", "0x0409");
+    halvorin_test::TempDir dir("uninstall-close");
+    struct Row {
+        const char* name;
+        int page;
+        const char* closeEvent;  // what the close event did to the window
+        bool removed;            // the launcher's files
+    };
+    const Row rows[] = {
+        {"confirm page: closes", 0, "closed", false},
+        {"uninstalling page: ignored", 1, "stays", true},
+        {"finished page: closes", 2, "closed", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = dir / std::to_string(row.page);
+        const fs::path install = folder / "Launcher";
+        ASSERT_TRUE(halvorin_test::WriteFile(install / "Launcher.exe", "x"));
+        ASSERT_TRUE(SetInstallLocation(install.string()));
+        const fs::path marker = folder / "script-ended";
+        PluginRun::Options options("uninstall.nsi", {"MARKER=" + marker.string(),
+                                                     "PLAN=close-on=" + std::to_string(row.page)});
+        options.host = HALVORIN_UNINSTALL_USER;
+        PluginRun run(folder / "run", options);
+        ASSERT_TRUE(run.finish()) << "the uninstaller did not end";
+        EXPECT_EQ(run.exitCode(), 0) << run.errors();
+        EXPECT_THAT(run.output(),
+                    HasSubstr("user: close event on page " + std::to_string(row.page) +
+                              ": window " + row.closeEvent));
+        EXPECT_EQ(fs::exists(install / "Launcher.exe"), !row.removed);
+        if (row.removed) {
+            // Only the script's end closes the uninstalling page.
+            EXPECT_TRUE(fs::exists(marker));
+            EXPECT_THAT(run.details(),
+                        ElementsAre("init 0", "uninstall event", "path [" + install.string() + "]",
+                                    "progress 0", "update 0", "text BYE!", "exit event", "stop 0",
+                                    "exit event"));
+        } else {
+            EXPECT_THAT(run.details(), ElementsAre("init 0", "exit event"));
+        }
+    }
+}
+
 }  // namespace

@@ -8,14 +8,23 @@
 //   autorun       tick the autorun box once the window shows
 //   install       then press the install button
 //   close-on=<n>  press the window's close button when page n shows
-//   answer=first|second|close
-//                 how every message box is answered (default: second)
+//   wm-close-on=<n>
+//                 close the window through the window manager (a close
+//                 event, as Alt+F4 or the title bar's close on a desktop)
+//                 when page n shows
+//   answer=<a>[,<a>...]
+//                 how the message boxes are answered, in turn (the last
+//                 answer for every later box): first, second (the default),
+//                 close (its close button) or escape (the Escape key)
 //   screenshots   save a picture of every new page, progress text and message box
 // It writes what it sees and does to "<output folder>/driver.log", one line
 // each: "window <title>", "page <n>", "label <text>", "box <title> | <text>",
-// "answer <button>", "click <button>", and the pictures as
+// "answer <button>", "click <button>", "close event sent" and then "close
+// event: window stays|closed",
+// and the pictures as
 // "<output folder>/<nn>-<what>.png".
 #include <dlfcn.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,8 +39,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -69,8 +81,10 @@ public:
                 screenshots_ = true;
             } else if (word.startsWith(QStringLiteral("close-on="))) {
                 closeOnPage_ = word.mid(9).toInt();
+            } else if (word.startsWith(QStringLiteral("wm-close-on="))) {
+                windowManagerCloseOnPage_ = word.mid(12).toInt();
             } else if (word.startsWith(QStringLiteral("answer="))) {
-                answer_ = word.mid(7);
+                answers_ = word.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
             }
         }
         auto* timer = new QTimer(this);
@@ -139,6 +153,9 @@ private:
                 if (page == closeOnPage_) {
                     later(0, [this] { closeWindow(); });
                 }
+                if (page == windowManagerCloseOnPage_) {
+                    later(0, [this] { closeThroughWindowManager(); });
+                }
             }
             if (auto* label =
                     pages->currentWidget()->findChild<QLabel*>(QStringLiteral("progressLabel"))) {
@@ -179,6 +196,21 @@ private:
         }
     }
 
+    // What a desktop's window manager sends; delivered before this returns
+    // (a question that the close asks is answered meanwhile).
+    void closeThroughWindowManager() {
+        QMainWindow* main = window();
+        if (main == nullptr || main->windowHandle() == nullptr) {
+            return;
+        }
+        QPointer<QMainWindow> guard = main;
+        write(QStringLiteral("close event sent"));
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            main->windowHandle());
+        write(QStringLiteral("close event: window ") +
+              (guard && guard->isVisible() ? QStringLiteral("stays") : QStringLiteral("closed")));
+    }
+
     void answerBox(QDialog* box) {
         const auto* title = box->findChild<QLabel*>(QStringLiteral("msgboxTitle"));
         const auto* content = box->findChild<QLabel*>(QStringLiteral("msgboxContent"));
@@ -190,14 +222,24 @@ private:
                          : QString()));
         picture(QStringLiteral("box"));
         QPointer<QDialog> guard = box;
-        later(screenshots_ ? kPaintMilliseconds : 0, [this, guard] {
+        const QString answer = answers_.isEmpty()
+                                   ? QStringLiteral("second")
+                                   : answers_.at(std::min(boxes_++, answers_.size() - 1));
+        later(screenshots_ ? kPaintMilliseconds : 0, [this, guard, answer] {
             if (guard.isNull() || !guard->isVisible()) {
                 return;
             }
+            if (answer == QStringLiteral("escape")) {
+                write(QStringLiteral("answer escape"));
+                // As the keyboard sends it, to the box's focus widget.
+                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+                    guard->windowHandle(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                return;
+            }
             QString name = QStringLiteral("msgboxSecondButton");
-            if (answer_ == QStringLiteral("first")) {
+            if (answer == QStringLiteral("first")) {
                 name = QStringLiteral("msgboxFirstButton");
-            } else if (answer_ == QStringLiteral("close")) {
+            } else if (answer == QStringLiteral("close")) {
                 name = QStringLiteral("closeButton");
             }
             auto* button = guard->findChild<QAbstractButton*>(name);
@@ -246,7 +288,9 @@ private:
     bool install_ = false;
     bool screenshots_ = false;
     int closeOnPage_ = -1;
-    QString answer_ = QStringLiteral("second");
+    int windowManagerCloseOnPage_ = -1;
+    QStringList answers_;
+    int boxes_ = 0;  // the boxes answered so far
     bool seen_ = false;
     bool closed_ = false;
     int page_ = -1;
