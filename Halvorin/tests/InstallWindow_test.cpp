@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "CloseWays.h"
 #include "InstallService.h"
 #include "InstallTestSupport.h"
 #include "MsgBox.h"
@@ -40,19 +41,14 @@
 namespace {
 
 using namespace install_test;
+using halvorin_app_test::CloseWay;
+using halvorin_app_test::ForgetTheQuit;
+using halvorin_app_test::UserCloseWays;
 using ::testing::HasSubstr;
 
 // How a message box is answered: its buttons, Escape, or a window manager's
 // close of the box.
 enum class Button { CLOSE, FIRST, SECOND, ESCAPE, CLOSE_EVENT };
-
-// A close quits the application; with no event loop running, every later
-// loop (a message box) would end at once. Running the main loop once for
-// nothing resets that.
-void ForgetTheQuit() {
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-}
 
 // What a message box showed before it was answered.
 struct Shown {
@@ -291,31 +287,12 @@ TEST_F(InstallWindowTest, CloseRulesFollowThePage) {
         {"finish page", CInstallWindow::FINISH_PAGE, Button::SECOND, true},
         {"main page, confirmed", CInstallWindow::MAIN_PAGE, Button::SECOND, true},
     };
-    struct Way {
-        const char* name;
-        std::function<void(CInstallWindow&)> close;
-    };
-    const Way ways[] = {
-        {"close button", [](CInstallWindow& w) { child<QPushButton>(w, "closeButton")->click(); }},
-        {"SC_CLOSE",
-         [](CInstallWindow& w) {
-             DWORD_PTR result = 0;
-             ASSERT_NE(SendMessageTimeoutW(standin::WindowHandleOfWidget(&w), WM_SYSCOMMAND,
-                                           SC_CLOSE, 0, SMTO_BLOCK, 5000, &result),
-                       0);
-         }},
-        {"exit event",
-         [](CInstallWindow& w) {
-             QCoreApplication::postEvent(&w, new CExitEvent());
-             QCoreApplication::sendPostedEvents(&w, CExitEvent::kType);
-         }},
-        {"window manager's close",
-         [](CInstallWindow& w) {
-             QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
-                 w.windowHandle());
-         }},
-    };
-    for (const Way& way : ways) {
+    std::vector<CloseWay> ways = UserCloseWays();
+    ways.push_back({"exit event", [](QWidget& w) {
+                        QCoreApplication::postEvent(&w, new CExitEvent());
+                        QCoreApplication::sendPostedEvents(&w, CExitEvent::kType);
+                    }});
+    for (const CloseWay& way : ways) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(way.name) + ", " + row.name);
             const auto window = makeWindow();

@@ -134,6 +134,7 @@ TEST(UninstallServiceTest, InstallLocationThatIsNoFolderOfItsOwnIsRefused) {
         {"the install folder", layout.install.string(), true},
         {"a folder that is gone", (layout.base / "Gone").string(), true},
         {"the file-system root", "/", false},
+        {"the root of another volume", "/proc", false},
         {"a link to the root", (layout.base / "slash").string(), false},
         {"a way up to the root", wayUp.string(), false},
         {"a relative folder", "Programs/Launcher", false},

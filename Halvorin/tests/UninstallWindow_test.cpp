@@ -4,7 +4,6 @@
 #include "UninstallWindow.h"
 
 #include <gtest/gtest.h>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,10 +13,10 @@
 #include <QSvgWidget>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "CloseWays.h"
 #include "MsgBox.h"
 #include "UninstallLayout.h"
 #include "UninstallService.h"
@@ -109,21 +108,7 @@ TEST_F(UninstallWindowTest, CloseRulesFollowThePage) {
         {"uninstalling page", CUninstallWindow::UNINSTALLING_PAGE, false},
         {"finished page", CUninstallWindow::FINISHED_PAGE, true},
     };
-    struct Way {
-        const char* name;
-        std::function<void(CUninstallWindow&)> close;
-    };
-    const Way ways[] = {
-        {"close button",
-         [](CUninstallWindow& w) { child<QPushButton>(w, "closeButton")->click(); }},
-        {"SC_CLOSE", [](CUninstallWindow& w) { EXPECT_EQ(send(w, WM_SYSCOMMAND, SC_CLOSE), 0); }},
-        {"window manager's close",
-         [](CUninstallWindow& w) {
-             QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
-                 w.windowHandle());
-         }},
-    };
-    for (const Way& way : ways) {
+    for (const halvorin_app_test::CloseWay& way : halvorin_app_test::UserCloseWays()) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(way.name) + ", " + row.name);
             CUninstallWindow window;
@@ -135,9 +120,7 @@ TEST_F(UninstallWindowTest, CloseRulesFollowThePage) {
             way.close(window);
             EXPECT_EQ(window.isVisible(), !row.closes);
             EXPECT_EQ(window.currentPage(), row.page);
-            // A close quits the loop that is not running: the next one runs.
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-            QCoreApplication::exec();
+            halvorin_app_test::ForgetTheQuit();
         }
     }
     EXPECT_TRUE(fs::exists(layout.install / "Launcher.exe"));

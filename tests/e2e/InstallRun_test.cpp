@@ -2,8 +2,9 @@
 // the user of the window: the online install against a package server on
 // loopback (also through the package-list API, and closed during its
 // download), the script-driven install (also with its analytics events
-// reaching a log service on loopback through a credential service there), and
-// the silent update.
+// reaching a log service on loopback through a credential service there), the
+// silent update, a window manager's close on each page and Escape on the
+// failure boxes.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -169,32 +169,47 @@ struct World {
     fs::path outside;
 };
 
-nlohmann::json Game(int64_t id, const fs::path& folder, const std::string& linkName) {
-    return {{"gameId", id},
-            {"envId", "prod"},
-            {"installPath", folder.string()},
-            {"linkName", linkName}};
-}
-
-// One prepared install: how it is laid out, what the user chooses, and the
-// listing names that the uninstall must remove (with all below them).
+// One prepared install, by listing names (see World): what is laid out
+// beside the world's own files, the installed games, the install location,
+// what the user chooses, and what the uninstall must remove (with all below).
 struct Install {
     const char* name;
-    std::function<std::string(World&)> prepare;  // returns the install location
+    std::vector<std::string> files;  // a name ending in "/" is an empty folder
+    std::vector<std::pair<std::string, std::string>> links;  // link, target
+    std::vector<std::string> games;                          // their folders
+    std::string location;
     std::string plan;
     std::vector<std::string> removed;
 };
 
 // Plays each install's uninstall through the window and compares the paths
-// left with those prepared, less the removed ones.
+// left with those laid out, less the removed ones.
 void UninstallEach(const halvorin_test::TempDir& dir, const std::vector<Install>& installs) {
-    standin::SetMachineSettingForTesting("ui_language", "0x0409");
     int index = 0;
     for (const Install& install : installs) {
         SCOPED_TRACE(install.name);
-        World world(dir / std::to_string(index++));
+        const World world(dir / std::to_string(index++));
         standin::SetMachineSettingForTesting("ui_language", "0x0409");
-        ASSERT_TRUE(SetInstallLocation(install.prepare(world)));
+        for (const std::string& file : install.files) {
+            if (file.back() == '/') {
+                fs::create_directories(world[file]);
+            } else {
+                ASSERT_TRUE(halvorin_test::WriteFile(world[file], "x"));
+            }
+        }
+        for (const auto& [link, target] : install.links) {
+            fs::create_directories(world[link].parent_path());
+            fs::create_symlink(world[target], world[link]);
+        }
+        std::vector<nlohmann::json> games;
+        for (const std::string& game : install.games) {
+            games.push_back({{"gameId", games.size() + 1},
+                             {"envId", "prod"},
+                             {"installPath", world[game].string()},
+                             {"linkName", "Game " + std::to_string(games.size())}});
+        }
+        world.writeGames(games);
+        ASSERT_TRUE(SetInstallLocation(world[install.location].string()));
         const std::set<std::string> before = world.listing();
 
         PluginRun::Options options("uninstall.nsi", {"MARKER=" + (world.dir / "ended").string(),
@@ -224,120 +239,80 @@ void UninstallEach(const halvorin_test::TempDir& dir, const std::vector<Install>
     }
 }
 
+// The launcher's install folder, its files and the run's home folder.
+const std::string kLauncher = "machine/Program Files/Launcher";
+const std::vector<std::string> kLauncherFiles = {kLauncher + "/Launcher.exe", kLauncher + "/1.0"};
+const std::string kHome = "world/run/home";
+
 TEST(UninstallTest, RemovesTheLauncherAndTheChosenGamesAndKeepsWhatTheUserKeeps) {
-    const std::string launcher = "machine/Program Files/Launcher";
+    const std::string kept = kLauncher + "/games/Kept";
     const std::vector<Install> installs = {
         {"a kept game below a hidden folder",
-         [](World& w) {
-             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / ".games/Kept/game.exe", "x"));
-             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / ".games/Kept/save/slot1.sav", "x"));
-             w.writeGames({Game(1, w.launcher / ".games" / "Kept", "Kept")});
-             return w.launcher.string();
-         },
+         {kLauncher + "/.games/Kept/game.exe", kLauncher + "/.games/Kept/save/slot1.sav"},
+         {},
+         {kLauncher + "/.games/Kept"},
+         kLauncher,
          "",
-         {launcher + "/Launcher.exe", launcher + "/1.0"}},
+         kLauncherFiles},
         {"a kept game with only hidden files",
-         [](World& w) {
-             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / "games/Kept/.game.exe", "x"));
-             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / "games/Kept/.save/slot1.sav", "x"));
-             w.writeGames({Game(1, w.launcher / "games" / "Kept", "Kept")});
-             return w.launcher.string();
-         },
+         {kept + "/.game.exe", kept + "/.save/slot1.sav"},
+         {},
+         {kept},
+         kLauncher,
          "",
-         {launcher + "/Launcher.exe", launcher + "/1.0"}},
-        {"a kept empty game folder",
-         [](World& w) {
-             fs::create_directories(w.launcher / "games" / "Empty");
-             w.writeGames({Game(1, w.launcher / "games" / "Empty", "Empty")});
-             return w.launcher.string();
-         },
-         "",
-         {launcher + "/Launcher.exe", launcher + "/1.0"}},
+         kLauncherFiles},
+        {"a kept empty game folder", {kept + "/"}, {}, {kept}, kLauncher, "", kLauncherFiles},
         {"a game inside the install folder with its conf",
-         [](World& w) {
-             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / "games/Inside/game.exe", "x"));
-             EXPECT_TRUE(halvorin_test::WriteFile(w.launcher / "games/conf/c.cfg", "x"));
-             w.writeGames({Game(1, w.launcher / "games" / "Inside", "Inside")});
-             return w.launcher.string();
-         },
+         {kLauncher + "/games/Inside/game.exe", kLauncher + "/games/conf/c.cfg"},
+         {},
+         {kLauncher + "/games/Inside"},
+         kLauncher,
          "delete-games",
-         {launcher}},
+         {kLauncher}},
         {"a game in the home folder beside the user's conf",
-         [](World& w) {
-             EXPECT_TRUE(halvorin_test::WriteFile(w.home / "MyGame/game.exe", "x"));
-             EXPECT_TRUE(halvorin_test::WriteFile(w.home / "MyGame/data/a.pak", "x"));
-             EXPECT_TRUE(halvorin_test::WriteFile(w.home / "conf/user.cfg", "x"));
-             w.writeGames({Game(1, w.home / "MyGame", "MyGame")});
-             return w.launcher.string();
-         },
+         {kHome + "/MyGame/game.exe", kHome + "/MyGame/data/a.pak", kHome + "/conf/user.cfg"},
+         {},
+         {kHome + "/MyGame"},
+         kLauncher,
          "delete-games",
-         {launcher, "world/run/home/MyGame"}},
+         {kLauncher, kHome + "/MyGame"}},
         {"games listed through links",
-         [](World& w) {
-             EXPECT_TRUE(halvorin_test::WriteFile(w.outside / "Real/game.exe", "x"));
-             fs::create_directories(w.launcher / "games");
-             fs::create_directory_symlink(w.outside / "Real", w.launcher / "games" / "Linked");
-             fs::create_directory_symlink(w.outside / "Real", w.home / "GameLink");
-             w.writeGames({Game(1, w.launcher / "games" / "Linked", "Linked"),
-                           Game(2, w.home / "GameLink", "GameLink")});
-             return w.launcher.string();
-         },
+         {"world/outside/Real/game.exe"},
+         {{kLauncher + "/games/Linked", "world/outside/Real"},
+          {kHome + "/GameLink", "world/outside/Real"}},
+         {kLauncher + "/games/Linked", kHome + "/GameLink"},
+         kLauncher,
          "delete-games",
-         {launcher, "world/run/home/GameLink"}},
-        {"links inside the install folder",
-         [](World& w) {
-             fs::create_directory_symlink(w.home, w.launcher / "home");
-             fs::create_directory_symlink(w.outside, w.launcher / "outside");
-             fs::create_directory_symlink(w.machine / "Windows", w.launcher / "1.0" / "system");
-             fs::create_symlink(w.outside / "keep.txt", w.launcher / "keep.txt");
-             fs::create_directories(w.launcher / ".cache");
-             fs::create_directory_symlink(w.outside, w.launcher / ".cache" / "hidden");
-             return (w.launcher / "").string();
-         },
+         {kLauncher, kHome + "/GameLink"}},
+        {"links inside the install folder, which is named with a separator after it",
+         {kLauncher + "/.cache/"},
+         {{kLauncher + "/home", kHome},
+          {kLauncher + "/outside", "world/outside"},
+          {kLauncher + "/1.0/system", "machine/Windows"},
+          {kLauncher + "/keep.txt", "world/outside/keep.txt"},
+          {kLauncher + "/.cache/hidden", "world/outside"}},
+         {},
+         kLauncher + "/",
          "",
-         {launcher}},
+         {kLauncher}},
     };
     halvorin_test::TempDir dir("uninstall-kept");
     UninstallEach(dir, installs);
 }
 
 TEST(UninstallTest, RefusedInstallLocationsLoseNothing) {
-    const auto location = [](std::function<fs::path(World&)> where) {
-        return [where](World& w) { return where(w).string(); };
-    };
-    const auto link = [](World& w) {
-        fs::create_directory_symlink(w.launcher, w.dir / "link");
-        return w.dir / "link";
-    };
+    const std::vector<std::pair<std::string, std::string>> link = {{"world/link", kLauncher}};
     const std::vector<Install> installs = {
-        {"the Program Files folder", location([](World& w) { return w.programFiles; }), "", {}},
-        {"a link", location(link), "", {}},
-        {"a link with a separator after it",
-         location([link](World& w) { return link(w) / ""; }),
-         "",
-         {}},
-        {"a way through \"..\"",
-         location([](World& w) { return w.launcher / ".." / "Other Vendor"; }),
-         "",
-         {}},
-        {"the system folder",
-         location([](World& w) { return w.machine / "Windows" / "System32"; }),
-         "",
-         {}},
-        {"a folder that holds the system folder",
-         location([](World& w) { return w.machine / "Windows"; }),
-         "",
-         {}},
-        {"the program data folder",
-         location([](World& w) { return w.machine / "ProgramData"; }),
-         "",
-         {}},
-        {"the home folder", location([](World& w) { return w.home; }), "", {}},
-        {"a profile folder", location([](World& w) { return w.home / "Documents"; }), "", {}},
-        {"a folder that holds the home folder",
-         location([](World& w) { return w.home.parent_path(); }),
-         "",
-         {}},
+        {"the Program Files folder", {}, {}, {}, "machine/Program Files", "", {}},
+        {"a link", {}, link, {}, "world/link", "", {}},
+        {"a link with a separator after it", {}, link, {}, "world/link/", "", {}},
+        {"a way through \"..\"", {}, {}, {}, kLauncher + "/../Other Vendor", "", {}},
+        {"the system folder", {}, {}, {}, "machine/Windows/System32", "", {}},
+        {"a folder that holds the system folder", {}, {}, {}, "machine/Windows", "", {}},
+        {"the program data folder", {}, {}, {}, "machine/ProgramData", "", {}},
+        {"the home folder", {}, {}, {}, kHome, "", {}},
+        {"a profile folder", {}, {}, {}, kHome + "/Documents", "", {}},
+        {"a folder that holds the home folder", {}, {}, {}, "world/run", "", {}},
     };
     halvorin_test::TempDir dir("uninstall-refused");
     UninstallEach(dir, installs);

@@ -18,47 +18,55 @@ constexpr int kCsidlFolderMask = 0x00FF;
 // The low byte of SHChangeNotify's flags says what the items are.
 constexpr UINT kShcnfTypeMask = 0x00FF;
 
-// A folder of the stand-in machine, relative to its root; null for another id.
-const char* MachineFolderOf(int id) {
-    switch (id) {
-        case CSIDL_COMMON_DESKTOPDIRECTORY:
-            return "common_desktop";
-        case CSIDL_WINDOWS:
-            return "Windows";
-        case CSIDL_SYSTEM:
-            return "Windows/System32";
-        case CSIDL_SYSTEMX86:
-            return "Windows/SysWOW64";
-        case CSIDL_PROGRAM_FILES:
-            return "Program Files";
-        case CSIDL_PROGRAM_FILESX86:
-            return "Program Files (x86)";
-        case CSIDL_PROGRAM_FILES_COMMON:
-            return "Program Files/Common Files";
-        case CSIDL_COMMON_APPDATA:
-            return "ProgramData";
-        default:
-            return nullptr;
-    }
-}
+// The special folders the stand-in knows: folders of the machine, relative to
+// its root, and folders of the user, relative to the home folder ("" is the
+// profile, the home folder itself).
+struct SpecialFolder {
+    int id;
+    bool ofMachine;
+    const char* path;
+};
+constexpr SpecialFolder kSpecialFolders[] = {
+    {CSIDL_COMMON_DESKTOPDIRECTORY, true, "common_desktop"},
+    {CSIDL_WINDOWS, true, "Windows"},
+    {CSIDL_SYSTEM, true, "Windows/System32"},
+    {CSIDL_SYSTEMX86, true, "Windows/SysWOW64"},
+    {CSIDL_PROGRAM_FILES, true, "Program Files"},
+    {CSIDL_PROGRAM_FILESX86, true, "Program Files (x86)"},
+    {CSIDL_PROGRAM_FILES_COMMON, true, "Program Files/Common Files"},
+    {CSIDL_COMMON_APPDATA, true, "ProgramData"},
+    {CSIDL_PROFILE, false, ""},
+    {CSIDL_DESKTOPDIRECTORY, false, "Desktop"},
+    {CSIDL_PERSONAL, false, "Documents"},
+    {CSIDL_APPDATA, false, "AppData/Roaming"},
+    {CSIDL_LOCAL_APPDATA, false, "AppData/Local"},
+};
 
-// A folder of the user, relative to the home folder ("" is the profile, the
-// home folder itself); null for another id.
-const char* UserFolderOf(int id) {
-    switch (id) {
-        case CSIDL_PROFILE:
-            return "";
-        case CSIDL_DESKTOPDIRECTORY:
-            return "Desktop";
-        case CSIDL_PERSONAL:
-            return "Documents";
-        case CSIDL_APPDATA:
-            return "AppData/Roaming";
-        case CSIDL_LOCAL_APPDATA:
-            return "AppData/Local";
-        default:
-            return nullptr;
+// The folder's path; empty for an id the stand-in does not know, and for a
+// user's folder without a home folder. The machine's are created.
+std::filesystem::path SpecialFolderPath(int id, bool create) {
+    for (const SpecialFolder& folder : kSpecialFolders) {
+        if (folder.id != id) {
+            continue;
+        }
+        if (folder.ofMachine) {
+            return standin::MachinePath(folder.path);
+        }
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0') {
+            return {};
+        }
+        std::filesystem::path path(home);
+        if (*folder.path != '\0') {
+            path /= folder.path;
+        }
+        std::error_code ec;
+        if (create) {
+            std::filesystem::create_directories(path, ec);
+        }
+        return path;
     }
+    return {};
 }
 
 std::string DescribeItem(UINT flags, LPCVOID item) {
@@ -80,23 +88,7 @@ BOOL WINAPI SHGetSpecialFolderPathW(HWND, LPWSTR pszPath, int csidl, BOOL fCreat
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::filesystem::path folder;
-    const int id = csidl & kCsidlFolderMask;
-    if (const char* machineFolder = MachineFolderOf(id)) {
-        folder = standin::MachinePath(machineFolder);
-    } else if (const char* userFolder = UserFolderOf(id)) {
-        const char* home = std::getenv("HOME");
-        if (home != nullptr && *home != '\0') {
-            folder = std::filesystem::path(home);
-            if (*userFolder != '\0') {
-                folder /= userFolder;
-            }
-        }
-        std::error_code ec;
-        if (!folder.empty() && fCreate) {
-            std::filesystem::create_directories(folder, ec);
-        }
-    }
+    const std::filesystem::path folder = SpecialFolderPath(csidl & kCsidlFolderMask, fCreate);
     if (folder.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
