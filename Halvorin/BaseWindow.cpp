@@ -76,7 +76,7 @@ void IBaseWindow::closeEvent(QCloseEvent* event) {
     closedByHandler_ = false;
 }
 
-void IBaseWindow::closeWindow() {
+void IBaseWindow::closeFromHandler() {
     closedByHandler_ = true;
     closing_ = true;
     close();

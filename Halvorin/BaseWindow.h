@@ -33,7 +33,7 @@ constexpr unsigned long COPYDATA_PROGRESS = 1;
 // A close event that the handler did not ask for (a window manager's Alt+F4
 // or title-bar close, a session that ends, anyone's close()) takes the same
 // way as SC_CLOSE: Qt does not close the window, the handler decides by the
-// page shown whether and how it closes, and closes it with closeWindow().
+// page shown whether and how it closes, and closes it with closeFromHandler().
 // While a box of the window asks a question, such a close is ignored.
 // Work done elsewhere reaches the window only as the events of
 // WindowEvents.h.
@@ -68,7 +68,7 @@ public:
 
     // The window's close handler (its close button, SC_CLOSE, a close
     // event): each window decides by its page whether and how it closes, and
-    // closes itself with closeWindow().
+    // closes itself with closeFromHandler().
     virtual void onCloseButtonClicked() = 0;
 
     // Raises `progress` to `value` unless it already holds as much: the stored
@@ -80,12 +80,12 @@ protected:
     // The window messages above; any other message, and any event type other
     // than "windows_generic_MSG", goes to QWidget::nativeEvent.
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
-    // A close event that closeWindow() did not ask for goes to the close
+    // A close event that closeFromHandler() did not ask for goes to the close
     // handler (see the class comment).
     void closeEvent(QCloseEvent* event) override;
     // The close handler's own close: the window closes (close()), without
     // asking the handler again.
-    void closeWindow();
+    void closeFromHandler();
 
     // A percentage that another process sent as COPYDATA_PROGRESS (dwData 1,
     // four bytes of data), as sent: not range-checked. Ignored by default.
@@ -95,6 +95,6 @@ private:
     // Whether the cursor lies in the caption band but not over a button.
     bool isInCaptionBand() const;
 
-    bool closing_ = false;          // closeWindow() is closing the window
-    bool closedByHandler_ = false;  // the close handler called closeWindow()
+    bool closing_ = false;          // closeFromHandler() is closing the window
+    bool closedByHandler_ = false;  // the close handler called closeFromHandler()
 };

@@ -23,7 +23,7 @@ void CPlainWindow::initUI() {
 
 void CPlainWindow::onCloseButtonClicked() {
     hide();
-    closeWindow();
+    closeFromHandler();
     CLauncherApp::instance().stop();
     QCoreApplication::quit();
 }

@@ -37,7 +37,7 @@ public:
     void onCloseButtonClicked() override {
         ++closeRuns;
         if (closesItself) {
-            closeWindow();
+            closeFromHandler();
         }
     }
     void initUI() override {
