@@ -1,6 +1,8 @@
 #include "BaseWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QIcon>
@@ -71,6 +73,35 @@ void IBaseWindow::initShadowedFrame(QWidget* central) {
     shadow->setBlurRadius(kWindowShadowMargin);
     central->setGraphicsEffect(shadow);
     setCentralWidget(central);
+}
+
+void IBaseWindow::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // Not closed by Qt: the handler closes the window itself when its page
+    // allows it.
+    event->ignore();
+    // A close while a box asks (a session that ends) would ask again over it.
+    if (QApplication::activeModalWidget() != nullptr) {
+        return;
+    }
+    closedByHandler_ = false;
+    onCloseButtonClicked();
+    // Qt skips a close of a window while a close of it is under way, so the
+    // handler's close is this one.
+    if (closedByHandler_) {
+        event->accept();
+    }
+    closedByHandler_ = false;
+}
+
+void IBaseWindow::closeFromHandler() {
+    closedByHandler_ = true;
+    closing_ = true;
+    close();
+    closing_ = false;
 }
 
 bool IBaseWindow::isInCaptionBand() const {

@@ -30,6 +30,11 @@ constexpr unsigned long COPYDATA_PROGRESS = 1;
 // - WM_ACTIVATE_INSTANCE: bringToFront;
 // - WM_COPYDATA in the COPYDATA_PROGRESS form: onCopyDataProgress, which only
 //   the install window takes up; the message stays unhandled.
+// A close event that the handler did not ask for (a window manager's Alt+F4
+// or title-bar close, a session that ends, anyone's close()) takes the same
+// way as SC_CLOSE: Qt does not close the window, the handler decides by the
+// page shown whether and how it closes, and closes it with closeFromHandler().
+// While a box of the window asks a question, such a close is ignored.
 // Work done elsewhere reaches the window only as the events of
 // WindowEvents.h.
 //
@@ -61,8 +66,9 @@ public:
     // Builds the window's widgets; called once by the window's own constructor.
     virtual void initUI() = 0;
 
-    // The window's close handler (its close button, SC_CLOSE): each window
-    // decides by its page whether and how it closes.
+    // The window's close handler (its close button, SC_CLOSE, a close
+    // event): each window decides by its page whether and how it closes, and
+    // closes itself with closeFromHandler().
     virtual void onCloseButtonClicked() = 0;
 
     // Raises `progress` to `value` unless it already holds as much: the stored
@@ -80,6 +86,12 @@ protected:
     // The window messages above; any other message, and any event type other
     // than "windows_generic_MSG", goes to QWidget::nativeEvent.
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+    // A close event that closeFromHandler() did not ask for goes to the close
+    // handler (see the class comment).
+    void closeEvent(QCloseEvent* event) override;
+    // The close handler's own close: the window closes (close()), without
+    // asking the handler again.
+    void closeFromHandler();
 
     // A percentage that another process sent as COPYDATA_PROGRESS (dwData 1,
     // four bytes of data), as sent: not range-checked. Ignored by default.
@@ -88,4 +100,7 @@ protected:
 private:
     // Whether the cursor lies in the caption band but not over a button.
     bool isInCaptionBand() const;
+
+    bool closing_ = false;          // closeFromHandler() is closing the window
+    bool closedByHandler_ = false;  // the close handler called closeFromHandler()
 };

@@ -130,7 +130,7 @@ void CInstallWindow::onCloseButtonClicked() {
 void CInstallWindow::closeWindow() {
     hide();
     service->cleanup();
-    close();
+    closeFromHandler();
     CLauncherApp::instance().stop();
     QCoreApplication::quit();
 }
@@ -309,10 +309,16 @@ void CInstallWindow::customEvent(QEvent* event) {
             const QString firstButtonText = box->firstButtonText;
             const QString secondButtonText = box->secondButtonText;
             const bool retryIsInstall = box->retryIsInstall;
-            const int answer = CMsgBox::showMsgBox(this, box->showCloseButton, box->title,
-                                                   box->content, firstButtonText, secondButtonText);
+            int answer = CMsgBox::showMsgBox(this, box->showCloseButton, box->title, box->content,
+                                             firstButtonText, secondButtonText);
             if (firstButtonText.isEmpty() || secondButtonText.isEmpty()) {
                 return;  // a notice
+            }
+            // Escape and the box's own close dismiss it as its first button
+            // does, back to the main page: left on the install page, whose
+            // close is disabled, the user would have no way out.
+            if (answer == MSGBOX_RESULT_CLOSE) {
+                answer = MSGBOX_RESULT_FIRST;
             }
             if (answer == MSGBOX_RESULT_SECOND) {
                 if (retryIsInstall) {

@@ -21,12 +21,13 @@ class QStackedWidget;
 // install page; and the finish page, whose task writes the configuration,
 // starts the launcher, waits for it and then closes the window.
 //
-// Pages (stackedWidget) and what may close the window:
-//   0 main      the close button asks first
+// Pages (stackedWidget) and what a close does (the close button, SC_CLOSE, a
+// window manager's close event and the exit event alike):
+//   0 main      asks first
 //   1 download  closes at once (the download is cancelled)
-//   2 install   nothing closes it (close button disabled, SC_CLOSE and the
-//               exit event ignored)
+//   2 install   nothing (the close button is disabled)
 //   3 finish    closes at once
+// Escape or the close of a failure box gives up as its first button does.
 // Work reaches the window only as the window events (WindowEvents.h), which
 // customEvent dispatches; the install progress that the script or the
 // package reports is raised in the service and forwarded to the caller's

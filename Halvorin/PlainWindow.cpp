@@ -23,7 +23,7 @@ void CPlainWindow::initUI() {
 
 void CPlainWindow::onCloseButtonClicked() {
     hide();
-    close();
+    closeFromHandler();
     CLauncherApp::instance().stop();
     QCoreApplication::quit();
 }

@@ -126,11 +126,55 @@ void RemoveExcept(const QString& folder, const QSet<QString>& keep) {
     }
 }
 
-// Whether a file (not a hidden or system one) is left anywhere below the
-// folder; links to folders are not followed.
+// Whether anything but folders is left below the folder: a file or a link,
+// hidden and system ones included. Links are not followed.
 bool HasFiles(const QString& folder) {
-    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
-    return files.hasNext();
+    const QFileInfoList entries = QDir(folder).entryInfoList(kAllEntries);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isDir() || IsLink(entry) || HasFiles(entry.absoluteFilePath())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a step of the path goes up: "C:/a/../b" does, "C:/a..b" not.
+bool HasParentStep(const QString& path) {
+    const QStringList steps = QDir::fromNativeSeparators(path).split(QLatin1Char('/'));
+    return steps.contains(QStringLiteral(".."));
+}
+
+// The path of the entry itself: its parents resolved, not the entry, and no
+// separator after it; "/a/link/" => "/real-a/link" when "/a" is a link to
+// "/real-a". Cleaned only when its folder does not exist.
+QString EntryPath(const QString& path) {
+    const QString cleaned = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    if (QDir(cleaned).isRoot()) {
+        return cleaned;
+    }
+    const QFileInfo info(cleaned);
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return parent.isEmpty() ? cleaned : QDir(parent).filePath(info.fileName());
+}
+
+// Whether the entry exists as itself (a broken link does).
+bool EntryExists(const QString& entry) {
+    const QFileInfo info(entry);
+    return info.exists() || IsLink(info);
+}
+
+// Whether one of the folders holds the path.
+bool AnyHolds(const QStringList& folders, const QString& path) {
+    return std::any_of(folders.begin(), folders.end(),
+                       [&path](const QString& folder) { return Holds(folder, path); });
+}
+
+// The files that removing a game's folder removes: a link is one.
+int64_t CountGame(const QString& folder) {
+    if (IsLink(QFileInfo(folder))) {
+        return 1;
+    }
+    return CUninstallService::calcDirSizeExcept(folder, QSet<QString>());
 }
 
 // The folder one level up; empty when `folder` is a root or has none.
@@ -174,16 +218,21 @@ CUninstallService::~CUninstallService() = default;
 void CUninstallService::init() {
     const QString location = readInstallValue(L"InstallLocation");
     TIMBER_LOG(timber::Info, "installPath: %s", location.toUtf8().constData());
-    // The folder is emptied and removed: never a root, nor one that holds the
-    // per-user folder.
-    const QString root = ComparablePath(CLauncherApp::instance().getOptions()->rootDir);
-    const QString folder = ComparablePath(location);
-    if (!location.isEmpty() &&
-        (IsUnusablePath(location) || QDir(folder).isRoot() || Holds(folder, root))) {
-        TIMBER_LOG(timber::Error, "install location refused, nothing of it is removed: %s",
-                   location.toUtf8().constData());
-    } else {
-        installPath = location;
+    if (!location.isEmpty()) {
+        for (const QString& folder : protectedFolders()) {
+            protected_.append(ComparablePath(folder));
+        }
+        QString refusal = refusalOf(location, false);
+        const QString root = ComparablePath(CLauncherApp::instance().getOptions()->rootDir);
+        if (refusal.isEmpty() && Holds(ComparablePath(EntryPath(location)), root)) {
+            refusal = QStringLiteral("it holds the per-user folder");
+        }
+        if (refusal.isEmpty()) {
+            installPath = location;
+        } else {
+            TIMBER_LOG(timber::Error, "install location refused, nothing of it is removed: %s (%s)",
+                       location.toUtf8().constData(), refusal.toUtf8().constData());
+        }
     }
 
     const QString dataDir = CLauncherApp::instance().getOptions()->dataDir;
@@ -242,20 +291,19 @@ bool CUninstallService::isLauncherRunning() const {
 }
 
 int64_t CUninstallService::calcRemainingSize() const {
-    int64_t count = calcDirSizeExcept(installPath, gameFolderSet);
+    int64_t count = calcDirSizeExcept(installPath, gameEntries_);
     const bool games = deleteGame;
     if (games) {
         for (const QString& folder : gameFolderSet) {
-            count += calcDirSizeExcept(folder, QSet<QString>());
+            count += CountGame(folder);
         }
     }
     if (deleteUserData) {
         const auto options = CLauncherApp::instance().getOptions();
-        // What stays in the root folder is not counted: the game list and
-        // the game folders, unless the games go.
-        QSet<QString> keep;
+        // What stays in the root folder is not counted: the games (counted
+        // above when they go) and the game list, unless the games go.
+        QSet<QString> keep = gameEntries_;
         if (!games) {
-            keep = gameFolderSet;
             keep.insert(ComparablePath(
                 QDir(options->dataDir).filePath(QString::fromLatin1(kGameListFile))));
         }
@@ -317,7 +365,7 @@ void CUninstallService::runUninstall() {
     try {
         if (!installPath.isEmpty()) {
             const std::vector<GameInfo> games = CGameDataMgr::getInstance().gameInfos_;
-            gameFolderSet = buildGameFolderSet(games);
+            buildGameSets(games);
             totalFileCount = calcRemainingSize();
             counted_.store(true, std::memory_order_release);
 
@@ -334,7 +382,7 @@ void CUninstallService::runUninstall() {
 
 void CUninstallService::removeFiles(const std::vector<GameInfo>& games) {
     // The launcher's files; the game folders inside the install folder stay.
-    static_cast<void>(removeDirExcept(installPath, gameFolderSet));
+    static_cast<void>(removeDirExcept(installPath, gameEntries_));
 
     for (const GameInfo& game : games) {
         if (IsInstalled(game)) {
@@ -344,10 +392,16 @@ void CUninstallService::removeFiles(const std::vector<GameInfo>& games) {
     broadcastEnvironmentChange();
 
     const auto options = CLauncherApp::instance().getOptions();
+    const QString installFolder = WalkableFolder(installPath);
     const QString gameList = QDir(options->dataDir).filePath(QString::fromLatin1(kGameListFile));
     if (deleteGame) {
+        QStringList owned{installFolder};
+        const QString root = WalkableFolder(options->rootDir);
+        if (!root.isEmpty()) {
+            owned.append(root);
+        }
         for (const QString& folder : gameFolderSet) {
-            removeGameFolder(folder);
+            removeGameFolder(folder, owned);
         }
         if (!options->dataDir.isEmpty() && QFileInfo(gameList).isFile()) {
             QFile::remove(gameList);
@@ -355,30 +409,39 @@ void CUninstallService::removeFiles(const std::vector<GameInfo>& games) {
     }
 
     if (deleteUserData) {
-        // Everything of the user but the game list, and the games that stay.
-        QSet<QString> keep;
+        // Everything of the user but the game list and the games that stay.
+        QSet<QString> keep = gameEntries_;
         keep.insert(ComparablePath(gameList));
-        if (!deleteGame) {
-            keep += gameFolderSet;
-        }
         static_cast<void>(removeDirExcept(options->rootDir, keep));
     }
 
-    const QString installFolder = WalkableFolder(installPath);
-    if (!installFolder.isEmpty() && !HasFiles(installFolder)) {
-        static_cast<void>(PULIB::RemoveDirTree(NativePath(installFolder)));
-    }
-}
-
-void CUninstallService::removeGameFolder(const QString& folder) {
-    if (!removeDirExcept(folder, QSet<QString>())) {
+    // Not while anything is left in it, nor while it holds a game that stays
+    // (an empty folder of one included).
+    if (installFolder.isEmpty() || !QFileInfo(installFolder).isDir() || HasFiles(installFolder)) {
         return;
     }
-    static_cast<void>(PULIB::RemoveDirTree(NativePath(folder)));
+    for (const QString& game : gameEntries_) {
+        if (Holds(installFolder, game) && EntryExists(game)) {
+            return;
+        }
+    }
+    static_cast<void>(PULIB::RemoveDirTree(NativePath(installFolder)));
+}
+
+void CUninstallService::removeGameFolder(const QString& folder, const QStringList& owned) {
+    if (IsLink(QFileInfo(folder))) {
+        // Only the link: what it points to is not the uninstaller's.
+        RemoveEntry(QFileInfo(folder));
+    } else if (removeDirExcept(folder, QSet<QString>())) {
+        static_cast<void>(PULIB::RemoveDirTree(NativePath(folder)));
+    } else {
+        return;
+    }
     // The games' shared configuration and the library folders they leave
-    // empty; never at a root.
+    // empty, where the uninstaller owns them: the folder is named with its
+    // parents resolved, so these are real paths.
     const QString parent = ParentFolder(folder);
-    if (parent.isEmpty() || QDir(parent).isRoot()) {
+    if (!AnyHolds(owned, parent)) {
         return;
     }
     const QString conf = QDir(parent).filePath(QString::fromLatin1(kConfFolder));
@@ -386,7 +449,10 @@ void CUninstallService::removeGameFolder(const QString& folder) {
         static_cast<void>(PULIB::RemoveDirTree(NativePath(conf)));
     }
     RemoveIfEmpty(parent);
-    RemoveIfEmpty(ParentFolder(parent));
+    const QString grandParent = ParentFolder(parent);
+    if (AnyHolds(owned, grandParent)) {
+        RemoveIfEmpty(grandParent);
+    }
 }
 
 void CUninstallService::removeShortcut(const std::string& linkName) {
@@ -403,26 +469,59 @@ void CUninstallService::removeShortcut(const std::string& linkName) {
         PULIB::RemoveFile(NativePath(QDir(desktop).filePath(name + QStringLiteral(".lnk")))));
 }
 
-QSet<QString> CUninstallService::buildGameFolderSet(const std::vector<GameInfo>& games) const {
+void CUninstallService::buildGameSets(const std::vector<GameInfo>& games) {
     const QString root = ComparablePath(CLauncherApp::instance().getOptions()->rootDir);
     const QString install = ComparablePath(installPath);
-    QSet<QString> folders;
+    gameEntries_.clear();
+    gameFolderSet.clear();
     for (const GameInfo& game : games) {
         if (!IsInstalled(game)) {
             continue;
         }
         const QString path = QString::fromStdString(game.installPath);
-        const QString folder = IsUnusablePath(path) ? QString() : QDir(path).canonicalPath();
-        if (folder.isEmpty() && !IsUnusablePath(path)) {
+        const QString entry = IsUnusablePath(path) ? QString() : EntryPath(path);
+        if (!entry.isEmpty()) {
+            gameEntries_.insert(entry);
+        }
+        if (!entry.isEmpty() && !EntryExists(entry)) {
             continue;  // gone: nothing to remove
         }
-        if (folder.isEmpty() || QDir(folder).isRoot() || Holds(folder, root) ||
-            Holds(folder, install)) {
-            TIMBER_LOG(timber::Error, "game folder refused, nothing of it is removed: %s",
-                       game.installPath.c_str());
+        QString refusal = refusalOf(path, true);
+        const bool isLink = refusal.isEmpty() && IsLink(QFileInfo(entry));
+        if (refusal.isEmpty() && !isLink) {
+            const QString folder = ComparablePath(entry);
+            if (Holds(folder, root) || Holds(folder, install)) {
+                refusal = QStringLiteral("it holds the per-user or the install folder");
+            }
+        }
+        if (!refusal.isEmpty()) {
+            TIMBER_LOG(timber::Error, "game folder refused, nothing of it is removed: %s (%s)",
+                       game.installPath.c_str(), refusal.toUtf8().constData());
             continue;
         }
-        folders.insert(folder);
+        gameFolderSet.insert(entry);
     }
-    return folders;
+}
+
+QString CUninstallService::refusalOf(const QString& path, bool linkAllowed) const {
+    if (IsUnusablePath(path)) {
+        return QStringLiteral("not an absolute path");
+    }
+    if (HasParentStep(path)) {
+        return QStringLiteral("a step up (\"..\")");
+    }
+    const QString entry = EntryPath(path);
+    if (IsLink(QFileInfo(entry))) {
+        return linkAllowed ? QString() : QStringLiteral("a link");
+    }
+    const QString folder = ComparablePath(entry);
+    if (QDir(folder).isRoot() || isDriveRoot(folder)) {
+        return QStringLiteral("a drive root");
+    }
+    for (const QString& kept : protected_) {
+        if (Holds(folder, kept)) {
+            return QStringLiteral("it is or holds %1").arg(kept);
+        }
+    }
+    return QString();
 }

@@ -24,18 +24,27 @@ struct GameInfo;
 //
 // What it removes is bounded by what it owns: the install folder named by the
 // registry, the game folders named by the game list and the per-user root
-// folder. An empty, relative or root path is never walked (an install folder
-// or game folder that holds the per-user folder, or a game folder that holds
-// the install folder, neither); links met inside are removed as links, never
-// followed; a shortcut name is a plain file name on the common desktop.
-// Single removals that fail are not reported: the file stays.
+// folder, each walked without following a link (links met inside are
+// removed as links). An install location is refused (nothing of it is
+// removed) when it is empty, relative, a link, holds a ".." step, is a drive
+// root, or is or holds a system folder, a Program Files folder, the user's
+// home or profile folders or the per-user folder. A game folder is refused on
+// the same grounds (a link being the exception: only the link goes) and when
+// it holds the install folder. Every installed game that the user keeps, and
+// every refused one, stays where it is, and so does a folder that holds one.
+// A game's shared "conf" folder and the parents it leaves empty go only when
+// they lie inside the install folder or the per-user folder by their real
+// path. The install folder itself goes only when nothing but empty folders is
+// left in it, hidden entries included. A shortcut name is a plain file name
+// on the common desktop. Single removals that fail are not reported: the
+// file stays.
 //
 // Threads: construction, init, uninstall and the tick run on the GUI thread;
 // the task runs on a pool worker, and with it the script, whose exports read
-// installPath and raise progress from there. installPath does not change
-// after init; the task publishes gameFolderSet and totalFileCount before the
-// tick reads them. Created by the window without a parent; lives until the
-// process ends.
+// installPath and raise progress from there. installPath and the protected
+// folders do not change after init; the task publishes the game sets and
+// totalFileCount before the tick reads them. Created by the window without a
+// parent; lives until the process ends.
 class CUninstallService : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(CUninstallService)
@@ -64,10 +73,11 @@ public:
     // counts only when it goes too).
     [[nodiscard]] int64_t calcRemainingSize() const;
 
-    // Empties `folder` but for the entries in `keep` (canonical paths): files
-    // and links are removed, folders are emptied the same way and removed
-    // when nothing is left in them; kept entries are not entered. False when
-    // the folder does not exist, is not absolute or is a root.
+    // Empties `folder` but for the entries in `keep` (paths with their
+    // parents resolved): files and links are removed, folders are emptied the
+    // same way and removed when nothing is left in them; kept entries are not
+    // entered. False when the folder does not exist, is not absolute or is a
+    // root.
     [[nodiscard]] static bool removeDirExcept(const QString& folder, const QSet<QString>& keep);
     // The number of files (links included) that removeDirExcept would remove;
     // 0 when it would refuse the folder.
@@ -97,21 +107,40 @@ private:
     void runUninstall();
     // The removal steps of the task.
     void removeFiles(const std::vector<GameInfo>& games);
-    // Removes a game folder, its "conf" sibling and the parents it leaves
-    // empty (two levels up).
-    static void removeGameFolder(const QString& folder);
     // Removes the desktop shortcut "<link name>.lnk" of a game.
     static void removeShortcut(const std::string& linkName);
     // Tells every top-level window that the environment changed.
     static void broadcastEnvironmentChange();
 
-    // The canonical paths of the installed games' folders that may be
-    // removed; written by the task before it publishes the total.
-    [[nodiscard]] QSet<QString> buildGameFolderSet(const std::vector<GameInfo>& games) const;
+    // Fills gameEntries_ and gameFolderSet from the installed games; called
+    // by the task before it publishes the total.
+    void buildGameSets(const std::vector<GameInfo>& games);
+    // Removes one game's folder (a link as itself), then its "conf" sibling
+    // and the parents it leaves empty (two levels up) where `owned` holds
+    // them.
+    static void removeGameFolder(const QString& folder, const QStringList& owned);
+    // Why the install location or a game folder at `path` may not be walked
+    // and removed (a short text for the log); empty when it may. A link is
+    // refused unless `linkAllowed`.
+    [[nodiscard]] QString refusalOf(const QString& path, bool linkAllowed) const;
+    // The folders whose removal would harm the system or the user: the
+    // system's, the Program Files folders, the home folder and the profile
+    // folders (those the system names).
+    [[nodiscard]] static QStringList protectedFolders();
+    // Whether the folder is the root of its volume ("C:\\", "D:\\", a mounted
+    // folder).
+    [[nodiscard]] static bool isDriveRoot(const QString& folder);
     // A text value of the launcher's uninstall key ("InstallLocation",
     // "LauncherVersion"); empty when it is missing or unreadable.
     [[nodiscard]] static QString readInstallValue(const wchar_t* name);
 
+    // protectedFolders() as comparable paths; set by init, read by the task.
+    QStringList protected_;
+    // The installed games' folders as they are named, their parents resolved
+    // but not themselves: every walk keeps them.
+    QSet<QString> gameEntries_;
+    // Those of gameEntries_ that the delete-games choice removes (the
+    // refused ones are not among them).
     QSet<QString> gameFolderSet;
     // Set (release) by the task once gameFolderSet and totalFileCount hold
     // its count; the tick waits for it (acquire).

@@ -317,7 +317,7 @@ void CUninstallWindow::onCloseButtonClicked() {
         delete service->timer;
         service->timer = nullptr;
     }
-    close();
+    closeFromHandler();
     CLauncherApp::instance().stop();
     QCoreApplication::quit();
 }

@@ -21,9 +21,9 @@ class QWidget;
 // CUninstallService unless the installed launcher runs (a notice then says
 // so); progress and the end arrive only as CUpdateUninstallProgressEvent and
 // CShowUninstallFinishPageEvent. While the uninstall runs the window cannot
-// be closed (close button disabled, SC_CLOSE ignored); on the other pages
-// closing hides the window, stops the progress timer, stops the application
-// and quits the event loop, without a question.
+// be closed (close button disabled; SC_CLOSE and a window manager's close
+// ignored); on the other pages closing hides the window, stops the progress
+// timer, stops the application and quits the event loop, without a question.
 //
 // GUI thread only, except setProgressValue and getInstallPath, which the
 // script calls from the uninstall task's worker: they touch only the

@@ -97,15 +97,13 @@ std::wstring GetParentPath(const std::wstring& path) {
 }
 
 bool IsFile(const std::wstring& path) {
-    return CheckPath(path, [](const fs::path& p, std::error_code& ec) {
-        return fs::is_regular_file(p, ec);
-    });
+    return CheckPath(
+        path, [](const fs::path& p, std::error_code& ec) { return fs::is_regular_file(p, ec); });
 }
 
 bool IsDirectory(const std::wstring& path) {
-    return CheckPath(path, [](const fs::path& p, std::error_code& ec) {
-        return fs::is_directory(p, ec);
-    });
+    return CheckPath(
+        path, [](const fs::path& p, std::error_code& ec) { return fs::is_directory(p, ec); });
 }
 
 bool CreateDirectories(const std::wstring& path) {
@@ -121,13 +119,22 @@ uint32_t RemoveFile(const std::wstring& path) {
 }
 
 bool RemoveDirTree(const std::wstring& path) {
-    if (path.empty()) {
+    // "a/link/" would name the folder that the link points to: the entry is
+    // "a/link", looked at as itself.
+    std::wstring entry = path;
+    const size_t root = RootLength(entry);
+    while (entry.size() > root && detail::IsSeparator(entry.back())) {
+        entry.pop_back();
+    }
+    if (entry.empty()) {
         return true;
     }
     try {
-        const fs::path target = detail::ToFsPath(path);
+        const fs::path target = detail::ToFsPath(entry);
         std::error_code ec;
-        const fs::file_status status = fs::status(target, ec);
+        // A link is no folder: neither it nor what it points to is removed.
+        // remove_all removes the links inside as links.
+        const fs::file_status status = fs::symlink_status(target, ec);
         if (status.type() == fs::file_type::not_found) {
             return true;
         }
@@ -175,8 +182,8 @@ bool WriteDataToFile(std::wstring path, const void* data, uint32_t size) {
             return false;
         }
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }

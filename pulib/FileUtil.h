@@ -37,9 +37,11 @@ bool CreateDirectories(const std::wstring& path);
 // (nothing is deleted); else the Windows error of the deletion.
 [[nodiscard]] uint32_t RemoveFile(const std::wstring& path);
 
-// Removes the folder and everything in it. True for a path that does not
-// exist; false for one that is no folder, or on any file-system error (part
-// of the tree may be gone then).
+// Removes the folder and everything in it; links inside are removed as
+// links, never followed. Separators after the path are ignored: "a/link/"
+// is the link "a/link". True for a path that does not exist; false for one
+// that is no folder (a link to a folder included: nothing is removed), or on
+// any file-system error (part of the tree may be gone then).
 [[nodiscard]] bool RemoveDirTree(const std::wstring& path);
 
 // The bytes available to the calling user on the volume that holds `path`

@@ -1,15 +1,19 @@
 // The window contract in process: the caption band, bringing a window to the
-// front, the close command, the progress message, the raise-only progress,
-// and the first window's answers to the messages of other processes.
+// front, the close command and close events, the progress message, the
+// raise-only progress, and the first window's answers to the messages of
+// other processes.
 #include "BaseWindow.h"
 
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -25,11 +29,17 @@
 namespace {
 
 // A window of the contract with a button and a label in its top band; it
-// counts its close handler's runs and records the progress it receives.
+// counts its close handler's runs (which close it when `closesItself`) and
+// records the progress it receives.
 class BandWindow : public IBaseWindow {
 public:
     BandWindow() { initUI(); }
-    void onCloseButtonClicked() override { ++closeRuns; }
+    void onCloseButtonClicked() override {
+        ++closeRuns;
+        if (closesItself) {
+            closeFromHandler();
+        }
+    }
     void initUI() override {
         setFixedSize(400, 300);
         auto* central = new QWidget(this);
@@ -42,6 +52,7 @@ public:
     QPushButton* button = nullptr;
     QLabel* label = nullptr;
     int closeRuns = 0;
+    bool closesItself = false;
     std::vector<int32_t> progress;
 
 protected:
@@ -115,6 +126,35 @@ TEST(BaseWindowTest, OnlyTheCloseCommandRunsTheCloseHandler) {
     EXPECT_EQ(window.closeRuns, 0);
     EXPECT_EQ(Send(hwnd, WM_SYSCOMMAND, SC_CLOSE), 0);
     EXPECT_EQ(window.closeRuns, 1);
+}
+
+TEST(BaseWindowTest, CloseEventsTakeTheCloseHandlersWay) {
+    BandWindow window;
+    window.show();
+    const auto windowManagerClose = [&window] {
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window.windowHandle());
+    };
+    // A window manager's close and anyone's close(): the handler decides.
+    windowManagerClose();
+    window.close();
+    EXPECT_EQ(window.closeRuns, 2);
+    EXPECT_TRUE(window.isVisible());
+
+    // While a box over the window asks, a close is no second question.
+    QDialog box(&window);
+    QTimer::singleShot(0, &box, [&] {
+        window.close();
+        box.done(0);
+    });
+    box.exec();
+    EXPECT_EQ(window.closeRuns, 2);
+
+    // The handler's own close closes, without running the handler again.
+    window.closesItself = true;
+    windowManagerClose();
+    EXPECT_EQ(window.closeRuns, 3);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(BaseWindowTest, ProgressMessageReachesTheWindowOnlyInItsForm) {

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "CloseWays.h"
 #include "InstallService.h"
 #include "InstallTestSupport.h"
 #include "MsgBox.h"
@@ -40,17 +42,14 @@
 namespace {
 
 using namespace install_test;
+using halvorin_app_test::CloseWay;
+using halvorin_app_test::ForgetTheQuit;
+using halvorin_app_test::UserCloseWays;
 using ::testing::HasSubstr;
 
-enum class Button { CLOSE, FIRST, SECOND, ESCAPE };
-
-// A close quits the application; with no event loop running, every later
-// loop (a message box) would end at once. Running the main loop once for
-// nothing resets that.
-void ForgetTheQuit() {
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-}
+// How a message box is answered: its buttons, Escape, or a window manager's
+// close of the box.
+enum class Button { CLOSE, FIRST, SECOND, ESCAPE, CLOSE_EVENT };
 
 // What a message box showed before it was answered.
 struct Shown {
@@ -118,6 +117,10 @@ protected:
                     break;
                 case Button::ESCAPE:
                     QTest::keyClick(box, Qt::Key_Escape);
+                    break;
+                case Button::CLOSE_EVENT:
+                    QWindowSystemInterface::handleCloseEvent<
+                        QWindowSystemInterface::SynchronousDelivery>(box->windowHandle());
                     break;
             }
         });
@@ -312,26 +315,12 @@ TEST_F(InstallWindowTest, CloseRulesFollowThePage) {
         {"finish page", CInstallWindow::FINISH_PAGE, Button::SECOND, true},
         {"main page, confirmed", CInstallWindow::MAIN_PAGE, Button::SECOND, true},
     };
-    struct Way {
-        const char* name;
-        std::function<void(CInstallWindow&)> close;
-    };
-    const Way ways[] = {
-        {"close button", [](CInstallWindow& w) { child<QPushButton>(w, "closeButton")->click(); }},
-        {"SC_CLOSE",
-         [](CInstallWindow& w) {
-             DWORD_PTR result = 0;
-             ASSERT_NE(SendMessageTimeoutW(standin::WindowHandleOfWidget(&w), WM_SYSCOMMAND,
-                                           SC_CLOSE, 0, SMTO_BLOCK, 5000, &result),
-                       0);
-         }},
-        {"exit event",
-         [](CInstallWindow& w) {
-             QCoreApplication::postEvent(&w, new CExitEvent());
-             QCoreApplication::sendPostedEvents(&w, CExitEvent::kType);
-         }},
-    };
-    for (const Way& way : ways) {
+    std::vector<CloseWay> ways = UserCloseWays();
+    ways.push_back({"exit event", [](QWidget& w) {
+                        QCoreApplication::postEvent(&w, new CExitEvent());
+                        QCoreApplication::sendPostedEvents(&w, CExitEvent::kType);
+                    }});
+    for (const CloseWay& way : ways) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(way.name) + ", " + row.name);
             const auto window = makeWindow();
@@ -403,10 +392,14 @@ TEST_F(InstallWindowTest, FailureBoxesRetryOrGoBack) {
          CInstallWindow::MAIN_PAGE},
         {"download failed, retry", QStringLiteral("REINSTALL"), false, Button::SECOND,
          CInstallWindow::DOWNLOAD_PAGE},
-        {"download failed, escape", QStringLiteral("REINSTALL"), false, Button::ESCAPE,
-         CInstallWindow::FINISH_PAGE},
+        {"download failed, escape gives up", QStringLiteral("REINSTALL"), false, Button::ESCAPE,
+         CInstallWindow::MAIN_PAGE},
         {"install failed, retry", QStringLiteral("EXIT_INSTALL"), true, Button::SECOND,
          CInstallWindow::INSTALL_PAGE},
+        {"install failed, escape gives up", QStringLiteral("EXIT_INSTALL"), true, Button::ESCAPE,
+         CInstallWindow::MAIN_PAGE},
+        {"install failed, the box closed", QStringLiteral("EXIT_INSTALL"), true,
+         Button::CLOSE_EVENT, CInstallWindow::MAIN_PAGE},
         {"a notice", QString(), false, Button::SECOND, CInstallWindow::FINISH_PAGE},
     };
     // The retries would queue work on the application's pool: there is none.

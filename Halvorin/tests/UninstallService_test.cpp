@@ -83,10 +83,10 @@ TEST(UninstallServiceTest, EachChoiceRemovesItsShare) {
         EXPECT_EQ(fs::exists(layout.insideGame / "sub" / "d.pak"), row.gamesStay);
         EXPECT_EQ(fs::exists(layout.outsideGame / "data" / "a.pak"), row.gamesStay);
         EXPECT_EQ(fs::exists(layout.rootGame / "game.exe"), row.gamesStay);
-        // With its games gone, the install folder and the library (with its
-        // "conf") go as a whole; the folder above the library stays.
+        // With its games gone, the install folder goes as a whole; the
+        // library outside it keeps its "conf", which is not the uninstaller's.
         EXPECT_EQ(fs::exists(layout.install), row.gamesStay);
-        EXPECT_EQ(fs::exists(layout.library), row.gamesStay);
+        EXPECT_TRUE(fs::exists(layout.library / "conf" / "settings.cfg"));
         EXPECT_TRUE(fs::exists(layout.base / "Elsewhere"));
         // The game list goes only with the games.
         EXPECT_EQ(fs::exists(layout.gameList), row.gamesStay);
@@ -134,6 +134,7 @@ TEST(UninstallServiceTest, InstallLocationThatIsNoFolderOfItsOwnIsRefused) {
         {"the install folder", layout.install.string(), true},
         {"a folder that is gone", (layout.base / "Gone").string(), true},
         {"the file-system root", "/", false},
+        {"the root of another volume", "/proc", false},
         {"a link to the root", (layout.base / "slash").string(), false},
         {"a way up to the root", wayUp.string(), false},
         {"a relative folder", "Programs/Launcher", false},

@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <string>
 
+#include "CloseWays.h"
 #include "MsgBox.h"
 #include "UninstallLayout.h"
 #include "UninstallService.h"
@@ -92,6 +94,36 @@ TEST_F(UninstallWindowTest, UninstallsWithTheDefaultChoicesAndClosesOnlyWhenDone
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(service->timer, nullptr);
     EXPECT_FALSE(CLauncherApp::instance().threadPool());
+}
+
+TEST_F(UninstallWindowTest, CloseRulesFollowThePage) {
+    const Layout layout(dir / "layout");
+    struct Row {
+        const char* name;
+        CUninstallWindow::Page page;
+        bool closes;
+    };
+    const Row rows[] = {
+        {"confirm page", CUninstallWindow::CONFIRM_PAGE, true},
+        {"uninstalling page", CUninstallWindow::UNINSTALLING_PAGE, false},
+        {"finished page", CUninstallWindow::FINISHED_PAGE, true},
+    };
+    for (const halvorin_app_test::CloseWay& way : halvorin_app_test::UserCloseWays()) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(way.name) + ", " + row.name);
+            CUninstallWindow window;
+            window.show();
+            auto* pages = child<QStackedWidget>(window, "stackedWidget");
+            pages->setCurrentIndex(row.page);
+            child<QPushButton>(window, "closeButton")
+                ->setEnabled(row.page != CUninstallWindow::UNINSTALLING_PAGE);
+            way.close(window);
+            EXPECT_EQ(window.isVisible(), !row.closes);
+            EXPECT_EQ(window.currentPage(), row.page);
+            halvorin_app_test::ForgetTheQuit();
+        }
+    }
+    EXPECT_TRUE(fs::exists(layout.install / "Launcher.exe"));
 }
 
 TEST_F(UninstallWindowTest, ChangedChoicesReachTheService) {

@@ -86,6 +86,35 @@ TEST(FileUtilTest, FilesAndFolders) {
     EXPECT_TRUE(PULIB::RemoveDirTree(tree));
 }
 
+TEST(FileUtilTest, RemoveDirTreeNeverGoesThroughALink) {
+    halvorin_test::TempDir folder;
+    const fs::path outside = folder / "outside";
+    const fs::path tree = folder / "tree";
+    struct Row {
+        const char* name;
+        std::wstring path;
+        bool result;
+        bool treeLeft;  // the tree, with the link in it
+    };
+    const Row rows[] = {
+        {"a link to a folder", (tree / "link").wstring(), false, true},
+        {"the link with a separator after it", (tree / "link").wstring() + L"/", false, true},
+        {"the link with two separators", (tree / "link").wstring() + L"//", false, true},
+        {"the folder that holds the link", tree.wstring() + L"/", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(halvorin_test::WriteFile(outside / "keep.txt", "k"));
+        fs::create_directories(tree);
+        if (!fs::is_symlink(tree / "link")) {
+            fs::create_directory_symlink(outside, tree / "link");
+        }
+        EXPECT_EQ(PULIB::RemoveDirTree(row.path), row.result);
+        EXPECT_EQ(fs::is_symlink(tree / "link"), row.treeLeft);
+        EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+    }
+}
+
 TEST(FileUtilTest, RemoveFileReportsTheWindowsError) {
     // A regular file that no one, root included, may delete.
     EXPECT_EQ(PULIB::RemoveFile(L"/proc/self/status"), 5u);

@@ -6,11 +6,16 @@
 // on loopback through a credential service there), and the silent update,
 // with and without the install window; the inputs that must not steer an
 // install: the install folder's sources, the switch file, links at the data
-// files' temporary names, and a published-games value nested too deeply.
+// files' temporary names, and a published-games value nested too deeply; a
+// window manager's close on each page, and Escape on the failure boxes.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -897,6 +902,114 @@ TEST_F(InstallRunTest, DeeplyNestedPublishedGamesAreRefusedWithoutACrash) {
     // The configuration is written, and the launcher started.
     EXPECT_TRUE(std::filesystem::exists(installFolder() / "1001_conf.dat"));
     EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
+}
+
+// A window manager's close (Alt+F4, the title bar's close, a session that
+// ends) takes the close button's way on every page. The launcher that the
+// script installs stays until the test lets it go, so that the finish page
+// lasts.
+TEST_F(InstallRunTest, WindowManagerCloseFollowsTheCloseRulesOfThePage) {
+    halvorin_fakes::PackageServer::Options slow;
+    slow.bytesPerSecond = 64 * 1024;
+    serve(slow);
+    const std::filesystem::path go = dir_ / "go";
+    ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+    const std::filesystem::path launcher = dir_ / "waiting" / "Launcher.exe";
+    ASSERT_TRUE(halvorin_test::WriteFile(launcher,
+                                         "#!/bin/sh\n"
+                                         "echo started >> \"${0%/*}/launcher-runs.log\"\n"
+                                         "read line < \"" +
+                                             go.string() + "\"\n"));
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    struct Row {
+        const char* name;
+        const char* script;
+        const char* plan;
+        const char* closeEvent;  // what the close event did to the window
+        bool installed;          // the launcher installed and started
+    };
+    const Row rows[] = {
+        {"main page: asks, and the answer closes", "install.nsi", "wm-close-on=0", "closed", false},
+        {"download page: closes at once", "online.nsi", "install wm-close-on=1", "closed", false},
+        {"install page: ignored", "install.nsi", "install wm-close-on=2", "stays", true},
+        {"finish page: closes at once", "install.nsi", "install wm-close-on=3", "closed", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshRun(row.name);
+        const auto run =
+            start(row.script, {std::string("PLAN=") + row.plan, "LAUNCHER=" + launcher.string()});
+        if (row.installed) {
+            // The launcher runs while the finish page shows; it may go once
+            // the close event is on its way.
+            ASSERT_TRUE(halvorin_test::WaitFor(
+                [&] {
+                    const std::string driver = driverLog();
+                    return driver.find("page 3\n") != std::string::npos &&
+                           driver.find("close event sent\n") != std::string::npos;
+                },
+                std::chrono::seconds(60)))
+                << driverLog();
+            ASSERT_TRUE(halvorin_test::WaitFor(
+                [&go] {
+                    // Fails until the launcher has opened its end.
+                    const int fd = ::open(go.c_str(), O_WRONLY | O_NONBLOCK);
+                    const bool wrote = fd >= 0 && ::write(fd, "go\n", 3) == 3;
+                    if (fd >= 0) {
+                        ::close(fd);
+                    }
+                    return wrote;
+                },
+                std::chrono::seconds(60)));
+        }
+        ASSERT_TRUE(run->finish()) << "nsis-host did not end";
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        const std::string driver = driverLog();
+        EXPECT_THAT(driver, HasSubstr(std::string("close event: window ") + row.closeEvent));
+        // The quit question only on the main page.
+        EXPECT_EQ(Count(driver, "| Quit installation?"),
+                  std::string(row.plan).find("install") == std::string::npos ? 1u : 0u);
+        // The application stopped: "nsisExitEvent" ran once.
+        const std::vector<std::string> details = run->details();
+        EXPECT_EQ(std::count(details.begin(), details.end(), "exit event"), 1);
+        EXPECT_EQ(std::filesystem::exists(installFolder() / "launcher-runs.log"), row.installed);
+        // No partial package is left behind.
+        EXPECT_FALSE(
+            std::filesystem::exists(installFolder() / (std::string(kPackageName) + ".tmp")));
+    }
+}
+
+// Escape on a failure box gives up as its first button does: back to the
+// main page, where the window closes as usual.
+TEST_F(InstallRunTest, EscapeOnAFailureBoxLeadsBackToTheMainPage) {
+    struct Row {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        int failedPackageRequests;
+        const char* box;
+    };
+    const Row rows[] = {
+        {"the package exits with 3", {{"HALVORIN_FAKE_PACKAGE_EXIT_CODE", "3"}}, 0, kInstallFailed},
+        {"the download fails", {}, 1000, kDownloadFailed},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshRun(row.name);
+        environment_ = row.environment;
+        halvorin_fakes::PackageServer::Options options;
+        options.failedPackageRequests = row.failedPackageRequests;
+        serve(options);
+        const auto run =
+            play("online.nsi", {"PLAN=install answer=second,escape,second close-on-return=0"});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        const std::string driver = driverLog();
+        EXPECT_THAT(driver, HasSubstr(row.box));
+        const size_t escape = driver.find("answer escape\n");
+        ASSERT_NE(escape, std::string::npos) << driver;
+        EXPECT_NE(driver.find("page 0\n", escape), std::string::npos) << driver;
+        EXPECT_THAT(driver, HasSubstr("| Quit installation?"));
+        EXPECT_THAT(run->details(), ElementsAre("init 0", "drive 0", "exit event"));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Special folders and shell change notices.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "standin/machine.h"
 #include "standin/text.h"
@@ -15,6 +18,57 @@ constexpr int kCsidlFolderMask = 0x00FF;
 // The low byte of SHChangeNotify's flags says what the items are.
 constexpr UINT kShcnfTypeMask = 0x00FF;
 
+// The special folders the stand-in knows: folders of the machine, relative to
+// its root, and folders of the user, relative to the home folder ("" is the
+// profile, the home folder itself).
+struct SpecialFolder {
+    int id;
+    bool ofMachine;
+    const char* path;
+};
+constexpr SpecialFolder kSpecialFolders[] = {
+    {CSIDL_COMMON_DESKTOPDIRECTORY, true, "common_desktop"},
+    {CSIDL_WINDOWS, true, "Windows"},
+    {CSIDL_SYSTEM, true, "Windows/System32"},
+    {CSIDL_SYSTEMX86, true, "Windows/SysWOW64"},
+    {CSIDL_PROGRAM_FILES, true, "Program Files"},
+    {CSIDL_PROGRAM_FILESX86, true, "Program Files (x86)"},
+    {CSIDL_PROGRAM_FILES_COMMON, true, "Program Files/Common Files"},
+    {CSIDL_COMMON_APPDATA, true, "ProgramData"},
+    {CSIDL_PROFILE, false, ""},
+    {CSIDL_DESKTOPDIRECTORY, false, "Desktop"},
+    {CSIDL_PERSONAL, false, "Documents"},
+    {CSIDL_APPDATA, false, "AppData/Roaming"},
+    {CSIDL_LOCAL_APPDATA, false, "AppData/Local"},
+};
+
+// The folder's path; empty for an id the stand-in does not know, and for a
+// user's folder without a home folder. The machine's are created.
+std::filesystem::path SpecialFolderPath(int id, bool create) {
+    for (const SpecialFolder& folder : kSpecialFolders) {
+        if (folder.id != id) {
+            continue;
+        }
+        if (folder.ofMachine) {
+            return standin::MachinePath(folder.path);
+        }
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0') {
+            return {};
+        }
+        std::filesystem::path path(home);
+        if (*folder.path != '\0') {
+            path /= folder.path;
+        }
+        std::error_code ec;
+        if (create) {
+            std::filesystem::create_directories(path, ec);
+        }
+        return path;
+    }
+    return {};
+}
+
 std::string DescribeItem(UINT flags, LPCVOID item) {
     if (item == nullptr) {
         return "null";
@@ -29,20 +83,17 @@ std::string DescribeItem(UINT flags, LPCVOID item) {
 
 extern "C" {
 
-BOOL WINAPI SHGetSpecialFolderPathW(HWND, LPWSTR pszPath, int csidl, BOOL) {
+BOOL WINAPI SHGetSpecialFolderPathW(HWND, LPWSTR pszPath, int csidl, BOOL fCreate) {
     if (pszPath == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::wstring path;
-    switch (csidl & kCsidlFolderMask) {
-        case CSIDL_COMMON_DESKTOPDIRECTORY:
-            path = standin::WideFromUtf8(standin::MachinePath("common_desktop").string());
-            break;
-        default:
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return FALSE;
+    const std::filesystem::path folder = SpecialFolderPath(csidl & kCsidlFolderMask, fCreate);
+    if (folder.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
     }
+    const std::wstring path = standin::WideFromUtf8(folder.string());
     if (path.size() + 1 > MAX_PATH) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;

@@ -13,19 +13,26 @@
 //   close-on=<n>  press the window's close button when page n shows
 //   close-on-return=<n>
 //                 press it when the window turns back to page n
+//   wm-close-on=<n>
+//                 close the window through the window manager (a close
+//                 event, as Alt+F4 or the title bar's close on a desktop)
+//                 when page n shows
 //   answer=<a>[,<b>...]
 //                 how the message boxes (also those of a hidden window) are
 //                 answered, in order, the last answer for every later box:
-//                 first, second or close (default: second)
+//                 first, second, close (its close button) or escape (the
+//                 Escape key) (default: second)
 //   ticks         log each tick of the window's progress timer
 //   screenshots   save a picture of every new page, progress text and message box
 // It writes what it sees and does to "<output folder>/driver.log", one line
 // each: "window <title>", "direction left-to-right|right-to-left" (of the
 // window), "page <n>", "label <text>", "box <title> | <text>",
 // "answer <button>", "click <button>", "type <text>", "path <field text>",
-// "tick", and the pictures as
+// "tick", "close event sent" and then "close event: window stays|closed", and
+// the pictures as
 // "<output folder>/<nn>-<what>.png".
 #include <dlfcn.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,9 +48,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -91,6 +100,8 @@ public:
                 closeOnPage_ = word.mid(9).toInt();
             } else if (word.startsWith(QStringLiteral("close-on-return="))) {
                 closeOnReturn_ = word.mid(16).toInt();
+            } else if (word.startsWith(QStringLiteral("wm-close-on="))) {
+                windowManagerCloseOnPage_ = word.mid(12).toInt();
             } else if (word.startsWith(QStringLiteral("answer="))) {
                 answers_ = word.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
             }
@@ -166,6 +177,9 @@ private:
                 picture(QStringLiteral("page%1").arg(page));
                 if (page == closeOnPage_ || (turned && page == closeOnReturn_)) {
                     later(0, [this] { closeWindow(); });
+                }
+                if (page == windowManagerCloseOnPage_) {
+                    later(0, [this] { closeThroughWindowManager(); });
                 }
             }
             if (auto* label =
@@ -246,6 +260,21 @@ private:
         }
     }
 
+    // What a desktop's window manager sends; delivered before this returns
+    // (a question that the close asks is answered meanwhile).
+    void closeThroughWindowManager() {
+        QMainWindow* main = window();
+        if (main == nullptr || main->windowHandle() == nullptr) {
+            return;
+        }
+        QPointer<QMainWindow> guard = main;
+        write(QStringLiteral("close event sent"));
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            main->windowHandle());
+        write(QStringLiteral("close event: window ") +
+              (guard && guard->isVisible() ? QStringLiteral("stays") : QStringLiteral("closed")));
+    }
+
     void answerBox(QDialog* box) {
         const auto* title = box->findChild<QLabel*>(QStringLiteral("msgboxTitle"));
         const auto* content = box->findChild<QLabel*>(QStringLiteral("msgboxContent"));
@@ -264,6 +293,13 @@ private:
             const QString answer = answers_.isEmpty()    ? QStringLiteral("second")
                                    : answers_.size() > 1 ? answers_.takeFirst()
                                                          : answers_.first();
+            if (answer == QStringLiteral("escape")) {
+                write(QStringLiteral("answer escape"));
+                // As the keyboard sends it, to the box's focus widget.
+                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+                    guard->windowHandle(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                return;
+            }
             QString name = QStringLiteral("msgboxSecondButton");
             if (answer == QStringLiteral("first")) {
                 name = QStringLiteral("msgboxFirstButton");
@@ -321,6 +357,7 @@ private:
     bool installPending_ = false;
     int closeOnPage_ = -1;
     int closeOnReturn_ = -1;
+    int windowManagerCloseOnPage_ = -1;
     QStringList answers_;
     QPointer<QTimer> timer_;
     bool seen_ = false;

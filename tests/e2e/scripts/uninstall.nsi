@@ -1,8 +1,11 @@
 ; The uninstaller: the window's uninstall task runs OnUninstall on a worker of
 ; the plug-in, which calls the exports from there, stops the application and
 ; at its very end creates the folder MARKER, so that the one who plays the
-; user can tell whether the finished page came only after it.
+; user can tell whether the finished page came only after it; PAUSE is how
+; long it waits before that (milliseconds). PLAN is the user's (uninstall-user).
 !define MARKER ""
+!define PAUSE "2000"
+!define PLAN ""
 
 Function OnUninstall
   DetailPrint "uninstall event"
@@ -21,7 +24,7 @@ Function OnUninstall
   Halvorin::NsStopLauncher
   Pop $1
   DetailPrint "stop $1"
-  Sleep 2000
+  Sleep ${PAUSE}
   CreateDirectory "${MARKER}"
 FunctionEnd
 
