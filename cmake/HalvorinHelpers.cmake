@@ -49,7 +49,6 @@ function(halvorin_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} halvorin::test_support GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         HALVORIN_TEST_DATA_DIR="${ARG_DATA}"
-        HALVORIN_BINARY_DIR="${PROJECT_BINARY_DIR}"
         HALVORIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     set(labels unit)
     if(ARG_LABELS)
