@@ -24,6 +24,8 @@ extern "C" {
 
 typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 
+// Opens regular files only: a folder, a pipe or a device gives
+// ERROR_ACCESS_DENIED at once.
 HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES lpSecurityAttributes,
                           DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
