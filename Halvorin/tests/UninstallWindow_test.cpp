@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "KeptService.h"
 #include "MsgBox.h"
 #include "UninstallLayout.h"
 #include "UninstallService.h"
@@ -56,6 +57,7 @@ protected:
 TEST_F(UninstallWindowTest, UninstallsWithTheDefaultChoicesAndClosesOnlyWhenDone) {
     const Layout layout(dir / "layout");
     CUninstallWindow window;
+    KeepForTheProcess(window.serviceForTesting());
     window.show();
     EXPECT_EQ(window.getInstallPath(), Q(layout.install));
     EXPECT_EQ(window.currentPage(), CUninstallWindow::CONFIRM_PAGE);
@@ -98,6 +100,7 @@ TEST_F(UninstallWindowTest, ChangedChoicesReachTheService) {
     const Layout layout(dir / "layout");
     CLauncherInitMgr::getInstance().env = "uat";
     CUninstallWindow window;
+    KeepForTheProcess(window.serviceForTesting());
     window.show();
     // Outside production the title bar shows the environment tag.
     EXPECT_NE(window.findChild<QSvgWidget*>(QStringLiteral("logoTag")), nullptr);
@@ -127,6 +130,7 @@ TEST_F(UninstallWindowTest, RunningLauncherBlocksTheUninstallWithANotice) {
     ASSERT_TRUE(running.started());
 
     CUninstallWindow window;
+    KeepForTheProcess(window.serviceForTesting());
     window.show();
     ASSERT_TRUE(RunEventsUntil([&] { return window.serviceForTesting()->isLauncherRunning(); }));
     QString notice;
@@ -151,6 +155,7 @@ TEST_F(UninstallWindowTest, RunningLauncherBlocksTheUninstallWithANotice) {
 TEST_F(UninstallWindowTest, CancelClosesTheConfirmPage) {
     const Layout layout(dir / "layout");
     CUninstallWindow window;
+    KeepForTheProcess(window.serviceForTesting());
     window.show();
     QTest::mouseClick(child<QPushButton>(window, "cancelButton"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
@@ -161,6 +166,7 @@ TEST_F(UninstallWindowTest, CancelClosesTheConfirmPage) {
 TEST_F(UninstallWindowTest, ProgressRisesOnlyAndTheScriptsValueIsKept) {
     const Layout layout(dir / "layout");
     CUninstallWindow window;
+    KeepForTheProcess(window.serviceForTesting());
     auto* bar = child<QProgressBar>(window, "progressBar");
     auto* label = child<QLabel>(window, "progressLabel");
     struct Row {
