@@ -9,6 +9,8 @@ QString InstallDriveOf(const QString& path) {
     return QDir::isAbsolutePath(path) ? QDir::rootPath() : QString();
 }
 
+bool IsAbsoluteInstallPath(const QString& path) { return QDir::isAbsolutePath(path); }
+
 // A downloaded file is not executable until its owner may run it.
 bool MakePackageRunnable(const QString& path) {
     std::error_code error;

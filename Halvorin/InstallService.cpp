@@ -5,8 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 #include <QTimer>
-#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -34,6 +34,9 @@ namespace {
 
 constexpr int kTickMilliseconds = 500;
 constexpr int kFullProgress = 100;
+// The code logged for an install that left no launcher: the shell's "file not
+// found", which starting it would give.
+constexpr int64_t kNoLauncherCode = 2;
 
 const char kInstallEvent[] = "nsisInstallEvent";
 const char kLauncherProgram[] = "Launcher.exe";
@@ -44,6 +47,11 @@ const char kInstallSource[] = "revudovide_normal_install";
 QString Text(const char* key) { return CLauncherApp::instance().getText(QString::fromLatin1(key)); }
 
 QString AppName() { return QString::fromStdString(CLauncherInitMgr::getInstance().app_name); }
+
+bool IsOnlineRun() {
+    return CLauncherApp::instance().getOptions()->type ==
+           static_cast<int32_t>(OptionsType::Downloader);
+}
 
 // The package type of the analytics events: 2 for the online run, else 1.
 int32_t PackageType(const tagOptions& options) {
@@ -70,6 +78,24 @@ std::shared_ptr<PRX_TRACK_DELEGATE::INAction> FlowTrackEvent(int mode) {
                                           options->version.toStdString());
 }
 
+// A folder path as the service keeps it: "/" separators, "." and ".."
+// resolved, no final separator: "C:\\Games\\" => "C:/Games".
+QString CleanFolder(const QString& path) {
+    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
+
+// Whether a clean path can be an install folder: absolute, not a root, no
+// double quote (the package's command line quotes the folder), and nothing
+// but a folder where it exists.
+bool IsUsableFolder(const QString& path) {
+    if (path.isEmpty() || !IsAbsoluteInstallPath(path) || QDir(path).isRoot() ||
+        path.contains(QLatin1Char('"'))) {
+        return false;
+    }
+    const QFileInfo info(path);
+    return !info.exists() || info.isDir();
+}
+
 // The file's folder removes it, as the file may be a leftover of any kind.
 void RemoveFileIfExists(const QString& path) {
     const QFileInfo info(path);
@@ -81,15 +107,33 @@ void RemoveFileIfExists(const QString& path) {
 }  // namespace
 
 CInstallService::CInstallService(IBaseWindow* window) : window_(window) {
-    // "C:\Program Files\<app_name>"; "\<app_name>" when the system names no
-    // Program Files folder.
-    const QString programFiles = QString::fromStdWString(PULIB::GetProgramFiles64Dir());
+    const QString folder = defaultInstallPath();
     {
         std::lock_guard<std::mutex> lock(pathMutex_);
-        installPath_ = programFiles + QDir::separator() + AppName();
+        installPath_ = folder;
     }
     checkInstalledLauncher();
     sendShowPageEvent();
+}
+
+QString CInstallService::defaultInstallPath() {
+    // Without the system's Program Files value, the program-files lookup
+    // names the bare system drive: its "Program Files" folder stands in.
+    QString programFiles = QString::fromStdWString(PULIB::GetProgramFiles64Dir());
+    const QString systemDrive = qEnvironmentVariable("SystemDrive");
+    if (programFiles.isEmpty() || programFiles == systemDrive ||
+        !IsUsableFolder(CleanFolder(programFiles))) {
+        programFiles = systemDrive.isEmpty() || !QFileInfo(systemDrive).isDir()
+                           ? QString()
+                           : systemDrive + QStringLiteral("/Program Files");
+    }
+    const QString folder = CleanFolder(programFiles + QStringLiteral("/") + AppName());
+    if (programFiles.isEmpty() || !IsUsableFolder(folder)) {
+        // Never a folder at a root: the user chooses one.
+        TIMBER_LOG(timber::Error, "no default install folder: no Program Files folder is known");
+        return QString();
+    }
+    return folder;
 }
 
 // The service is never deleted while the process runs: the timer belongs to
@@ -102,9 +146,17 @@ void CInstallService::checkInstalledLauncher() {
     if (!found || location.isEmpty() || !QFileInfo::exists(location)) {
         return;
     }
+    const QString folder = CleanFolder(location);
+    if (!IsUsableFolder(folder) || !QFileInfo(folder).isDir()) {
+        // A relative path would name a folder of the working folder, a file
+        // or a quote would break the install: no installed copy to update.
+        TIMBER_LOG(timber::Error, "InstallLocation %s is no absolute folder; ignored",
+                   location.toUtf8().constData());
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(pathMutex_);
-        installPath_ = location;
+        installPath_ = folder;
     }
     const auto options = CLauncherApp::instance().getOptions();
     if (IsSilentUpdate(options->type)) {
@@ -134,10 +186,10 @@ QString CInstallService::selectInstallPath(const QString& path, bool showDialog)
     if (chosen.isEmpty()) {
         return current;
     }
+    chosen = CleanFolder(chosen);
     const QString drive = InstallDriveOf(chosen);
-    if (drive.isEmpty() || !QFileInfo::exists(drive)) {
-        post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("DISK_SPACE_NOT_EXIST"),
-                                  QString(), Text("INSTALL_MSGBOX_CONFIRM"), false, false));
+    if (drive.isEmpty() || !QFileInfo::exists(drive) || !IsUsableFolder(chosen)) {
+        postPathNotice("DISK_SPACE_NOT_EXIST");
         return current;
     }
     const QString appName = AppName();
@@ -145,13 +197,40 @@ QString CInstallService::selectInstallPath(const QString& path, bool showDialog)
         chosen = QDir(chosen).filePath(appName);
     }
     if (chosen.size() > kMaxInstallPathLength) {
-        post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("GAME_INSTALL_PATH_TOO_LONG"),
-                                  QString(), Text("INSTALL_MSGBOX_CONFIRM"), false, false));
+        postPathNotice("GAME_INSTALL_PATH_TOO_LONG");
+        return current;
+    }
+    if (!IsUsableFolder(chosen)) {
+        postPathNotice("DISK_SPACE_NOT_EXIST");  // a file of the product's name
         return current;
     }
     std::lock_guard<std::mutex> lock(pathMutex_);
     installPath_ = chosen;
     return chosen;
+}
+
+void CInstallService::postPathNotice(const char* contentKey) {
+    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text(contentKey), QString(),
+                              Text("INSTALL_MSGBOX_CONFIRM"), false, false));
+}
+
+bool CInstallService::isInstallPathUsable() const { return IsUsableFolder(installPath()); }
+
+bool CInstallService::prepareInstallFolder() {
+    const QString folder = installPath();
+    const QByteArray shown = QDir::toNativeSeparators(folder).toUtf8();
+    if (!QDir().mkpath(folder)) {
+        TIMBER_LOG(timber::Error, "the install folder cannot be created: %s", shown.constData());
+        return false;
+    }
+    // What the install writes next: a file of its own, removed again.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".install-check-XXXXXX")));
+    if (!probe.open()) {
+        TIMBER_LOG(timber::Error, "the install folder cannot be written: %s (%s)",
+                   shown.constData(), probe.errorString().toUtf8().constData());
+        return false;
+    }
+    return true;
 }
 
 bool CInstallService::isLauncherRunning() {
@@ -200,25 +279,23 @@ void CInstallService::install() {
                 Qt::UniqueConnection);
     }
     installHalted_ = false;
+    packageEnded_ = false;
     timer_->start(kTickMilliseconds);
     progress_ = 0;
 
-    CLauncherApp& app = CLauncherApp::instance();
-    if (app.getOptions()->type == static_cast<int32_t>(OptionsType::Downloader)) {
+    if (IsOnlineRun()) {
         // The package reports its progress to this window; its handle is
         // taken here, on the GUI thread.
         const auto windowHandle =
             static_cast<uint64_t>(reinterpret_cast<uintptr_t>(NativeWindowHandle(window_)));
-        if (const std::shared_ptr<PULIB::CThreadPool> pool = app.threadPool()) {
-            static_cast<void>(pool->Enqueue([this, windowHandle] {
-                runTask("package run", [this, windowHandle] { packageRunTask(windowHandle); });
-            }));
+        if (!queueTask("package run", [this, windowHandle] { packageRunTask(windowHandle); })) {
+            failInstall(0);
         }
         return;
     }
     // Runs the script's install function here, on the GUI thread; without
     // one only the timer moves the bar.
-    app.fireNsisEvent(QString::fromLatin1(kInstallEvent));
+    CLauncherApp::instance().fireNsisEvent(QString::fromLatin1(kInstallEvent));
 }
 
 void CInstallService::onInstallTimeout() {
@@ -228,22 +305,47 @@ void CInstallService::onInstallTimeout() {
         }
         return;
     }
-    if (progress_ >= kFullProgress) {
+    // The online install step ends only with the package's run: the timer
+    // alone never gets it there.
+    const bool online = IsOnlineRun();
+    if (online ? packageEnded_.load() : progress_ >= kFullProgress) {
         if (timer_ != nullptr) {
             timer_->stop();
         }
-        sendFinishEvent();
-        post(new CShowInstallFinishPageEvent());
+        if (confirmInstalled()) {
+            sendFinishEvent();
+            post(new CShowInstallFinishPageEvent());
+        }
         return;
     }
-    // One more percent, never past 100, never below what another thread
-    // stored meanwhile.
+    // One more percent up to the ceiling, never below what another thread
+    // stored meanwhile (the end of the package run stores 100).
+    const int ceiling = online ? kFullProgress - 1 : kFullProgress;
     int current = progress_.load();
-    while (!progress_.compare_exchange_weak(current, std::min(current + 1, kFullProgress))) {
+    while (current < ceiling && !progress_.compare_exchange_weak(current, current + 1)) {
     }
     auto* event = new CUpdateInstallProgressEvent();
     event->value = progress_.load();
     post(event);
+}
+
+bool CInstallService::confirmInstalled() {
+    const QString launcher = QDir(installPath()).filePath(QString::fromLatin1(kLauncherProgram));
+    if (QFileInfo(launcher).isFile()) {
+        return true;
+    }
+    TIMBER_LOG(timber::Error, "the install left no launcher: %s",
+               QDir::toNativeSeparators(launcher).toUtf8().constData());
+    failInstall(kNoLauncherCode);
+    return false;
+}
+
+void CInstallService::failInstall(int64_t code) {
+    // The timer belongs to the GUI thread: its next tick stops it.
+    installHalted_ = true;
+    TIMBER_LOG(timber::Info, "run install process failed.code : %ld", static_cast<long>(code));
+    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("INSTALL_FAILED_TIPS"),
+                              Text("EXIT_INSTALL"), Text("RETRY"), false, true));
 }
 
 void CInstallService::cleanup() {
@@ -299,7 +401,8 @@ void CInstallService::startLauncher() {
     const QString path = installPath();
     const QString program = QDir(path).filePath(QString::fromLatin1(kLauncherProgram));
     int64_t code = 0;
-    if (runAndWait(program, QString(), path, code)) {
+    uint32_t exitCode = 0;
+    if (runAndWait(program, QString(), path, code, exitCode)) {
         sendOpenEvent(0, std::string());
         return;
     }
@@ -344,6 +447,17 @@ void CInstallService::runTask(const char* name, const std::function<void()>& tas
     } catch (...) {
         TIMBER_LOG(timber::Error, "%s failed", name);
     }
+}
+
+bool CInstallService::queueTask(const char* name, std::function<void()> task) {
+    std::string refusal = "the application has stopped";
+    const std::shared_ptr<PULIB::CThreadPool> pool = CLauncherApp::instance().threadPool();
+    if (pool && PULIB::TryEnqueue(
+                    *pool, [name, task = std::move(task)] { runTask(name, task); }, &refusal)) {
+        return true;
+    }
+    TIMBER_LOG(timber::Error, "%s not queued: %s", name, refusal.c_str());
+    return false;
 }
 
 QString CInstallService::installPath() const {

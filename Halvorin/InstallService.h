@@ -39,11 +39,16 @@ class Downloader;
 //     reports more) and runs the install: the script's "nsisInstallEvent"
 //     on the GUI thread, or, for the online run, the package-run task that
 //     runs the downloaded package silently and waits for it;
-//   - at 100 % the timer posts CShowInstallFinishPageEvent, and the window's
-//     finish task calls setAutoRun, createGidFile, createGameConfigFile and
-//     startLauncher, in this order, on a worker;
+//   - the install step ends at 100 % (script-driven runs) or when the package
+//     has exited with 0 (online run, whose timer creeps no further than 99);
+//     then, with "Launcher.exe" in the install folder, the timer posts
+//     CShowInstallFinishPageEvent, and the window's finish task calls
+//     setAutoRun, createGidFile, createGameConfigFile and startLauncher, in
+//     this order, on a worker. A package that cannot run or exits otherwise,
+//     or an install step that leaves no launcher, posts the install-failed
+//     box instead, and nothing is finished;
 //   - cleanup (the window closes) cancels a running download, stops the timer
-//     and removes the package files.
+//     and removes the package files that this run downloaded.
 //
 // Threads: the GUI thread for construction, the page operations, install, the
 // timer and cleanup; a worker of the application's pool for the download
@@ -70,6 +75,8 @@ public:
     static constexpr uint64_t kRequiredDiskSpace = 314572800;
     // The longest install path, in UTF-16 units.
     static constexpr int kMaxInstallPathLength = 180;
+    // The largest package list taken, in bytes.
+    static constexpr int64_t kMaxPackageListBytes = 4 * 1024 * 1024;
 
     // `window` receives every event and parents the progress timer; it must
     // outlive the service. Reads the installed copy, then sends the
@@ -84,10 +91,20 @@ public:
     // name is appended unless the chosen folder already carries it:
     //   "D:/Games" => "D:/Games/<app_name>"
     //   "D:/Games/<app_name>" => unchanged
-    // Nothing chosen, a drive that does not exist, or a result longer than 180
-    // characters keeps (and returns) the previous folder; the last two post a
-    // notice box.
+    // The folder is kept clean: "/" separators, no final separator, "." and
+    // ".." resolved. Nothing chosen keeps (and returns) the previous folder;
+    // so do, each posting a notice box, a drive that does not exist, a path
+    // that is not absolute or holds a double quote, one that names a file,
+    // and a result longer than 180 characters.
     QString selectInstallPath(const QString& path, bool showDialog);
+    // Whether the install folder can be installed into at all: there is one
+    // (a machine that names no Program Files folder and no system drive has
+    // no default), it is absolute and no root, holds no double quote and
+    // names no file.
+    [[nodiscard]] bool isInstallPathUsable() const;
+    // Creates the install folder when missing and makes sure a file can be
+    // written into it. False, logged, when it cannot be created or written.
+    [[nodiscard]] bool prepareInstallFolder();
     // Whether the installed launcher ("TQR.exe" in the folder of its version)
     // runs in another process.
     [[nodiscard]] bool isLauncherRunning();
@@ -102,8 +119,13 @@ public:
     void install();
     // Queues the download task on the application's pool.
     void download();
+    // Whether the install step has left "Launcher.exe" in the install folder.
+    // When it has not, the install has failed: the timer stops and the
+    // install-failed box offers to retry.
+    [[nodiscard]] bool confirmInstalled();
     // The window closes: cancels the download for good, stops and deletes the
-    // timer, and removes the package, its partial file and resume index.
+    // timer, and removes the package that this run downloaded, its partial
+    // file and resume index.
     void cleanup();
 
     // --- finishing steps (the finish task's worker) -----------------------------
@@ -136,12 +158,14 @@ public:
     // --- package list and package download (the download task's worker) ----
 
     // GETs the package list from the package-list API (one attempt, 5 s) and
-    // writes it to `path`. True only for status 200 and a complete write.
+    // writes it to `path`. True only for status 200, an answer of at most
+    // kMaxPackageListBytes and a complete write.
     [[nodiscard]] static bool DownloadLauncherBackdoorVersionFile(const QString& url,
                                                                   const QString& path);
     // Downloads `url` into `path` with up to five attempts: the package
     // (`isPackage`) resumably in one slice and checked against the list's MD5,
-    // the package list in one direct transfer. A failed transfer or file
+    // the package list in one direct transfer of at most
+    // kMaxPackageListBytes. A failed transfer or file
     // information moves the next attempt to the next download origin. True
     // when the download succeeded or was cancelled (cleanup); false when the
     // network is down or every attempt failed.
@@ -162,17 +186,21 @@ public:
     // second; bytes that a resumed download found on disk are no speed.
     void onDownloadProgress(int64_t total, int64_t downloaded);
     // Fetches the package list, downloads the newest package and posts
-    // CStartInstallEvent; failures post the download-failed box.
+    // CStartInstallEvent; failures, a list without a usable package among
+    // them, post the download-failed box.
     void downloadTask();
     // Runs the downloaded package silently and waits for it, then lets the
-    // timer finish; a package that cannot be started posts the install-failed
-    // box. `windowHandle` is the window's HWND as a number, for the package's
-    // progress messages.
+    // timer finish; a package that cannot be started or exits with another
+    // code than 0 posts the install-failed box. `windowHandle` is the window's
+    // HWND as a number, for the package's progress messages.
     void packageRunTask(uint64_t windowHandle);
 
     // Runs a task of the application's pool: an exception that escapes it is
     // logged with the task's name, never passed on.
     static void runTask(const char* name, const std::function<void()>& task);
+    // Queues `task` on the application's pool, run by runTask. False, and
+    // logged, when the pool is gone or stops meanwhile.
+    [[nodiscard]] static bool queueTask(const char* name, std::function<void()> task);
 
     // --- what the window reads ----------------------------------------------
 
@@ -189,8 +217,16 @@ public slots:
     void onInstallTimeout();
 
 private:
-    // Reads the installed copy's registry values and chooses the mode.
+    // "<Program Files>/<app_name>", with the system drive's "Program Files"
+    // when the system names no Program Files folder; empty (logged) when it
+    // names no system drive either: never a folder at a root.
+    static QString defaultInstallPath();
+    // Reads the installed copy's registry values and chooses the mode. An
+    // "InstallLocation" that is no absolute folder (or a root, or holds a
+    // double quote) counts as no installed copy.
     void checkInstalledLauncher();
+    // Posts the notice box of a refused install folder.
+    void postPathNotice(const char* contentKey);
     // The installed copy's string value of the install key; empty when it
     // cannot be read. `found` tells whether the read succeeded.
     static QString readInstallKeyString(const QString& valueName, bool* found = nullptr);
@@ -199,12 +235,18 @@ private:
     // Writes the script's gid as the channel's "gid" registry value.
     static void writeGidRegistryValue(const QString& gid);
     // Runs `file` in `folder` and waits for it. False when it did not start:
-    // `code` then holds the shell's error code.
+    // `code` then holds the shell's error code; else `exitCode` holds the
+    // program's.
     static bool runAndWait(const QString& file, const QString& parameters, const QString& folder,
-                           int64_t& code);
-    // The package run failed: the timer ticks no more, and the install-failed
-    // box offers to retry.
-    void failPackageRun(int64_t code);
+                           int64_t& code, uint32_t& exitCode);
+    // The install failed (`code` is logged): the timer ticks no more, and the
+    // install-failed box offers to retry.
+    void failInstall(int64_t code);
+    // Where the package named `fileName` is saved: in the install folder,
+    // unless that name is taken there (by a file that this run did not
+    // download, or by the launcher and the files that the finishing steps
+    // write). Empty for a taken name.
+    QString packagePathFor(const QString& fileName) const;
     // Posts one of the download-failed boxes.
     void postDownloadFailed();
     // Posts an event to the window.
@@ -220,8 +262,10 @@ private:
     std::mutex downloaderMutex_;
     std::shared_ptr<DOWNLOADER::Downloader> downloader_ GUARDED_BY(downloaderMutex_);
     std::atomic<bool> cancelled_{false};
-    // Set by a failed package run; the next tick stops the timer instead.
+    // Set by a failed install; the next tick stops the timer instead.
     std::atomic<bool> installHalted_{false};
+    // Set when the package has exited with 0: the online install step ended.
+    std::atomic<bool> packageEnded_{false};
     std::atomic<int64_t> speedSampleTime_{0};
     std::atomic<int64_t> speedSampleBytes_{-1};
     QString packagePath_ GUARDED_BY(pathMutex_);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "ServiceTables.h"
 #include "WindowEvents.h"
 #include "datamgr/BackDoorMgr.h"
+#include "datamgr/GameEnvConfigMgr.h"
 #include "datamgr/LauncherInitMgr.h"
 #include "datamgr/LauncherPackMgr.h"
 #include "downloader/Downloader.h"
@@ -27,7 +29,6 @@
 #include "pulib/NetUtil.h"
 #include "pulib/StringUtil.h"
 #include "pulib/SystemUtil.h"
-#include "pulib/ThreadPool.h"
 
 namespace {
 
@@ -49,25 +50,56 @@ const char kPackageParameters[] =
 QString Text(const char* key) { return CLauncherApp::instance().getText(QString::fromLatin1(key)); }
 
 // The name under which the package is saved: the URL's decoded file name,
-// unless that could name anything but a file in the install folder.
+// unless that could name anything but a file in the install folder (a ":"
+// names a stream of another file on Windows).
 //   "https://h/p/Launcher%20Setup.exe" => "Launcher Setup.exe"
-//   "https://h/p/..%5C..%5Crun.exe", "https://h/p/..", "https://h/p/" => ""
+//   "https://h/p/..%5C..%5Crun.exe", "https://h/p/..", "https://h/p/",
+//   "https://h/p/Launcher.exe:x" => ""
 QString PackageFileName(const std::string& url) {
     const QString name = QUrl(QString::fromStdString(url)).fileName(QUrl::FullyDecoded);
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
-        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
+        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.contains(QLatin1Char(':'))) {
         return QString();
     }
     return name;
 }
 
+// Whether `name` is, or begins, the name of a file that the install keeps
+// for itself: the launcher and what the finishing steps write (and their
+// temporary files). Windows drops trailing dots and blanks and ignores case.
+//   "LAUNCHER.EXE", "gid.dat. ", "gid.dat.tmp" => true; "gid.data" => false
+bool IsInstallFileName(const QString& name) {
+    QString plain = name;
+    while (plain.endsWith(QLatin1Char('.')) || plain.endsWith(QLatin1Char(' '))) {
+        plain.chop(1);
+    }
+    const QString kept[] = {
+        QStringLiteral("Launcher.exe"), QStringLiteral("gid.dat"),
+        QString::fromStdWString(
+            PULIB::CSingleSingleton<CGameEnvConfigMgr>::getInstance().configFileName())};
+    for (const QString& file : kept) {
+        if (plain.compare(file, Qt::CaseInsensitive) == 0 ||
+            plain.startsWith(file + QLatin1Char('.'), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The package list and what a transfer of it leaves beside it.
+void RemovePackageList(const QString& path) {
+    for (const QString& suffix : {QString(), QStringLiteral(".tmp"), QStringLiteral(".efdindex")}) {
+        QFile::remove(path + suffix);
+    }
+}
+
 }  // namespace
 
 void CInstallService::download() {
-    if (const std::shared_ptr<PULIB::CThreadPool> pool = CLauncherApp::instance().threadPool()) {
-        static_cast<void>(
-            pool->Enqueue([this] { runTask("download task", [this] { downloadTask(); }); }));
-    }
+    // Not queued once the application has stopped: the download page's close
+    // button still ends the run.
+    static_cast<void>(queueTask("download task", [this] { downloadTask(); }));
 }
 
 void CInstallService::downloadTask() {
@@ -89,7 +121,16 @@ void CInstallService::downloadTask() {
     std::string switchText;
     const bool switchRead = backDoor.ReadFromFile(switchText, false) && !switchText.empty() &&
                             backDoor.parse(switchText);
-    const bool useApi = switchRead && backDoor.launcherOn_ == 1 && !backDoor.domain_.empty();
+    bool useApi = switchRead && backDoor.launcherOn_ == 1 && !backDoor.domain_.empty();
+    if (useApi && !isServiceOrigin(serviceTables(), backDoor.domain_)) {
+        // The list names the package that runs next, and its MD5: only a
+        // service of our own, over TLS, may give it.
+        TIMBER_LOG(timber::Error,
+                   "envConfig.dat domain %s is no https origin of a service host; the static "
+                   "list is used.",
+                   backDoor.domain_.c_str());
+        useApi = false;
+    }
 
     bool ok = false;
     if (useApi) {
@@ -111,6 +152,7 @@ void CInstallService::downloadTask() {
     }
     if (!ok) {
         TIMBER_LOG(timber::Error, "download launcher file failed.");
+        RemovePackageList(listPath);
         postDownloadFailed();
         return;
     }
@@ -120,7 +162,8 @@ void CInstallService::downloadTask() {
 
     const std::string packageUrl = packs.downloadUrl_;
     const QString fileName = PackageFileName(packageUrl);
-    if (packs.versionCode_ <= 0 || packageUrl.empty() || fileName.isEmpty() ||
+    const QString packagePath = fileName.isEmpty() ? QString() : packagePathFor(fileName);
+    if (packs.versionCode_ <= 0 || packageUrl.empty() || packagePath.isEmpty() ||
         packs.packMd5_.empty()) {
         if (!packageUrl.empty() && fileName.isEmpty()) {
             TIMBER_LOG(timber::Error, "package url names no file: %s", packageUrl.c_str());
@@ -130,9 +173,9 @@ void CInstallService::downloadTask() {
             TIMBER_LOG(timber::Error, "package list gives no pack_md5.");
         }
         TIMBER_LOG(timber::Error, "get lastest version info or url failed.");
+        postDownloadFailed();
         return;
     }
-    const QString packagePath = QDir::toNativeSeparators(QDir(installPath()).filePath(fileName));
     setPackagePath(packagePath);
     speedSampleTime_ = static_cast<int64_t>(PULIB::GetCurrentTimeMs());
     speedSampleBytes_ = -1;
@@ -155,6 +198,18 @@ void CInstallService::downloadTask() {
     post(new CStartInstallEvent());
 }
 
+QString CInstallService::packagePathFor(const QString& fileName) const {
+    const QString path = QDir::toNativeSeparators(QDir(installPath()).filePath(fileName));
+    const QFileInfo file(path);
+    if (IsInstallFileName(fileName) ||
+        ((file.exists() || file.isSymLink()) && path != packagePath())) {
+        TIMBER_LOG(timber::Error, "package name is taken in the install folder: %s",
+                   fileName.toUtf8().constData());
+        return QString();
+    }
+    return path;
+}
+
 void CInstallService::postDownloadFailed() {
     post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("DOWNLOAD_FAILED_TIPS"),
                               Text("REINSTALL"), Text("RETRY"), false, false));
@@ -166,6 +221,10 @@ bool CInstallService::DownloadLauncherBackdoorVersionFile(const QString& url, co
     TIMBER_LOG(timber::Info, "download file finish. url: %s, result: %d.", target.c_str(),
                response.code);
     if (response.code != kHttpOk) {
+        return false;
+    }
+    if (response.body.size() > static_cast<size_t>(kMaxPackageListBytes)) {
+        TIMBER_LOG(timber::Error, "package list refused: %zu bytes", response.body.size());
         return false;
     }
     return PULIB::WriteDataToFile(path.toStdWString(), response.body.data(),
@@ -227,6 +286,7 @@ std::shared_future<DOWNLOADER::Result> CInstallService::startDownloader(
             CLauncherPackMgr::getInstance().packMd5_));
     } else {
         static_cast<void>(downloader->setSlicePolicy(DOWNLOADER::SLICE_POLICY_DIRECT, 1));
+        static_cast<void>(downloader->setMaxFileSize(kMaxPackageListBytes));
     }
     static_cast<void>(downloader->setDiskCacheSize(kDiskCacheSize));
     static_cast<void>(downloader->setDohUrlList(serviceTables().dohUrlList));
@@ -284,7 +344,7 @@ void CInstallService::packageRunTask(uint64_t windowHandle) {
                parameters.toUtf8().constData());
     if (package.isEmpty() || !QFileInfo::exists(package)) {
         TIMBER_LOG(timber::Info, "run package file failed.file not exist.");
-        failPackageRun(0);
+        failInstall(0);
         return;
     }
     if (!MakePackageRunnable(package)) {
@@ -292,19 +352,19 @@ void CInstallService::packageRunTask(uint64_t windowHandle) {
                    package.toUtf8().constData());
     }
     int64_t code = 0;
-    if (!runAndWait(package, parameters, folder, code)) {
-        failPackageRun(code);
+    uint32_t exitCode = 0;
+    if (!runAndWait(package, parameters, folder, code, exitCode)) {
+        failInstall(code);
         return;
     }
-    // Whatever the package's exit code: the next tick shows the finish page.
+    if (exitCode != 0) {
+        TIMBER_LOG(timber::Error, "the package exited with %u", static_cast<unsigned>(exitCode));
+        failInstall(exitCode);
+        return;
+    }
+    // The install step has ended: the next tick finishes, once it finds the
+    // launcher.
     progress_.exchange(100);
+    packageEnded_ = true;
     std::this_thread::sleep_for(kFinishPageDelay);
-}
-
-void CInstallService::failPackageRun(int64_t code) {
-    // The timer belongs to the GUI thread: its next tick stops it.
-    installHalted_ = true;
-    TIMBER_LOG(timber::Info, "run install process failed.code : %ld", static_cast<long>(code));
-    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("INSTALL_FAILED_TIPS"),
-                              Text("EXIT_INSTALL"), Text("RETRY"), false, true));
 }

@@ -4,6 +4,7 @@
 #include "InstallService.h"
 
 #include <QDir>
+#include <cstdint>
 #include <string>
 
 #include "datamgr/LauncherInitMgr.h"
@@ -81,7 +82,7 @@ void CInstallService::writeGidRegistryValue(const QString& gid) {
 }
 
 bool CInstallService::runAndWait(const QString& file, const QString& parameters,
-                                 const QString& folder, int64_t& code) {
+                                 const QString& folder, int64_t& code, uint32_t& exitCode) {
     HINSTANCE instance = nullptr;
     const std::wstring nativeFile = QDir::toNativeSeparators(file).toStdWString();
     const std::wstring nativeFolder = QDir::toNativeSeparators(folder).toStdWString();
@@ -92,6 +93,9 @@ bool CInstallService::runAndWait(const QString& file, const QString& parameters,
         return false;
     }
     WaitForSingleObject(process, INFINITE);
+    DWORD exited = 0;
+    // A code that cannot be read is no success.
+    exitCode = GetExitCodeProcess(process, &exited) != FALSE ? exited : UINT32_MAX;
     CloseHandle(process);
     return true;
 }

@@ -7,7 +7,6 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <algorithm>
-#include <memory>
 
 #include "InstallService.h"
 #include "LauncherApp.h"
@@ -16,7 +15,6 @@
 #include "datamgr/LauncherInitMgr.h"
 #include "filelog/Timber.h"
 #include "pulib/ProcessUtil.h"
-#include "pulib/ThreadPool.h"
 #include "widgets/ClickableTextEdit.h"
 #include "widgets/InstallPathEdit.h"
 #include "widgets/MaskedPushButton.h"
@@ -46,6 +44,13 @@ CInstallWindow::CInstallWindow() : IBaseWindow(nullptr) {
         QString::fromStdString(CLauncherInitMgr::getInstance().app_name)));
     initUI();
     initConnect();
+    if (IsSilentUpdate(CLauncherApp::instance().getOptions()->type)) {
+        // Nobody sees this window: the install starts once the event loop
+        // runs. A folder that cannot be written leaves no launcher, which the
+        // install-failed box then tells.
+        static_cast<void>(service->prepareInstallFolder());
+        startInstall();
+    }
 }
 
 // The widgets go with the window; the service lives until the process ends.
@@ -83,7 +88,11 @@ bool CInstallWindow::isUpdateLauncher() {
     return service != nullptr && service->installMode() != CInstallService::Fresh;
 }
 
-void CInstallWindow::notifyInstallFinish() { showInstallFinishPage(); }
+void CInstallWindow::notifyInstallFinish() {
+    if (service->confirmInstalled()) {
+        showInstallFinishPage();
+    }
+}
 
 QWidget* CInstallWindow::getCentralWidget() { return centralWidget; }
 
@@ -115,6 +124,10 @@ void CInstallWindow::onCloseButtonClicked() {
         }
         service->sendCancelEvent();
     }
+    closeWindow();
+}
+
+void CInstallWindow::closeWindow() {
     hide();
     service->cleanup();
     close();
@@ -137,12 +150,19 @@ void CInstallWindow::onInstallPathFocusOut() {
 }
 
 void CInstallWindow::onInstallButtonClicked() {
+    if (startPosted_) {
+        return;
+    }
     if (!agreementCheckBox->isChecked() && !askAgreement()) {
         return;
     }
     const bool fresh = service->installMode() == CInstallService::Fresh;
     if (service->isLauncherRunning()) {
         showNotice(fresh ? "INSTALL_CHKRUN_OK" : "INSTALL_LAUNCHER_PROGRESS_RUNNING");
+        return;
+    }
+    if (!service->isInstallPathUsable()) {
+        showNotice("DISK_SPACE_NOT_EXIST");
         return;
     }
     if (!service->checkDiskSpaceIsEnough()) {
@@ -154,10 +174,19 @@ void CInstallWindow::onInstallButtonClicked() {
         showNotice("INSTALLED_CHKDIR_TIP");
         return;
     }
-    if (!QDir(path).exists()) {
-        QDir().mkpath(path);
+    // Before anything is downloaded or run: a folder that cannot be made or
+    // written is the path's fault, not the network's.
+    if (!service->prepareInstallFolder()) {
+        showNotice("DISK_SPACE_NOT_EXIST");
+        return;
     }
+    startInstall();
+}
+
+void CInstallWindow::startInstall() {
     service->sendStartEvent();
+    // Until the main page shows again, a further click starts nothing.
+    startPosted_ = true;
     if (CLauncherApp::instance().getOptions()->type ==
         static_cast<int32_t>(OptionsType::Downloader)) {
         QCoreApplication::postEvent(this, new CStartDownloadEvent());
@@ -224,6 +253,7 @@ void CInstallWindow::setPage(Page page) {
 void CInstallWindow::showMainPage() {
     setPage(MAIN_PAGE);
     closeButton->setEnabled(true);
+    startPosted_ = false;
 }
 
 void CInstallWindow::showDownloadPage() {
@@ -247,15 +277,17 @@ void CInstallWindow::showInstallFinishPage() {
     closeButton->setEnabled(true);
     // The box is off screen while the task runs: its state is taken now.
     const bool autoRun = autorunCheckBox->isChecked();
-    if (const std::shared_ptr<PULIB::CThreadPool> pool = CLauncherApp::instance().threadPool()) {
-        static_cast<void>(pool->Enqueue([this, autoRun] {
-            CInstallService::runTask("finish task", [this, autoRun] { finishInstall(autoRun); });
-        }));
-    }
+    // Not queued once the application has stopped: the page stays, and the
+    // close button ends the run.
+    static_cast<void>(
+        CInstallService::queueTask("finish task", [this, autoRun] { finishInstall(autoRun); }));
 }
 
 void CInstallWindow::finishInstall(bool autoRun) {
-    service->setAutoRun(autoRun);
+    // A hidden update leaves the user's autorun choice as it is.
+    if (!IsSilentUpdate(CLauncherApp::instance().getOptions()->type)) {
+        service->setAutoRun(autoRun);
+    }
     service->createGidFile();
     service->createGameConfigFile();
     // Returns when the launcher has ended.
@@ -288,6 +320,9 @@ void CInstallWindow::customEvent(QEvent* event) {
                 } else {
                     showDownloadPage();
                 }
+            } else if (IsSilentUpdate(CLauncherApp::instance().getOptions()->type)) {
+                // A hidden window has no main page to go back to.
+                closeWindow();
             } else if (answer == MSGBOX_RESULT_FIRST) {
                 QCoreApplication::postEvent(this, new CShowMainPageEvent());
             }

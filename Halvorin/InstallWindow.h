@@ -32,6 +32,11 @@ class QStackedWidget;
 // package reports is raised in the service and forwarded to the caller's
 // window.
 //
+// In the silent update (run type 1) the window stays hidden and starts the
+// install as soon as the event loop runs, as if Install had been pressed; its
+// finish keeps the user's autorun value, and a failure box answered with
+// anything but retry closes it (there is no main page to go back to).
+//
 // GUI thread, except the finish task (a worker of the application's pool)
 // and the exports that may run on a worker (getInstallPath). Created without
 // a parent by CLauncherApp::showWindow and kept until the process ends; it
@@ -62,7 +67,8 @@ public:
     QString getInstallPath() override;
     // True unless this is a fresh install.
     bool isUpdateLauncher() override;
-    // The script finished the install: the finish page.
+    // The script finished the install: the finish page, or the install-failed
+    // box when it left no launcher.
     void notifyInstallFinish() override;
     QWidget* getCentralWidget() override;
     void initUI() override;
@@ -79,7 +85,8 @@ public slots:
     // The close rules of the page shown (see the class comment).
     void onCloseButtonClicked() override;
     void onLaunchButtonClicked();
-    // The checks before an install, then the download or the install.
+    // The checks before an install, then the download or the install; a
+    // click while a start is on its way does nothing.
     void onInstallButtonClicked();
 
 protected:
@@ -97,6 +104,11 @@ private:
     void initDownloadPage();
     void initInstallPage();
     void initFinishPage();
+
+    // Posts the start of the download (online run) or of the install.
+    void startInstall();
+    // Hides, cleans up, closes and stops the application.
+    void closeWindow();
 
     void showMainPage();
     void showDownloadPage();
@@ -135,4 +147,6 @@ private:
     QLabel* installProgressLabel = nullptr;
     QWidget* centralWidget = nullptr;
     CInstallPathEdit* installEdit = nullptr;
+    // An install start is posted and the main page not shown since.
+    bool startPosted_ = false;
 };

@@ -14,6 +14,7 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "InstallService.h"
 #include "LauncherApp.h"
@@ -23,6 +24,7 @@
 #include "widgets/StyleSheet.h"
 #include "widgets/SvgButton.h"
 #include "widgets/SvgCheckBox.h"
+#include "widgets/TextFit.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ constexpr int kAgreementMaxLines = 2;
 constexpr int kAgreementFontPixels = 14;
 
 const char kSeparatorStyle[] =
-    "\n\t\tQLabel{\n\t\t\tbackground-color: rgb(255,255,255,0.5);\n\t\t}";
+    "\n\t\tQLabel{\n\t\t\tbackground-color: rgba(255,255,255,0.5);\n\t\t}";
 
 QString Text(const char* key) { return CLauncherApp::instance().getText(QString::fromLatin1(key)); }
 
@@ -96,7 +98,8 @@ QWidget* ProgressPage(QLabel*& label, QProgressBar*& bar, const QString& barName
     layout->addStretch(2);
     label = new QLabel(Text("INSTALL_INSTALLING"), page);
     label->setObjectName(QStringLiteral("progressLabel"));
-    label->setMinimumSize(698, 22);
+    label->setMinimumSize(
+        698, HeightForTexts(*label, 22, {Text("INSTALL_INSTALLING"), Text("DOWNLOADING")}));
     layout->addWidget(label, 0, alignment);
     bar = new QProgressBar(page);
     bar->setObjectName(barName);
@@ -173,6 +176,12 @@ void CInstallWindow::initUI() {
     }
     setPage(MAIN_PAGE);
     closeButton->setEnabled(true);
+
+    MirrorMarginsForDirection(*this);
+    // A button text too long for the room beside the agreement gets a
+    // smaller font; the room is known once the page is laid out.
+    LayOutNow(*this);
+    FitButtonFont(*installButton);
 }
 
 void CInstallWindow::initMainPage() {
@@ -246,14 +255,21 @@ void CInstallWindow::initMainPage() {
     clickableTextEdit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QString sentence = QStringLiteral("%1 %2 %3 %4").arg(read, user, and_, privacy);
     const int lines = std::min(LineCount(sentence, font, kAgreementWidth), kAgreementMaxLines);
-    clickableTextEdit->setFixedSize(kAgreementWidth, lines * kAgreementLineHeight);
+    // Taller where the sentence's lines need more than 20 pixels each.
+    clickableTextEdit->ensurePolished();
+    clickableTextEdit->document()->setTextWidth(kAgreementWidth);
+    const qreal documentHeight = clickableTextEdit->document()->size().height();
+    clickableTextEdit->setFixedSize(
+        kAgreementWidth,
+        std::max(lines * kAgreementLineHeight, static_cast<int>(std::ceil(documentHeight))));
     agreementRow->addWidget(clickableTextEdit);
     choices->addLayout(agreementRow);
     choices->setAlignment(agreementRow, Qt::AlignTop);
 
     autorunCheckBox =
         CheckBox(Text("AUTO_RUN_AT_STARTUP"), QStringLiteral("autorunCheckBox"), page);
-    autorunCheckBox->setFixedSize(kAgreementWidth, kIndicatorSize);
+    autorunCheckBox->setFixedSize(kAgreementWidth, HeightForTexts(*autorunCheckBox, kIndicatorSize,
+                                                                  {autorunCheckBox->text()}));
     choices->addWidget(autorunCheckBox, 0, Qt::AlignBottom);
     choices->addStretch();
     row->addLayout(choices);
@@ -289,7 +305,7 @@ void CInstallWindow::initFinishPage() {
     layout->addStretch(2);
     auto* finishLabel = new QLabel(Text("INSTALL_RUN_LAUNCHER"), page);
     finishLabel->setObjectName(QStringLiteral("finishLabel"));
-    finishLabel->setMinimumHeight(22);
+    finishLabel->setMinimumHeight(HeightForTexts(*finishLabel, 22, {finishLabel->text()}));
     finishLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(finishLabel, 0, Qt::AlignBottom);
     stackedWidget->addWidget(page);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QResource>
@@ -40,7 +41,31 @@ const char kExitEvent[] = "nsisExitEvent";
 // QApplication keeps a reference to its argument count for its whole life.
 int gArgumentCount = 1;
 
+// The direction in which the translation's language reads; left to right
+// when the file names no language.
+Qt::LayoutDirection LayoutDirectionOf(const QTranslator& translator) {
+    const QString language = translator.language();
+    return language.isEmpty() ? Qt::LeftToRight : QLocale(language).textDirection();
+}
+
 }  // namespace
+
+void CLauncherApp::initFont() {
+    QFont font = QApplication::font();
+    // The families of Windows and macOS first; then those of Linux: DejaVu
+    // for the Latin, Cyrillic, Greek, Vietnamese and Arabic letters (ahead
+    // of WenQuanYi, whose Latin letters stand taller than the windows'
+    // 16-pixel check boxes), then one family for each other script the
+    // translations use.
+    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("Helvetica Neue"),
+                      QStringLiteral("Helvetica"), QStringLiteral("Arial"),
+                      QStringLiteral("PingFang SC"), QStringLiteral("Hiragino Sans GB"),
+                      QStringLiteral("Heiti SC"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans Thai UI"),
+                      QStringLiteral("Noto Sans Devanagari UI")});
+    font.setStyleStrategy(QFont::PreferAntialias);
+    QApplication::setFont(font);
+}
 
 CLauncherApp& CLauncherApp::instance() {
     static CLauncherApp app;
@@ -84,13 +109,7 @@ bool CLauncherApp::init(char** argv, const tagInitParams& params) {
         qputenv("PATH", (appDir + QDir::listSeparator() + path).toLocal8Bit());
     }
 
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("Helvetica Neue"),
-                      QStringLiteral("Helvetica"), QStringLiteral("Arial"),
-                      QStringLiteral("PingFang SC"), QStringLiteral("Hiragino Sans GB"),
-                      QStringLiteral("Heiti SC"), QStringLiteral("WenQuanYi Micro Hei")});
-    font.setStyleStrategy(QFont::PreferAntialias);
-    QApplication::setFont(font);
+    initFont();
 
     // The log does not exist yet: the failures up to initLog go unlogged.
     uint32_t size = 0;
@@ -118,6 +137,7 @@ bool CLauncherApp::init(char** argv, const tagInitParams& params) {
     const bool loaded =
         translator->load(QStringLiteral(":/resource/") + options->lang + QStringLiteral(".qm"));
     QCoreApplication::installTranslator(translator);
+    QGuiApplication::setLayoutDirection(LayoutDirectionOf(*translator));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         translator_ = translator;
@@ -143,6 +163,7 @@ bool CLauncherApp::init(char** argv, const tagInitParams& params) {
         static_cast<void>(CServerHostList::instance().load());
         static_cast<void>(CTrackMgr::getInstance().init());
     }
+    initialised_ = true;
     return true;
 }
 
@@ -159,9 +180,10 @@ void CLauncherApp::initDataManagers(const tagInitParams& params) {
 }
 
 int CLauncherApp::showWindow(int kind) {
-    if (app_ == nullptr) {
-        // Widgets need the Qt application: without NsInit there is none.
-        TIMBER_LOG(timber::Error, "no application to show a window in; NsInit did not run");
+    if (!initialised_) {
+        // Without the init file's product, the translations and the per-user
+        // folders a window would install without a name into the wrong place.
+        TIMBER_LOG(timber::Error, "no window without a successful NsInit");
         return -1;
     }
     const QString productName = QString::fromStdString(CLauncherInitMgr::getInstance().app_name);
@@ -259,6 +281,8 @@ QString CLauncherApp::getText(const QString& key) const {
 }
 
 void CLauncherApp::setTranslatorForTesting(std::unique_ptr<QTranslator> translator) {
+    QGuiApplication::setLayoutDirection(translator ? LayoutDirectionOf(*translator)
+                                                   : Qt::LeftToRight);
     std::unique_ptr<QTranslator> previous;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -63,8 +63,9 @@ public:
 
     // Shows the install (kind 0) or uninstall (kind 1) window and runs the
     // event loop; the process then ends with the loop's result. Returns -1
-    // when another instance runs (the application is then stopped), and
-    // when there is no Qt application because NsInit never ran.
+    // when another instance runs (the application is then stopped), and,
+    // showing nothing, when no start-up has succeeded (NsInit never ran or
+    // failed).
     int showWindow(int kind);
 
     // The shut-down: tracking off and the single-instance mutex released
@@ -81,7 +82,8 @@ public:
     // The translation of `key` in the context "Global"; the key itself when
     // there is no translator or no (or an empty) translation.
     QString getText(const QString& key) const;
-    // Makes `translator` the one that getText reads (null: none), as the
+    // Makes `translator` the one that getText reads (null: none), and the
+    // application's layout direction the one of its language, as the
     // start-up does after loading a translation, without installing it into
     // the Qt application; the previous one is deleted.
     void setTranslatorForTesting(std::unique_ptr<QTranslator> translator);
@@ -100,6 +102,10 @@ public:
     std::shared_ptr<PULIB::CThreadPool> threadPool() const;
 
     // --- start-up services ---------------------------------------------------
+
+    // Sets the application font: the families that cover the translations'
+    // scripts on each system, in the order they are tried, antialiased.
+    static void initFont();
 
     // Plants the log file tree "file-tree" (level "info", files "nsis_log-
     // <yymmdd>.txt" in <home>/TQR/<channel>/log) and sets rootDir and dataDir.
@@ -149,6 +155,8 @@ private:
     std::atomic<QApplication*> app_{nullptr};
     std::atomic<HINSTANCE__*> module_{nullptr};
     std::atomic<IBaseWindow*> window_{nullptr};
+    // Set once a start-up has succeeded.
+    std::atomic<bool> initialised_{false};
     mutable std::mutex mutex_;
     QTranslator* translator_ GUARDED_BY(mutex_) = nullptr;
     std::shared_ptr<tagOptions> options_ GUARDED_BY(mutex_);

@@ -3,14 +3,17 @@
 #include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QPointer>
 #include <QSizePolicy>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BaseWindow.h"
 #include "widgets/MaskedPushButton.h"
 #include "widgets/StyleSheet.h"
 #include "widgets/SvgButton.h"
+#include "widgets/TextFit.h"
 
 namespace {
 
@@ -56,17 +59,25 @@ CMsgBox::CMsgBox(const QString& title, const QString& content, const QString& fi
     closeButton->fillOpacities[ISvgBase::DISABLED] = 0.7;
     bodyLayout->addWidget(closeButton, 0, Qt::AlignRight);
 
+    // The title and the content are taller, and the body with them, where
+    // a translation needs more room.
     msgboxTitle = new QLabel(title, bodyWidget);
     msgboxTitle->setObjectName(QStringLiteral("msgboxTitle"));
-    msgboxTitle->setFixedHeight(kTitleHeight);
+    msgboxTitle->setFixedHeight(HeightForTexts(*msgboxTitle, kTitleHeight, {title}));
     bodyLayout->addWidget(msgboxTitle);
 
     msgboxContent = new QLabel(content, bodyWidget);
     msgboxContent->setObjectName(QStringLiteral("msgboxContent"));
-    msgboxContent->setFixedHeight(kContentHeight);
     msgboxContent->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     msgboxContent->setWordWrap(true);
+    msgboxContent->ensurePolished();
+    const QMargins margins = bodyLayout->contentsMargins();
+    msgboxContent->setFixedHeight(
+        std::max(kContentHeight,
+                 msgboxContent->heightForWidth(kBodyWidth - margins.left() - margins.right())));
     bodyLayout->addWidget(msgboxContent);
+    bodyWidget->setFixedHeight(kBodyHeight + msgboxTitle->height() - kTitleHeight +
+                               msgboxContent->height() - kContentHeight);
 
     bodyLayout->addStretch();
 
@@ -86,6 +97,7 @@ CMsgBox::CMsgBox(const QString& title, const QString& content, const QString& fi
     }
     bodyLayout->addLayout(buttonLayout);
 
+    MirrorMarginsForDirection(*this);
     initConnect();
 }
 

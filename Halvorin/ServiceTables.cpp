@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QUrl>
 #include <QtGlobal>
 #include <cstdio>
 #include <exception>
@@ -205,6 +206,38 @@ bool applyServiceTablesOverride(const std::string& path, ServiceTables& tables,
     }
     tables = std::move(result);
     return true;
+}
+
+bool isServiceOrigin(const ServiceTables& tables, const std::string& origin) {
+    const QString text = QString::fromStdString(origin);
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host().isEmpty() ||
+        !url.userInfo().isEmpty() || !url.path().isEmpty() || url.hasQuery() || url.hasFragment()) {
+        return false;
+    }
+    // The text goes into the request as it stands: it must be what was read.
+    if (url.toString(QUrl::FullyEncoded).compare(text, Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    std::vector<std::string> services = tables.cnDownloadHosts;
+    services.insert(services.end(), tables.globalDownloadHosts.begin(),
+                    tables.globalDownloadHosts.end());
+    services.insert(services.end(), tables.cindrathDownloadHosts.begin(),
+                    tables.cindrathDownloadHosts.end());
+    for (const auto& regions : tables.serverHostTable) {
+        for (const std::vector<std::string>& hosts : regions) {
+            services.insert(services.end(), hosts.begin(), hosts.end());
+        }
+    }
+    services.insert(services.end(),
+                    {tables.cnCountryHost, tables.globalCountryHost, tables.cindrathCountryHost});
+    for (const std::string& service : services) {
+        const QString host = QUrl(QString::fromStdString(service)).host();
+        if (!host.isEmpty() && host.compare(url.host(), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const ServiceTables& serviceTables() { return processTables().tables; }

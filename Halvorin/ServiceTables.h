@@ -58,6 +58,16 @@ struct ServiceTables {
 // HALVORIN_SERVICE_TABLES names. Built on first use (at load at the latest).
 [[nodiscard]] const ServiceTables& serviceTables();
 
+// Whether `origin` is exactly an https origin ("https://<host>[:<port>]",
+// nothing after it) whose host is the host of a service of `tables`: a
+// download origin, an app-API host or a country-lookup host (the DNS
+// resolvers are other parties' services and do not count). Hosts compare
+// without regard to case; the port may differ.
+//   "https://api-dev.cindrath.com", "https://API.cindrath.com:8443" => true
+//   "http://api.cindrath.com", "https://api.cindrath.com/x",
+//   "https://x@api.cindrath.com", "https://other.example"           => false
+[[nodiscard]] bool isServiceOrigin(const ServiceTables& tables, const std::string& origin);
+
 // The override file in use (UTF-8), or empty when the built-in tables are.
 [[nodiscard]] const std::string& serviceTablesOverridePath();
 

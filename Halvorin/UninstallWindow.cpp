@@ -25,6 +25,7 @@
 #include "widgets/StyleSheet.h"
 #include "widgets/SvgButton.h"
 #include "widgets/SvgCheckBox.h"
+#include "widgets/TextFit.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ CSvgCheckBox* CreateCheckBox(const char* objectName, const QString& text, bool c
                              QWidget* parent) {
     auto* box = new CSvgCheckBox(text, parent);
     box->setObjectName(QString::fromLatin1(objectName));
-    box->setFixedSize(kCheckBoxWidth, kCheckBoxHeight);
+    box->setFixedSize(kCheckBoxWidth, HeightForTexts(*box, kCheckBoxHeight, {text}));
     box->indicatorSize = QSize(kIndicatorSize, kIndicatorSize);
     box->path = QStringLiteral(":/resource/checkbox.svg");
     box->fillOpacities[ISvgBase::HOVER] = 1.0;
@@ -177,6 +178,7 @@ void CUninstallWindow::initUI() {
     initUninstallingPage();
     initFinishPage();
     showPage(CONFIRM_PAGE);
+    MirrorMarginsForDirection(*this);
 }
 
 QWidget* CUninstallWindow::createTitleBar(QWidget* parent) {
@@ -245,7 +247,9 @@ void CUninstallWindow::initConfirmPage() {
     buttons->setSpacing(20);
     buttons->addStretch();
     cancelButton = CreateButton("cancelButton", Text("INSTALL_MSGBOX_CANCEL"), page);
-    cancelButton->setFixedSize(kButtonWidth, kButtonHeight);
+    // Wider where the translation needs it.
+    cancelButton->setMinimumWidth(kButtonWidth);
+    cancelButton->setFixedHeight(kButtonHeight);
     buttons->addWidget(cancelButton, 0, Qt::AlignRight);
     uninstallButton = CreateButton("uninstallButton", Text("UNINSTALL_UNINS"), page);
     uninstallButton->setFixedHeight(kButtonHeight);
@@ -266,7 +270,7 @@ void CUninstallWindow::initUninstallingPage() {
 
     progressLabel = new QLabel(ProgressText(0), page);
     progressLabel->setObjectName(QStringLiteral("progressLabel"));
-    progressLabel->setMinimumSize(698, 22);
+    progressLabel->setMinimumSize(698, HeightForTexts(*progressLabel, 22, {progressLabel->text()}));
     layout->addWidget(progressLabel, 0, Qt::AlignBottom);
 
     progressBar = new QProgressBar(page);
@@ -294,7 +298,8 @@ void CUninstallWindow::initFinishPage() {
     description->setMinimumWidth(500);
     row->addWidget(description, 0, Qt::AlignVCenter);
     exitButton = CreateButton("exitButton", Text("UNINSTALL_BYE"), page);
-    exitButton->setFixedSize(kButtonWidth, kButtonHeight);
+    exitButton->setMinimumWidth(kButtonWidth);
+    exitButton->setFixedHeight(kButtonHeight);
     row->addWidget(exitButton, 0, Qt::AlignRight);
     layout->addLayout(row);
 

@@ -77,7 +77,8 @@ void TrackManager::initReporter() {
         httpManager_->setThreadPool(pool);
         pool.reset();  // the store stays the pool's only owner
         if (httpManager_->clientKind() != 0) {
-            httpManager_->setClient(std::make_shared<httpmgr::HttpClientCurl>());
+            httpClient_ = std::make_shared<httpmgr::HttpClientCurl>();
+            httpManager_->setClient(httpClient_);
         }
         reporter_.reset();
         reporter_ = std::make_shared<tqo::sls::SLSReporter>();
@@ -129,6 +130,10 @@ bool TrackManager::release() {
         // New reports find no reporter; those that run finish first.
         reporter = std::move(reporter_);
         httpManager = std::move(httpManager_);
+        if (httpClient_) {
+            httpClient_->setDeadline(std::chrono::steady_clock::now() + kReleaseBudget);
+            httpClient_.reset();
+        }
         reportsDone_.wait(lock, [this] { return runningReports_ == 0; });
     }
     try {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -12,8 +13,9 @@
 #include "pulib/ThreadAnnotations.h"
 
 namespace httpmgr {
+class HttpClientCurl;
 class HttpManager;
-}
+}  // namespace httpmgr
 namespace tqo {
 namespace sls {
 class SLSReporter;
@@ -29,9 +31,14 @@ class SLSReporter;
 // Built and released on the thread that starts and stops analytics; report
 // runs on any thread, several at once, also while release runs: release
 // first turns new reports away, then waits for the reports that run, so a
-// report keeps the reporter alive and whole until it returns.
+// report keeps the reporter alive and whole until it returns. Release ends
+// within about kReleaseBudget: every HTTP request of the chain that runs or
+// starts meanwhile (the producers' token refreshes) is cut at that deadline,
+// and what the producers cannot send by then stays in their journals.
 class TrackManager : public PRX_TRACK_DELEGATE::ITrackManager {
 public:
+    static constexpr std::chrono::milliseconds kReleaseBudget{2000};
+
     // Fills the SDK configuration and builds the chain; a failure shows only
     // in the log ("sls reporter init failed:%s").
     explicit TrackManager(const PRX_TRACK_DELEGATE::CommonEventExtraHeader& header);
@@ -60,6 +67,8 @@ private:
     std::condition_variable reportsDone_;
     int runningReports_ GUARDED_BY(reporterMutex_) = 0;
     std::shared_ptr<httpmgr::HttpManager> httpManager_ GUARDED_BY(reporterMutex_);
+    // The manager's client, which release gives its deadline.
+    std::shared_ptr<httpmgr::HttpClientCurl> httpClient_ GUARDED_BY(reporterMutex_);
     std::shared_ptr<tqo::sls::SLSReporter> reporter_ GUARDED_BY(reporterMutex_);
     std::atomic<bool> inited_{false};
     const std::string persistentRootPath_;

@@ -43,7 +43,7 @@ const char kUsage[] =
     "  --threads N          transfers at once (default 1)\n"
     "  --cache BYTES        write cache shared by the transfers (default 20971520)\n"
     "  --speed BYTES        speed limit in bytes per second (default none)\n"
-    "  --ca FILE            CA bundle (default: the system's)\n"
+    "  --ca FILE            CA bundle (default: the machine's store)\n"
     "  --hash TYPE:HEX      expected hash; TYPE md5 | crc32 | sha1 | sha256 | xxh3\n"
     "  --retries N          extra attempts of the file-information request\n"
     "  --connect-timeout MS, --timeout MS\n"

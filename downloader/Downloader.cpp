@@ -117,6 +117,14 @@ Result Downloader::setHashVerifyPolicy(HashVerifyPolicy policy, HashType type,
     return SUCCESSED;
 }
 
+Result Downloader::setMaxFileSize(int64_t bytes) {
+    if (isDownloading()) {
+        return ALREADY_DOWNLOADING;
+    }
+    context_->maxFileSize = bytes > 0 ? bytes : 0;
+    return SUCCESSED;
+}
+
 Result Downloader::setTmpFileExpiredTime(int seconds) {
     context_->tmpFileExpiredTime = seconds;
     return SUCCESSED;
@@ -177,6 +185,8 @@ int Downloader::networkTimeout() const { return context_->networkTimeout; }
 int Downloader::fetchFileInfoRetryTimes() const { return context_->fetchFileInfoRetryTimes; }
 
 int Downloader::tmpFileExpiredTime() const { return context_->tmpFileExpiredTime; }
+
+int64_t Downloader::maxFileSize() const { return context_->maxFileSize; }
 
 bool Downloader::redirectedUrlCheckEnabled() const { return context_->redirectedUrlCheckEnabled; }
 

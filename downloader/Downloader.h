@@ -71,6 +71,11 @@ public:
     Result setHashVerifyPolicy(HashVerifyPolicy policy, HashType type, const std::string& hash);
     // Seconds after which a resume index is too old; negative: never.
     Result setTmpFileExpiredTime(int seconds);
+    // Refused while running. The most bytes the file may hold; 0 or negative:
+    // no bound. A file that the server announces larger is not created
+    // (CREATE_TARGET_FILE_FAILED); bytes that would grow it past the bound are
+    // refused and the transfer fails (SLICE_DOWNLOAD_FAILED).
+    Result setMaxFileSize(int64_t bytes);
     Result setRedirectedUrlCheckEnabled(bool enabled);
     Result setContentMd5Enabled(bool enabled);
     // A CA bundle file for every request; empty: the system's store.
@@ -95,6 +100,7 @@ public:
     int networkTimeout() const;
     int fetchFileInfoRetryTimes() const;
     int tmpFileExpiredTime() const;
+    int64_t maxFileSize() const;
     bool redirectedUrlCheckEnabled() const;
     bool contentMd5Enabled() const;
     bool diskIOWatcher() const;

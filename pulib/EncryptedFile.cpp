@@ -61,9 +61,13 @@ bool ReadWholeFile(const std::wstring& path, CByteBuffer& buffer) {
     return result;
 }
 
-// Writes all bytes to a new file at `path` and flushes them to the disk.
+// Writes all bytes to a new file at `path` and flushes them to the disk. An
+// entry already there (a leftover, or a link planted to have the bytes
+// written elsewhere) is removed, never opened: the file is created only
+// where no entry exists, so nothing but a file of its own is written.
 bool WriteNewFile(const std::wstring& path, const void* data, uint32_t size) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    DeleteFileW(path.c_str());
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;

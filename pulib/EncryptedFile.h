@@ -19,10 +19,11 @@ namespace PULIB {
 //
 // Every operation reports failure by returning false and never throws on bad
 // data; an output argument is changed only on success. A file is replaced
-// atomically: the bytes go to "<path>.tmp" in the same folder, are flushed,
-// and the temporary file is renamed over the old one, so a failed write
-// leaves the old file as it was. Plaintexts and images above kMaxDataSize
-// (plus the container's room) are refused.
+// atomically: the bytes go to "<path>.tmp" in the same folder, created new
+// (whatever was at that name before is removed, a link included, never
+// written through), are flushed, and the temporary file is renamed over the
+// old one, so a failed write leaves the old file as it was. Plaintexts and images above
+// kMaxDataSize (plus the container's room) are refused.
 //
 // The class holds no state; `this` only reaches GetFilePath. A derived
 // manager guards its own file: nothing here locks.

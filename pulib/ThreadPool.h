@@ -8,6 +8,8 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -81,5 +83,26 @@ private:
     int threadCount_ GUARDED_BY(state_->mutex) = 0;
     std::vector<std::thread> workers_ GUARDED_BY(state_->mutex);
 };
+
+// Queues `f` on `pool` and tells whether it was taken. A stopped pool takes
+// nothing; neither does one that stops while this call waits for it, whose
+// "enqueue on stopped ThreadPool" is caught here and its text put in
+// `refusal` (when given). Never throws for a stopped pool.
+template <class F>
+[[nodiscard]] bool TryEnqueue(CThreadPool& pool, F&& f, std::string* refusal = nullptr) {
+    try {
+        if (pool.Enqueue(std::forward<F>(f)).valid()) {
+            return true;
+        }
+        if (refusal != nullptr) {
+            *refusal = "the pool has stopped";
+        }
+    } catch (const std::runtime_error& e) {
+        if (refusal != nullptr) {
+            *refusal = e.what();
+        }
+    }
+    return false;
+}
 
 }  // namespace PULIB

@@ -7,6 +7,42 @@
 #include "filelog/Timber.h"
 #include "pulib/StringUtil.h"
 
+namespace {
+
+// The deepest nesting of arrays and objects taken from the published games:
+// writing the configuration recurses once per level, and the finish task's
+// thread must not run out of stack.
+constexpr int kMaxPublishedGamesDepth = 64;
+
+// The published games' JSON: null when the text is not JSON, or (logged)
+// when it nests deeper than kMaxPublishedGamesDepth. The parse itself keeps
+// its levels on the heap.
+nlohmann::json ParsePublishedGames(const std::string& text) {
+    bool tooDeep = false;
+    const auto bounded = [&tooDeep](int depth, nlohmann::json::parse_event_t event,
+                                    nlohmann::json&) {
+        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= kMaxPublishedGamesDepth) {
+            tooDeep = true;
+            return false;  // the deeper levels are not kept
+        }
+        return true;
+    };
+    nlohmann::json games = nlohmann::json::parse(text, bounded, false);
+    if (tooDeep) {
+        TIMBER_LOG(timber::Error, "published games nest deeper than %d levels; written as null",
+                   kMaxPublishedGamesDepth);
+        return nullptr;
+    }
+    if (games.is_discarded()) {
+        return nullptr;
+    }
+    return games;
+}
+
+}  // namespace
+
 std::wstring CGameEnvConfigMgr::GetFilePath() { return filePath_; }
 
 bool CGameEnvConfigMgr::setConfig(const std::wstring& envId, const std::wstring& gameId,
@@ -56,10 +92,7 @@ bool CGameEnvConfigMgr::writeFile(const std::wstring& path) {
             {"channel_name", channelName_},
         };
         if (!publishedGames_.empty()) {
-            config["published_games"] = nlohmann::json::parse(publishedGames_, nullptr, false);
-            if (config["published_games"].is_discarded()) {
-                config["published_games"] = nullptr;
-            }
+            config["published_games"] = ParsePublishedGames(publishedGames_);
         }
         text = config.dump();
     } catch (const nlohmann::json::exception& e) {

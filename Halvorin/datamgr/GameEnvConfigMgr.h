@@ -12,7 +12,8 @@
 // the install folder:
 //   {"channel_name":"...","env_id":"...","game_id":12,"published_games":[...]}
 // (compact, members in key order; "published_games" only when a text was
-// given, null when that text is not JSON).
+// given, null when that text is not JSON or nests arrays and objects more
+// than 64 levels deep).
 //
 // Filled on the GUI thread during start-up, written once by the install's
 // finish task; the two never overlap. No lock.

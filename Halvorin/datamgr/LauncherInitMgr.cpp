@@ -37,10 +37,16 @@ bool CLauncherInitMgr::init() {
         const auto* bytes = reinterpret_cast<const char*>(plain.data());
         text.assign(bytes, strnlen(bytes, plain.size()));
     }
-    if (text.empty()) {
+    if (text.empty() || !parse(text)) {
         return false;
     }
-    return parse(text);
+    if (channel_name.empty()) {
+        // Without it the per-user folder would be the one that every channel
+        // shares.
+        TIMBER_LOG(timber::Error, "init.dat channel_name is empty.");
+        return false;
+    }
+    return true;
 }
 
 bool CLauncherInitMgr::parse(const std::string& text) {

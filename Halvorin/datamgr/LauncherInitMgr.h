@@ -29,7 +29,9 @@ public:
 
     // Reads, deciphers and parses ":/resource/init.dat" (the embedded
     // resource must be registered). False when it is missing, cannot be
-    // deciphered, or is not JSON; the fields then keep what they held.
+    // deciphered, is not JSON, or names no channel (a missing or empty
+    // "channel_name", logged): every per-installation folder, key and file is
+    // the channel's. The fields keep what they held or what was parsed.
     [[nodiscard]] bool init();
 
     // Takes the members of the JSON text: each of "channel_name", "env",

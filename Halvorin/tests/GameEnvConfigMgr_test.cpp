@@ -60,12 +60,18 @@ TEST_F(GameEnvConfigMgrTest, GameIdThatIsNoNumberLeavesTheId) {
     EXPECT_EQ(mgr().gameId_, -3);
 }
 
+// `levels` arrays, each inside the one before: 2 => "[[]]".
+std::string Nested(size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
 TEST_F(GameEnvConfigMgrTest, WritesTheConfiguration) {
+    const std::string head = R"({"channel_name":"chan","env_id":"env1","game_id":12,)";
     struct Row {
         const char* name;
         std::string publishedGames;
         std::string expected;
     } rows[] = {
+        {"nested 64 levels", Nested(64), head + R"("published_games":)" + Nested(64) + "}"},
+        {"nested 65 levels", Nested(65), head + R"("published_games":null})"},
         {"array", R"([{"id": 1}, 2])",
          R"({"channel_name":"chan","env_id":"env1","game_id":12,"published_games":[{"id":1},2]})"},
         {"not JSON", "[1,",
@@ -87,7 +93,9 @@ TEST_F(GameEnvConfigMgrTest, WritesTheConfiguration) {
                                                   halvorin_app_test::Native(dir / "12_conf.dat"),
                                                   halvorin_app_test::Native(dir / "conf.json")}),
               0);
-    EXPECT_EQ(halvorin_test::ReadFile(dir / "conf.json"), rows[2].expected);
+    EXPECT_EQ(halvorin_test::ReadFile(dir / "conf.json"), rows[4].expected);
+    EXPECT_TRUE(
+        log_->has(timber::Error, "published games nest deeper than 64 levels; written as null"));
 }
 
 TEST_F(GameEnvConfigMgrTest, RefusesToWriteWithoutAGameId) {

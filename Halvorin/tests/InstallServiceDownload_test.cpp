@@ -184,8 +184,9 @@ TEST_F(InstallServiceDownloadTest, NetworkDownFailsAtOnce) {
     EXPECT_TRUE(server_->requests().empty());
 }
 
-TEST_F(InstallServiceDownloadTest, ListWithoutAUsablePackageEndsQuietly) {
+TEST_F(InstallServiceDownloadTest, ListWithoutAUsablePackageShowsTheDownloadFailedBox) {
     const std::string noFile = "package url names no file: ";
+    const std::string taken = "package name is taken in the install folder: ";
     struct Row {
         const char* name;
         int64_t versionCode;
@@ -199,6 +200,10 @@ TEST_F(InstallServiceDownloadTest, ListWithoutAUsablePackageEndsQuietly) {
         {"the parent folder", 1002, "..", true, noFile},
         {"no MD5 to check the package with", 1002, kPackageName, false,
          "package list gives no pack_md5."},
+        {"a stream of the launcher", 1002, "Launcher.exe:s", true, noFile},
+        {"the launcher in capitals", 1002, "LAUNCHER.EXE", true, taken + "LAUNCHER.EXE"},
+        {"the gid file with a trailing dot", 1002, "gid.dat.", true, taken + "gid.dat."},
+        {"the gid file's temporary file", 1002, "gid.dat.tmp", true, taken + "gid.dat.tmp"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -212,7 +217,9 @@ TEST_F(InstallServiceDownloadTest, ListWithoutAUsablePackageEndsQuietly) {
         serve(options);
         service_->downloadTask();
         QCoreApplication::sendPostedEvents(&window_, 0);
-        EXPECT_TRUE(window_.events.empty());
+        ASSERT_EQ(window_.events.size(), 1u);
+        EXPECT_EQ(window_.events[0].content, QStringLiteral("DOWNLOAD_FAILED_TIPS"));
+        EXPECT_EQ(window_.events[0].secondButtonText, QStringLiteral("RETRY"));
         EXPECT_TRUE(log_->has(timber::Error, "get lastest version info or url failed."));
         if (!row.logged.empty()) {
             EXPECT_TRUE(log_->has(
@@ -285,50 +292,94 @@ TEST_F(InstallServiceDownloadTest, PackageListApiIsOneGet) {
         QString::fromStdString(server_->origin() + "/api/v2/nothing"), missing));
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_EQ(server_->requests().size(), 2u);
+
+    // A list larger than the bound is not taken (the HTTP GET itself refuses an answer that
+    // large, before the service's own check).
+    PackageServer::Options huge;
+    huge.listBytes = CInstallService::kMaxPackageListBytes + 1;
+    serve(huge);
+    const QString refused = QString::fromStdString((dir_ / "refused.json").string());
+    EXPECT_FALSE(CInstallService::DownloadLauncherBackdoorVersionFile(
+        QString::fromStdString(server_->origin() +
+                               "/api/v2/launcherpack/list?channel_name=cindrath_pc"),
+        refused));
+    EXPECT_FALSE(QFileInfo::exists(refused));
 }
 
-TEST_F(InstallServiceDownloadTest, PackageRunsSilentlyWhateverItsExitCode) {
-    ::setenv("HALVORIN_FAKE_PACKAGE_EXIT_CODE", "3", 1);
-    serve({});
-    ASSERT_TRUE(downloadUntil(CStartInstallEvent::kType));
-    window_.events.clear();
+TEST_F(InstallServiceDownloadTest, PackageRunsSilentlyAndOnlyItsSuccessFinishes) {
+    const struct {
+        const char* exitCode;
+        bool finished;
+    } rows[] = {{"0", true}, {"3", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.exitCode);
+        ::setenv("HALVORIN_FAKE_PACKAGE_EXIT_CODE", row.exitCode, 1);
+        log_ = RecordingTree::plantAlone();
+        serve({});
+        ASSERT_TRUE(downloadUntil(CStartInstallEvent::kType));
+        window_.events.clear();
 
-    service_->install();
-    ASSERT_TRUE(
-        RunEventsUntil([&] { return window_.received(CShowInstallFinishPageEvent::kType); }));
-    EXPECT_EQ(service_->progress(), 100);
-    const QString folder = QDir::toNativeSeparators(service_->installPath());
-    const std::string journal = standin::ReadJournalForTesting("shell");
-    EXPECT_THAT(journal, HasSubstr(QStringLiteral("\tOpen\t%1\t--silent=1  --source=downloader  "
-                                                  "--install_path=\"%2\" --updater_hwnd=")
-                                       .arg(QString::fromStdString(package().string()), folder)
-                                       .toStdString()));
-    EXPECT_TRUE(std::filesystem::exists(
-        std::filesystem::path(service_->installPath().toStdString()) / "Launcher.exe"));
+        service_->install();
+        ASSERT_TRUE(RunEventsUntil([&] {
+            return window_.received(CShowInstallFinishPageEvent::kType) ||
+                   window_.received(CShowMsgBoxEvent::kType);
+        }));
+        EXPECT_EQ(window_.received(CShowInstallFinishPageEvent::kType), row.finished);
+        if (!row.finished) {
+            EXPECT_EQ(window_.events.back().content, QStringLiteral("INSTALL_FAILED_TIPS"));
+            EXPECT_TRUE(log_->has(timber::Error, "the package exited with 3"));
+            EXPECT_TRUE(log_->has(timber::Info, "run install process failed.code : 3"));
+        }
+        const QString folder = QDir::toNativeSeparators(service_->installPath());
+        EXPECT_THAT(standin::ReadJournalForTesting("shell"),
+                    HasSubstr(QStringLiteral("\tOpen\t%1\t--silent=1  --source=downloader  "
+                                             "--install_path=\"%2\" --updater_hwnd=")
+                                  .arg(QString::fromStdString(package().string()), folder)
+                                  .toStdString()));
+        service_->cleanup();
+    }
     ::unsetenv("HALVORIN_FAKE_PACKAGE_EXIT_CODE");
 }
 
-TEST_F(InstallServiceDownloadTest, MissingPackageOffersToRetryTheInstall) {
-    serve({});
-    service_->install();  // no package was downloaded
-    ASSERT_TRUE(RunEventsUntil([&] { return window_.received(CShowMsgBoxEvent::kType); }));
-    const Posted box = window_.events.back();
-    EXPECT_EQ(box.content, QStringLiteral("INSTALL_FAILED_TIPS"));
-    EXPECT_EQ(box.firstButtonText, QStringLiteral("EXIT_INSTALL"));
-    EXPECT_EQ(box.secondButtonText, QStringLiteral("RETRY"));
-    EXPECT_FALSE(box.showCloseButton);
-    EXPECT_TRUE(box.retryIsInstall);
-    EXPECT_TRUE(log_->has(timber::Info, "run package file failed.file not exist."));
-    EXPECT_TRUE(log_->has(timber::Info, "run install process failed.code : 0"));
+TEST_F(InstallServiceDownloadTest, PackageThatCannotRunOffersToRetryTheInstall) {
+    const struct {
+        const char* name;
+        bool stopped;  // the application, and so its pool
+        const char* logged;
+    } rows[] = {
+        {"no package downloaded", false, "run package file failed.file not exist."},
+        {"the application stopped", true, "package run not queued: the application has stopped"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        window_.events.clear();
+        serve({});
+        if (row.stopped) {
+            CLauncherApp::instance().stop();
+        }
+        // Planted after the stop, which uproots every log tree.
+        log_ = RecordingTree::plantAlone();
+        service_->install();
+        ASSERT_TRUE(RunEventsUntil([&] { return window_.received(CShowMsgBoxEvent::kType); }));
+        const Posted box = window_.events.back();
+        EXPECT_EQ(box.content, QStringLiteral("INSTALL_FAILED_TIPS"));
+        EXPECT_EQ(box.firstButtonText, QStringLiteral("EXIT_INSTALL"));
+        EXPECT_EQ(box.secondButtonText, QStringLiteral("RETRY"));
+        EXPECT_FALSE(box.showCloseButton);
+        EXPECT_TRUE(box.retryIsInstall);
+        EXPECT_TRUE(log_->has(row.stopped ? timber::Error : timber::Info, row.logged));
+        EXPECT_TRUE(log_->has(timber::Info, "run install process failed.code : 0"));
 
-    // The timer ticks no more.
-    auto* timer = window_.findChild<QTimer*>();
-    ASSERT_NE(timer, nullptr);
-    ASSERT_TRUE(RunEventsUntil([&] { return !timer->isActive(); }));
-    window_.events.clear();
-    service_->onInstallTimeout();
-    QCoreApplication::sendPostedEvents(&window_, 0);
-    EXPECT_TRUE(window_.events.empty());
+        // The timer ticks no more.
+        auto* timer = window_.findChild<QTimer*>();
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(RunEventsUntil([&] { return !timer->isActive(); }));
+        window_.events.clear();
+        service_->onInstallTimeout();
+        QCoreApplication::sendPostedEvents(&window_, 0);
+        EXPECT_TRUE(window_.events.empty());
+        service_->cleanup();
+    }
 }
 
 }  // namespace

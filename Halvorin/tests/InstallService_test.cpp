@@ -185,7 +185,10 @@ TEST_F(InstallServiceTest, LauncherRunsOnlyFromTheInstalledVersionFolder) {
 }
 
 TEST_F(InstallServiceTest, TickRaisesByOneAndShowsTheFinishPageAfter100) {
-    const auto service = makeService();
+    const auto service = makeService(folder("games"));
+    const std::filesystem::path install = service->installPath().toStdString();
+    std::filesystem::create_directories(install);
+    ASSERT_TRUE(halvorin_test::WriteFile(install / "Launcher.exe", "launcher"));
     // Run type 0 without an installer script: only the timer moves the bar.
     service->install();
     auto* timer = window_.findChild<QTimer*>();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "InstallService.h"
 #include "InstallTestSupport.h"
@@ -185,6 +186,33 @@ TEST_F(InstallWindowTest, MainPageFollowsTheMode) {
         EXPECT_FALSE(child<QCheckBox>(window, "agreementCheckBox")->isChecked());
         EXPECT_FALSE(child<QCheckBox>(window, "autorunCheckBox")->isChecked());
     }
+}
+
+// The Qt warnings that a test provoked.
+std::vector<std::string> gWarnings;
+
+TEST_F(InstallWindowTest, LocationSeparatorsAreWhiteAtHalfOpacity) {
+    gWarnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg) {
+                gWarnings.push_back(text.toStdString());
+            }
+        });
+    const auto window = makeWindow();
+    QWidget* location = child<QWidget>(*window, "positionWidget");
+    int separators = 0;
+    for (QLabel* label : location->findChildren<QLabel*>()) {
+        if (label->size() != QSize(1, 14)) {
+            continue;
+        }
+        ++separators;
+        EXPECT_TRUE(halvorin_test::PixelNear(halvorin_test::RenderWidget(*label), 0, 7,
+                                             QColor(255, 255, 255, 128)));
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(separators, 2);
+    EXPECT_THAT(gWarnings, ::testing::IsEmpty());
 }
 
 TEST_F(InstallWindowTest, AgreementBoxOpensThePagesAndAcceptingGoesOn) {

@@ -22,8 +22,17 @@ TEST(LauncherAppTest, StopOnAWorkerOfThePoolLeavesThatWorkerToEnd) {
     ASSERT_TRUE(pool);
     // The stop runs on one worker; the task behind it still runs. The task
     // holds the last owner of the pool once the test lets go of it.
-    std::future<void> stop = pool->Enqueue([] { app().stop(); });
+    // The stop waits until the task behind it is queued: a stop that ran first
+    // would leave that task unqueued (an empty future).
+    std::promise<void> bothQueued;
+    std::shared_future<void> queued = bothQueued.get_future().share();
+    std::future<void> stop = pool->Enqueue([queued] {
+        queued.wait();
+        app().stop();
+    });
     std::future<void> behind = pool->Enqueue([] {});
+    bothQueued.set_value();
+    ASSERT_TRUE(behind.valid());
     pool.reset();
     ASSERT_TRUE(stop.valid());
     ASSERT_EQ(stop.wait_for(std::chrono::seconds(60)), std::future_status::ready);

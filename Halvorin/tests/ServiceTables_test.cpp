@@ -53,6 +53,36 @@ TEST(ServiceTablesTest, BuiltInTablesHaveTheirShape) {
     EXPECT_EQ(countryLanguageMap.at("KR"), "ko");
 }
 
+TEST(ServiceTablesTest, ServiceOriginsAreHttpsOriginsOfTheTablesHosts) {
+    const ServiceTables tables = builtInServiceTables();
+    struct Row {
+        const char* origin;
+        bool service;
+    };
+    const Row rows[] = {
+        {"https://api-dev.cindrath.com", true},  // an app-API host
+        {"https://dl.orsand.com", true},         // a download origin
+        {"https://geo.cindrath.com", true},      // a country lookup
+        {"https://198.51.100.20", true},         // an address host
+        {"https://API-DEV.cindrath.com:8443", true},
+        {"http://api-dev.cindrath.com", false},  // no TLS
+        {"https://1.1.1.1", false},              // a DNS resolver: another party's
+        {"https://api-dev.cindrath.com.example", false},
+        {"https://other.example", false},
+        {"https://user@api-dev.cindrath.com", false},
+        {"https://other.example#@api-dev.cindrath.com", false},
+        {"https://api-dev.cindrath.com/", false},  // more than the origin
+        {"https://api-dev.cindrath.com?x=1", false},
+        {"https://api-dev.cindrath.com ", false},
+        {"api-dev.cindrath.com", false},
+        {"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.origin);
+        EXPECT_EQ(isServiceOrigin(tables, row.origin), row.service);
+    }
+}
+
 TEST(ServiceTablesTest, ProcessTablesAreTheBuiltInOnesWithoutOverride) {
     // The test runner sets no HALVORIN_SERVICE_TABLES.
     EXPECT_TRUE(serviceTablesOverridePath().empty());

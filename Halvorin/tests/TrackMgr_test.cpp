@@ -4,11 +4,13 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -163,35 +165,45 @@ TEST_F(TrackMgrTest, HeaderFollowsEnvironmentRegionAndInstalledVersion) {
     }
 }
 
-TEST_F(TrackMgrTest, EventsOutsideInitAndStopAreDropped) {
+TEST_F(TrackMgrTest, EventsBeforeInitAndAfterStopAreDroppedAndQueuedOnesReported) {
     mgr().sendEvent(std::make_shared<CTrackUninstallerCancel>(1, 1));
     mgr().setTrackManagerForTesting(manager_);
 
-    // Both pool workers wait, so the next event is still queued at the stop.
+    // Both pool workers wait, so the next event is still queued when the stop
+    // begins; they go on once the stop has turned new events away.
     std::mutex mutex;
     std::condition_variable condition;
     bool open = false;
     const auto pool = CLauncherApp::instance().threadPool();
     ASSERT_TRUE(pool);
+    std::vector<std::future<void>> gates;
     for (int i = 0; i < 2; ++i) {
-        static_cast<void>(pool->Enqueue([&] {
+        gates.push_back(pool->Enqueue([&] {
             std::unique_lock<std::mutex> lock(mutex);
             condition.wait(lock, [&] { return open; });
         }));
+        ASSERT_TRUE(gates.back().valid());
     }
     mgr().sendEvent(std::make_shared<CTrackUninstallerCancel>(1, 1));
-    mgr().stop();
-    EXPECT_TRUE(manager_->isReleased());
-    mgr().sendEvent(std::make_shared<CTrackUninstallerCancel>(1, 1));
-    {
+    std::thread opener([&] {
+        const bool stopping = halvorin_test::WaitFor([] { return !mgr().isEnabledForTesting(); });
         std::lock_guard<std::mutex> lock(mutex);
         open = true;
+        condition.notify_all();
+        EXPECT_TRUE(stopping);
+    });
+    mgr().stop();
+    opener.join();
+    EXPECT_TRUE(manager_->isReleased());
+    for (std::future<void>& gate : gates) {
+        EXPECT_EQ(gate.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     }
-    condition.notify_all();
-    // The queued event is merged and reported to the released manager.
-    ASSERT_TRUE(halvorin_test::WaitFor([&] { return manager_->attempts() == 1; }));
-    EXPECT_TRUE(manager_->reports().empty());
+    // The queued event reached the manager before its release; the one sent
+    // after the stop never reaches it.
+    EXPECT_EQ(manager_->reports().size(), 1u);
+    mgr().sendEvent(std::make_shared<CTrackUninstallerCancel>(1, 1));
     mgr().stop();  // a second stop is harmless
+    EXPECT_EQ(manager_->attempts(), 1);
 }
 
 TEST_F(TrackMgrTest, TextThatIsNotUtf8IsStillReported) {

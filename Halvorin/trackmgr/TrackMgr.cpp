@@ -43,6 +43,7 @@ bool CTrackMgr::init() {
     std::shared_ptr<PRX_TRACK_DELEGATE::ITrackManager> manager =
         std::make_shared<TrackManager>(header);
     std::atomic_store(&trackManager_, manager);
+    std::lock_guard<std::mutex> lock(pendingMutex_);
     enabled_ = static_cast<bool>(manager);
     return enabled_;
 }
@@ -68,22 +69,59 @@ void CTrackMgr::sendEvent(std::shared_ptr<PRX_TRACK_DELEGATE::INAction> event) {
         TIMBER_LOG(timber::Error, "globalPool has reset.");
         return;
     }
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        if (!enabled_) {
+            return;  // the stop came meanwhile
+        }
+        ++pendingReports_;
+    }
+    // Counts the task out when its last copy goes: after it has run, or
+    // unrun (a stopped pool, a failed enqueue).
+    class PendingReport {
+    public:
+        explicit PendingReport(CTrackMgr& owner) : owner_(owner) {}
+        ~PendingReport() { owner_.endReport(); }
+        PendingReport(const PendingReport&) = delete;
+        PendingReport& operator=(const PendingReport&) = delete;
+
+    private:
+        CTrackMgr& owner_;
+    };
+    const auto pending = std::make_shared<PendingReport>(*this);
     try {
         // A stopped pool returns an empty future: the event is dropped.
-        static_cast<void>(pool->Enqueue([this, event, header] { report(event, header); }));
+        static_cast<void>(pool->Enqueue([this, event, header, pending] {
+            report(event, header);
+            static_cast<void>(pending);  // held until the task goes
+        }));
     } catch (const std::exception& e) {
         // The pool stopped while this call waited for it.
         TIMBER_LOG(timber::Error, "event %s dropped: %s", event->category.c_str(), e.what());
     }
 }
 
+void CTrackMgr::endReport() {
+    std::lock_guard<std::mutex> lock(pendingMutex_);
+    if (--pendingReports_ == 0) {
+        reportsDone_.notify_all();
+    }
+}
+
 void CTrackMgr::stop() {
+    {
+        std::unique_lock<std::mutex> lock(pendingMutex_);
+        enabled_ = false;
+        if (!reportsDone_.wait_for(lock, kStopWait, [this] { return pendingReports_ == 0; })) {
+            TIMBER_LOG(timber::Warn, "%d queued events are not reported before the stop",
+                       pendingReports_);
+        }
+    }
     const std::shared_ptr<PRX_TRACK_DELEGATE::ITrackManager> manager =
         std::atomic_load(&trackManager_);
     if (manager) {
         static_cast<void>(manager->release());
     }
-    enabled_ = false;
 }
 
 bool CTrackMgr::mergeHeader(json& event, const json& header) {
@@ -135,12 +173,16 @@ void CTrackMgr::report(const std::shared_ptr<PRX_TRACK_DELEGATE::INAction>& even
 void CTrackMgr::setTrackManagerForTesting(
     std::shared_ptr<PRX_TRACK_DELEGATE::ITrackManager> manager) {
     std::atomic_store(&trackManager_, manager);
+    std::lock_guard<std::mutex> lock(pendingMutex_);
     enabled_ = static_cast<bool>(manager);
 }
 
 void CTrackMgr::resetForTesting() {
     std::atomic_store(&trackManager_, std::shared_ptr<PRX_TRACK_DELEGATE::ITrackManager>());
-    enabled_ = false;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        enabled_ = false;
+    }
     std::lock_guard<std::mutex> lock(headerMutex_);
     launcherHeader_ = PRX_TRACK_DELEGATE::LauncherEventHeader();
     headerOnce_ = std::make_unique<std::once_flag>();

@@ -150,6 +150,26 @@ TEST_F(TrackManagerChainTest, ReportsReachTheLogServiceUntilRelease) {
     EXPECT_TRUE(log_->startingWith(timber::Error, "sls reporter").empty());
 }
 
+TEST_F(TrackManagerChainTest, ReleaseCutsACredentialRequestThatGetsNoAnswer) {
+    credentials_.holdAnswers(true);
+    auto manager = std::make_shared<TrackManager>(header_);
+    EXPECT_TRUE(manager->report("revudovide_install", R"({"action":"cancel_install"})"));
+    // The stopping producer asks for credentials; the request is cut at the
+    // release's deadline instead of running into its own time-out.
+    EXPECT_TRUE(manager->release());
+    EXPECT_EQ(credentials_.requests().size(), 1u);
+    EXPECT_EQ(log_->startingWith(timber::Warn, "transfer cut at the stop deadline: ").size(), 1u);
+    EXPECT_TRUE(logService_.requests().empty());
+
+    // The record stayed in the journal: the next run sends it.
+    credentials_.holdAnswers(false);
+    auto next = std::make_shared<TrackManager>(header_);
+    ASSERT_TRUE(logService_.waitForAcceptedLogs(1));
+    EXPECT_EQ(logService_.acceptedLogs().at(0).contents.at(8).second,
+              R"({"action":"cancel_install"})");
+    EXPECT_TRUE(next->release());
+}
+
 TEST_F(TrackManagerChainTest, SecondManagerReusesThePool) {
     auto first = std::make_shared<TrackManager>(header_);
     const auto pool = StorePool();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,7 +57,9 @@ protected:
     void TearDown() override { timber::Forest::instance().uprootAll(); }
 
     // Answers "/s/<status>" with that status and the body given in the
-    // query's "body", and records every request.
+    // query's "body", and records every request. "/size/<n>" and
+    // "/chunked/<n>" answer n bytes, blanks and then "{}", with and without a
+    // Content-Length.
     void addStatusHandler(httplib::Server& server) {
         server.Post(R"(/s/(\d+))",
                     [this](const httplib::Request& request, httplib::Response& response) {
@@ -65,6 +70,25 @@ protected:
                         response.status = std::stoi(request.matches[1]);
                         response.set_content(request.get_param_value("body"), "application/json");
                     });
+        server.Post(
+            R"(/size/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+                response.set_content(std::string(std::stoul(request.matches[1]) - 2, ' ') + "{}",
+                                     "application/json");
+            });
+        server.Post(
+            R"(/chunked/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+                const auto body = std::make_shared<std::string>(
+                    std::string(std::stoul(request.matches[1]) - 2, ' ') + "{}");
+                response.set_chunked_content_provider(
+                    "application/json", [body](size_t offset, httplib::DataSink& sink) {
+                        const size_t piece = std::min<size_t>(64 * 1024, body->size() - offset);
+                        sink.write(body->data() + offset, piece);
+                        if (offset + piece == body->size()) {
+                            sink.done();
+                        }
+                        return true;
+                    });
+            });
     }
 
     std::shared_ptr<timber_test::LogCapture> log_;
@@ -111,12 +135,21 @@ TEST_F(HttpManagerTest, StatusesBecomeCodes) {
         std::string msg;
         nlohmann::json data;
     };
+    const std::string limit = std::to_string(httpmgr::HttpClientCurl::kMaxAnswerBytes);
+    const std::string beyond = std::to_string(httpmgr::HttpClientCurl::kMaxAnswerBytes + 1);
     const Row rows[] = {
         {"JSON answer", "/s/200?body=%7B%22a%22%3A1%7D", 0, "ok", {{"a", 1}}},
         {"answer that is not JSON", "/s/200?body=not%20json", 0, "ok", nullptr},
         {"no content", "/s/204", 0, "ok", nullptr},
         {"created", "/s/201", httpmgr::kCodeHttpError, "201#http error", nullptr},
         {"server error", "/s/500?body=oops", httpmgr::kCodeHttpError, "500#http error", nullptr},
+        {"answer as large as allowed", "/size/" + limit, 0, "ok", nlohmann::json::object()},
+        {"announced answer too large", "/size/" + beyond, httpmgr::kCodeNetworkError,
+         "63#Maximum file size exceeded", nullptr},
+        {"chunked answer as large as allowed", "/chunked/" + limit, 0, "ok",
+         nlohmann::json::object()},
+        {"chunked answer too large", "/chunked/" + beyond, httpmgr::kCodeNetworkError,
+         "23#Failed writing received data to disk/application", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -220,6 +253,49 @@ TEST_F(HttpManagerTest, TransportFailuresKeepTheirCurlText) {
     EXPECT_EQ(timedOut.code, httpmgr::kCodeNetworkError);
     EXPECT_EQ(timedOut.msg, "28#Timeout was reached");
     EXPECT_TRUE(log_->hasLine(timber::Error, "curl error code: 28"));
+}
+
+TEST_F(HttpManagerTest, DeadlineCutsTheRunningTransferAndRefusesLaterOnes) {
+    // A server that takes requests and answers only when the test ends.
+    std::mutex mutex;
+    std::condition_variable condition;
+    int arrived = 0;
+    bool release = false;
+    httplib::Server slowHttp;
+    slowHttp.Post("/slow", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++arrived;
+        condition.notify_all();
+        condition.wait(lock, [&] { return release; });
+        response.set_content("{}", "application/json");
+    });
+    halvorin_test::LoopbackServer slow(slowHttp);
+    ASSERT_GT(slow.port(), 0);
+
+    auto running = std::async(
+        std::launch::async, [&] { return manager_->request(slow.origin(), "/slow", "", {}, {}); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(
+            condition.wait_for(lock, std::chrono::seconds(30), [&] { return arrived == 1; }));
+    }
+    client_->setDeadline(std::chrono::steady_clock::now());
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const DataWrapper cut = running.get();
+    const DataWrapper later = manager_->request(slow.origin(), "/slow", "", {}, {});
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    condition.notify_all();
+    EXPECT_EQ(cut.code, httpmgr::kCodeNetworkError);
+    EXPECT_EQ(cut.msg, "42#Operation was aborted by an application callback");
+    EXPECT_EQ(later.code, httpmgr::kCodeNetworkError);
+    EXPECT_EQ(later.msg, "28#Timeout was reached");
+    EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(log_->countLines(timber::Warn,
+                               "transfer cut at the stop deadline: " + slow.origin() + "/slow"),
+              2u);
 }
 
 TEST_F(HttpManagerTest, TlsPeerIsVerified) {

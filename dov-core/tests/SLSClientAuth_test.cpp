@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "halvorin_test/Wait.h"
 #include "httpmanager/core/HttpClientCurl.h"
 #include "httpmanager/core/HttpManager.h"
 #include "timber_test/LogCapture.h"
@@ -29,6 +30,10 @@ const char kCredentials[] =
     R"({"error":null,"access_key_id":"id-1","access_key_secret":"secret-1",)"
     R"("security_token":"token-1","endpoint":"https://logs","project":"p",)"
     R"("logstore":"client-sdk","sdk_error_logstore":"errors"})";
+// Other credentials, complete as well.
+const char kOtherCredentials[] =
+    R"({"access_key_id":"id-2","access_key_secret":"secret-2","security_token":"token-2",)"
+    R"("endpoint":"https://logs","project":"p"})";
 
 class SLSClientAuthTest : public ::testing::Test {
 protected:
@@ -98,6 +103,45 @@ TEST(SLSAuthReqTest, SigningTextIsEncodedWhole) {
     EXPECT_FALSE(request.sign());
 }
 
+TEST(CredentialServiceTest, ChecksSignaturesAsTheKnownVectorsSay) {
+    // Signatures computed with Python's urllib.parse.quote(safe="-_.~") and
+    // hashlib.md5, apart from both the product and the service.
+    tqo_test::CredentialService service("0123456789abcdef0123456789abcdef");
+    const json first = {{"app_id", 66889},       {"channel_id", "self-orsand-1"},
+                        {"lang", "en"},          {"nonce_str", "0123456789ABCDEF"},
+                        {"os_type", "win"},      {"version", ""},
+                        {"key", "ignored here"}, {"sign", "E764970FE2AAB558E17F4CB67C412C79"}};
+    json second = first;
+    second["lang"] = "pt_BR";
+    second["nonce_str"] = "Z9Y8X7W6V5U4T3S2";
+    second["version"] = "1.0 beta/\xC3\xA9+~";
+    second["sign"] = "F1F308B325C7573E55B81FD22597BB22";
+    struct Row {
+        const char* name;
+        json body;
+        bool signedWithOurKey;
+    };
+    const auto changed = [](json body, const char* name, const json& value) {
+        body[name] = value;
+        return body;
+    };
+    const Row rows[] = {
+        {"plain members", first, true},
+        {"members to encode", second, true},
+        {"a member changed", changed(first, "lang", "de"), false},
+        {"the signature in lower case", changed(first, "sign", "e764970fe2aab558e17f4cb67c412c79"),
+         false},
+        {"the application id as text", changed(first, "app_id", "66889"), false},
+        {"no signature", changed(first, "sign", nullptr), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(service.isSignedWithOurKey(row.body.dump()), row.signedWithOurKey);
+    }
+    EXPECT_FALSE(tqo_test::CredentialService("fedcba9876543210fedcba9876543210")
+                     .isSignedWithOurKey(first.dump()));
+}
+
 TEST_F(SLSClientAuthTest, SignedRequestAndStoredCredentials) {
     const auto got = exchange(*auth_);
     ASSERT_TRUE(got.has_value());
@@ -134,7 +178,7 @@ TEST_F(SLSClientAuthTest, SignedRequestAndStoredCredentials) {
 
 TEST_F(SLSClientAuthTest, ResultIsReusedWithinFiveSeconds) {
     ASSERT_TRUE(exchange(*auth_).has_value());
-    service_.answer(200, R"({"access_key_id":"id-2"})");
+    service_.answer(200, kOtherCredentials);
     const auto again = exchange(*auth_);
     ASSERT_TRUE(again.has_value());
     EXPECT_TRUE(again->first);
@@ -161,6 +205,16 @@ TEST_F(SLSClientAuthTest, ResultIsReusedWithinFiveSeconds) {
 }
 
 TEST_F(SLSClientAuthTest, AnswersDecideTheCallback) {
+    // kCredentials with one member changed (null removes it).
+    const auto changed = [](const char* name, const json& value) {
+        json answer = json::parse(kCredentials);
+        if (value.is_null()) {
+            answer.erase(name);
+        } else {
+            answer[name] = value;
+        }
+        return answer.dump();
+    };
     struct Row {
         const char* name;
         int status;
@@ -171,19 +225,26 @@ TEST_F(SLSClientAuthTest, AnswersDecideTheCallback) {
     };
     const Row rows[] = {
         {"credentials with a null error", 200, kCredentials, true, true, "id-1"},
-        {"credentials without an error", 200, R"({"access_key_id":"id-3"})", true, true, "id-3"},
+        {"credentials without an error", 200, changed("error", nullptr), true, true, "id-1"},
+        {"an empty object", 200, "{}", true, false, ""},
+        {"only an access key id", 200, R"({"access_key_id":"id-3"})", true, false, ""},
+        {"no project", 200, changed("project", nullptr), true, false, ""},
+        {"an empty security token", 200, changed("security_token", ""), true, false, ""},
+        {"an empty endpoint", 200, changed("endpoint", ""), true, false, ""},
+        {"a token that is a number", 200, changed("security_token", 7), true, false, ""},
+        {"an endpoint that is a number", 200, changed("endpoint", 5), true, false, ""},
+        {"an unused member of the wrong type", 200, changed("expiration_seconds", "soon"), true,
+         false, ""},
         {"error with code and msg", 200, R"({"error":{"code":1001,"msg":"denied"}})", false, false,
          ""},
         {"error with code and message", 200, R"({"error":{"code":3,"message":"m"}})", false, false,
          ""},
         {"result envelope with a code", 200, R"({"result":{"code":5,"msg":"m"}})", false, false,
          ""},
-        {"error object with code 0", 200, R"({"error":{"code":0,"msg":"ok"},"access_key_id":"x"})",
-         true, true, ""},
+        {"error object with code 0 and no credentials", 200,
+         R"({"error":{"code":0,"msg":"ok"},"access_key_id":"x"})", true, false, ""},
         {"server error", 500, kCredentials, false, false, ""},
         {"not JSON", 200, "<html>", false, false, ""},
-        {"member of the wrong type", 200, R"({"access_key_id":"id-4","endpoint":5})", true, true,
-         "id-4"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -201,8 +262,27 @@ TEST_F(SLSClientAuthTest, AnswersDecideTheCallback) {
         // The semaphore is free again and a failure left nothing to reuse.
         const size_t before = service_.requests().size();
         static_cast<void>(exchange(*auth));
-        EXPECT_EQ(service_.requests().size(), before + (row.called ? 0 : 1));
+        EXPECT_EQ(service_.requests().size(), before + (row.ok ? 0 : 1));
     }
+}
+
+TEST_F(SLSClientAuthTest, ReuseEndsFiveSecondsAfterTheExchange) {
+    ASSERT_TRUE(exchange(*auth_)->first);
+    service_.answer(200, kOtherCredentials);
+    // Asked again and again, the first result is handed out until its time
+    // is up, and then the service is asked again.
+    size_t reuses = 0;
+    ASSERT_TRUE(halvorin_test::WaitFor(
+        [&] {
+            const auto got = exchange(*auth_);
+            if (got && got->second.access_key_id == "id-1") {
+                ++reuses;
+            }
+            return got && got->second.access_key_id == "id-2";
+        },
+        std::chrono::seconds(60)));
+    EXPECT_GT(reuses, 0u);
+    EXPECT_EQ(service_.requests().size(), 2u);
 }
 
 TEST_F(SLSClientAuthTest, MissingPartsEndTheExchangeEarly) {

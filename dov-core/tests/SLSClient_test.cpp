@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <string>
@@ -13,6 +15,7 @@
 #include "halvorin_test/Wait.h"
 #include "httpmanager/core/HttpClientCurl.h"
 #include "httpmanager/core/HttpManager.h"
+#include "standin/machine.h"
 #include "timber_test/LogCapture.h"
 #include "tqo/common/Conf.h"
 #include "tqo/sls/core/DataSpec.h"
@@ -158,6 +161,88 @@ TEST_F(SLSClientTest, CredentialsChooseTheLogstoreByKind) {
         ASSERT_EQ(accepted.size(), before + 1);
         EXPECT_EQ(accepted.back().logstore, row.expected);
         EXPECT_EQ(accepted.back().logs.size(), 1u);
+    }
+}
+
+TEST_F(SLSClientTest, RevokedCredentialsAreReplacedByTheNextOnes) {
+    logService_.requireCredentials("id-1", "token-1");
+    const auto client = makeClient(SLSClient::kKindEvents, std::string("client-sdk"));
+    client->InitClient();
+    client->ev("first", "{}");
+    ASSERT_TRUE(logService_.waitForAcceptedLogs(1));
+
+    // Revoked: the log service takes only the credentials handed out next.
+    nlohmann::json next =
+        nlohmann::json::parse(CredentialService::credentials(logService_.endpoint()));
+    next["access_key_id"] = "id-2";
+    next["security_token"] = "token-2";
+    credentials_.answer(200, next.dump());
+    logService_.requireCredentials("id-2", "token-2");
+    const size_t before = logService_.requests().size();
+    const auto revoked = std::chrono::steady_clock::now();
+    client->ev("second", "{}");
+    ASSERT_TRUE(logService_.waitForAcceptedLogs(2, std::chrono::seconds(60)));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - revoked)
+            .count();
+    RecordProperty("seconds_to_the_first_accepted_send", static_cast<int>(seconds));
+    client->destroy();
+
+    // The old token was reused only within 5 s of its exchange; the first
+    // send with the new one went out at once and was taken.
+    EXPECT_EQ(credentials_.requests().size(), 2u);
+    const auto requests = logService_.requests();
+    ASSERT_GT(requests.size(), before + 1);
+    for (size_t i = before; i + 1 < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].securityToken, "token-1");
+        EXPECT_EQ(requests[i].status, 401);
+    }
+    EXPECT_EQ(requests.back().securityToken, "token-2");
+    EXPECT_EQ(requests.back().status, 200);
+    // Batching (3 s), the rest of the reuse time and the back-off meanwhile
+    // (at most 4 s) take about 10 s; a stretched reuse or a grown back-off
+    // before the new token takes more than 30.
+    EXPECT_LT(seconds, 20);
+}
+
+TEST_F(SLSClientTest, EndpointWithoutASchemeIsReachedOverTls) {
+    struct Row {
+        const char* name;
+        FakeLogService::Scheme scheme;
+        bool delivered;
+    };
+    const Row rows[] = {
+        {"a TLS service takes the records", FakeLogService::Scheme::HTTPS, true},
+        {"a plain service never sees the token", FakeLogService::Scheme::HTTP, false},
+    };
+    standin::SetMachineSettingForTesting("ca_file", FakeLogService::CaPath());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeLogService service(row.scheme);
+        ASSERT_TRUE(service.isRunning());
+        // "https://127.0.0.1:<port>" => "127.0.0.1:<port>"
+        const std::string endpoint = service.endpoint().substr(service.endpoint().find("://") + 3);
+        tqo::sls::SLSClientAuth::instance()->resetForTesting();
+        credentials_.answer(200, CredentialService::credentials(endpoint));
+        const size_t failedBefore =
+            log_->startingWith(timber::Debug, "send fail, config : client-sdk").size();
+        const auto client = makeClient(SLSClient::kKindEvents, std::string("client-sdk"));
+        client->InitClient();
+        client->ev("e", "{}");
+        if (row.delivered) {
+            EXPECT_TRUE(service.waitForAcceptedLogs(1));
+        } else {
+            EXPECT_TRUE(halvorin_test::WaitFor(
+                [&] {
+                    return log_->startingWith(timber::Debug, "send fail, config : client-sdk")
+                               .size() > failedBefore;
+                },
+                std::chrono::seconds(30)));
+            for (const halvorin_test::LogServiceRequest& request : service.requests()) {
+                EXPECT_EQ(request.securityToken, "");
+            }
+        }
+        client->destroy();
     }
 }
 

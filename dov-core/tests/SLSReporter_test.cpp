@@ -123,6 +123,19 @@ TEST_F(SLSReporterTest, ConfigFillsIdentityAndReportsThroughTheEventClient) {
     EXPECT_TRUE(eventJournal);
 }
 
+TEST_F(SLSReporterTest, WithoutALogFolderEventsGoOutFromMemory) {
+    reporter_->setLogDir("");
+    ASSERT_TRUE(reporter_->Config({}, "{}"));
+    EXPECT_TRUE(hasProducer(SLSClient::kKindSdkError));
+    EXPECT_TRUE(hasProducer(SLSClient::kKindEvents));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(reporter_->report("revudovide_install", R"({"action":"page_install"})"));
+    }
+    ASSERT_TRUE(logService_.waitForAcceptedLogs(3));
+    EXPECT_TRUE(log_->startingWith(timber::Debug, "add log error").empty());
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
+}
+
 TEST_F(SLSReporterTest, ExtraJsonDecidesTheClients) {
     struct Row {
         const char* name;

@@ -2,6 +2,7 @@
 
 #include "downloader/detail/DownloadContext.h"
 #include "downloader/detail/Log.h"
+#include "tlstrust/TrustStore.h"
 
 namespace DOWNLOADER {
 
@@ -14,8 +15,9 @@ CURLcode setSecureRequestOptions(CURL* easy, const std::string& caPath) {
     if (code == CURLE_OK) {
         code = curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     }
-    if (code == CURLE_OK && !caPath.empty()) {
-        code = curl_easy_setopt(easy, CURLOPT_CAINFO, caPath.c_str());
+    if (code == CURLE_OK) {
+        code = caPath.empty() ? tlstrust::UseMachineStore(easy)
+                              : curl_easy_setopt(easy, CURLOPT_CAINFO, caPath.c_str());
     }
     if (code == CURLE_OK) {
         code = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);

@@ -13,7 +13,8 @@ struct DownloadContext;
 constexpr long kMaxRedirects = 5;
 
 // TLS peer and host verification on, with caPath as the CA bundle when it is
-// not empty (else the system's store); http and https only, also for
+// not empty (else the machine's certificate store, see tlstrust); http and
+// https only, also for
 // redirects, which are followed up to kMaxRedirects. Returns the first option
 // that libcurl refused, or CURLE_OK.
 CURLcode setSecureRequestOptions(CURL* easy, const std::string& caPath);

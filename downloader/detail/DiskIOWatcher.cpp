@@ -8,6 +8,7 @@
 #include "pulib/WindowsInclude.h"
 // After the Windows header, as on Windows.
 #include <pdh.h>
+#include <pdhmsg.h>
 
 namespace DOWNLOADER {
 

@@ -37,6 +37,7 @@ struct DownloadContext {
     int32_t networkTimeout = 0;               // ms; 0: none
     SlicePolicy slicePolicy = SLICE_POLICY_AUTO;
     int64_t slicePolicyValue = 0;
+    int64_t maxFileSize = 0;  // bytes the file may hold; 0: no bound
     HashVerifyPolicy hashVerifyPolicy = HASH_VERIFY_ALWAYS;
     HashType hashType = HASH_TYPE_MD5;
     std::string hashValue;  // expected hash as text; empty: no check

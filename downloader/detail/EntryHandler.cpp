@@ -328,7 +328,9 @@ size_t EntryHandler::onFileInfoHeader(char* data, size_t size, size_t count, voi
         if (line.compare(0, 5, "HTTP/") == 0) {
             // A new response: only the final one's headers count, so that a
             // redirect's "Content-Length: 0" does not stand for the file.
-            *info = FileInfo{true, -1, {}, info->redirectUrl};
+            FileInfo fresh;
+            fresh.redirectUrl = std::move(info->redirectUrl);
+            *info = std::move(fresh);
             return n;
         }
         const size_t colon = line.find(": ");
@@ -347,6 +349,14 @@ size_t EntryHandler::onFileInfoHeader(char* data, size_t size, size_t count, voi
             info->contentMd5 = std::string(value);
         } else if (name == "accept-ranges" && asciiLower(value) == "none") {
             info->acceptRanges = false;
+        } else if (name == "content-encoding") {
+            info->contentEncoding = std::string(value);
+        } else if (name == "etag") {
+            // A weak ETag ("W/...") does not promise the same bytes, so it
+            // cannot guard a range.
+            info->etag = value.compare(0, 2, "W/") == 0 ? std::string() : std::string(value);
+        } else if (name == "last-modified") {
+            info->lastModified = std::string(value);
         }
     } catch (...) {
         return 0;

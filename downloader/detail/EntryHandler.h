@@ -29,6 +29,13 @@ struct FileInfo {
     int64_t contentLength = -1;  // -1: not given
     std::string contentMd5;
     std::string redirectUrl;
+    std::string contentEncoding;  // "" when none
+    std::string etag;             // a strong ETag; "" when none or weak
+    std::string lastModified;
+
+    // What names this version of the file: the ETag, else Last-Modified; ""
+    // when the answer gave neither.
+    const std::string& validator() const { return etag.empty() ? lastModified : etag; }
 };
 
 // One download task: started by Downloader::start(), it runs its driver on a

@@ -111,14 +111,15 @@ void EntryHandler::forEachEndedTransfer(Ended ended) {
         if (message->msg != CURLMSG_DONE) {
             continue;
         }
+        long status = 0;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+        const CURLcode code = message->data.result;
         Slice* slice = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slice);
         if (slice != nullptr) {
-            slice->endTransfer();
+            slice->endTransfer(code, status);
         }
-        long status = 0;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
-        ended(message->easy_handle, message->data.result, status);
+        ended(message->easy_handle, code, status);
     }
 }
 
@@ -157,15 +158,18 @@ Result EntryHandler::downloadSliced() {
         }
     }
 
+    // The plan is made before the caller's thread can see it.
+    auto manager = std::make_shared<SliceManager>(&context, info.redirectUrl);
     if (info.contentLength == 0) {
         writeLog(context.errorOutput, "[downloader] File size is 0.");
+        // What an earlier attempt left is of no use now.
+        manager->discard();
         return createFile(context.targetFilePath, 0) ? SUCCESSED : kEmptyTargetNotCreated;
     }
     writeLog(context.verboseOutput, "[downloader] Content MD5: %s.", info.contentMd5.c_str());
     writeLog(context.verboseOutput, "[downloader] Redirect URL: %s.", info.redirectUrl.c_str());
-
-    // The plan is made before the caller's thread can see it.
-    auto manager = std::make_shared<SliceManager>(&context, info.redirectUrl);
+    manager->setValidator(info.validator());
+    manager->setContentEncoding(info.contentEncoding);
     const auto makeFreshPlan = [&] {
         manager->setFileSize(info.contentLength);
         manager->setContentMd5(info.contentMd5);
@@ -277,6 +281,13 @@ Result EntryHandler::downloadSliced() {
                 failed = true;
             }
         });
+        if (manager->isRangeIgnored()) {
+            // The server sends the whole file whatever is asked: every
+            // transfer goes, and one slice fetches the file from byte 0.
+            manager->planWholeFile(multi_);
+            failed = false;
+            running = 0;
+        }
         auto slice = manager->nextIdleSlice(true, multi_);
         if (!slice) {
             continue;

@@ -79,7 +79,7 @@ bool createFile(const std::string& path, int64_t size) {
     }
     // The stdio way, for file systems that refuse the native one. It empties
     // the file.
-    FILE* stream = openFile(path, "wb+");
+    FILE* stream = openRegularFile(path, OpenMode::CREATE_OR_TRUNCATE);
     if (stream == nullptr) {
         return false;
     }

@@ -21,7 +21,8 @@ std::string fileName(const std::string& path);
 
 // Creates path at exactly size bytes (negative counts as 0), creating missing
 // folders. An existing file keeps its bytes up to the new length; beyond the
-// old length it reads as zeros.
+// old length it reads as zeros. Fails when a link or anything but a regular
+// file stands at path: nothing is written through it.
 [[nodiscard]] bool createFile(const std::string& path, int64_t size);
 // The length of the file; -1 when it does not open for reading.
 int64_t fileSize(const std::string& path);
@@ -32,6 +33,8 @@ bool fileExists(const std::string& path);
 // fopen on a UTF-8 path; null when either argument is empty. The stream is not
 // inherited by child processes.
 [[nodiscard]] FILE* openFile(const std::string& path, const std::string& mode);
+// Removes the entry at path (a link itself, never what it points to); false
+// for "", a folder, or when nothing could be removed.
 [[nodiscard]] bool removeFile(const std::string& path);
 // Moves a file onto to, replacing it, across volumes if needed; returns when
 // the move is on disk.
@@ -65,9 +68,25 @@ void SetStreamWriterForTesting(StreamWriter writer);
 
 // --- platform part (FileUtil_<platform>.cpp) -------------------------------
 
+// How openRegularFile opens a file.
+enum class OpenMode {
+    READ,                // an existing file, for reading ("rb")
+    READ_WRITE,          // an existing file, for reading and writing ("rb+")
+    NEW_EXCLUSIVE,       // a new file, for writing; fails when anything is there ("wb")
+    CREATE_OR_TRUNCATE,  // a new or emptied file, for reading and writing ("wb+")
+};
+
+// Opens path as a stream of the files the downloader owns (the temporary file,
+// the index and its part file), never through a link: null (with the system
+// error set) when the entry at path is a link, a folder, a pipe, a device or
+// anything else that is not a regular file, and when opening fails. Opening
+// does not block on a pipe. The stream is not inherited by child processes.
+[[nodiscard]] FILE* openRegularFile(const std::string& path, OpenMode mode);
+
 namespace detail {
-// Creates or opens path and sets its length, keeping its bytes; false (with
-// the system error set) when any step fails.
+// Creates or opens path as a regular file, never through a link, and sets its
+// length, keeping its bytes; false (with the system error set) when any step
+// fails.
 [[nodiscard]] bool resizeFileNative(const std::string& path, int64_t size);
 // The platform's separators, preferred one first.
 extern const char kPathSeparators[];

@@ -16,8 +16,40 @@ namespace detail {
 
 const char kPathSeparators[] = "/";
 
+namespace {
+
+// open(2) of a regular file only: O_NOFOLLOW refuses a link, O_NONBLOCK keeps
+// a pipe from blocking the open, and anything that is not a regular file is
+// closed again (EINVAL). -1 on failure, with errno set.
+int openRegular(const std::string& path, int flags) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int fileFlags = ::fcntl(fd, F_GETFL);
+    if (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
+        const int savedErrno = errno;
+        ::close(fd);
+        errno = savedErrno;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 bool resizeFileNative(const std::string& path, int64_t size) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = openRegular(path, O_RDWR | O_CREAT);
     if (fd < 0) {
         return false;
     }
@@ -65,11 +97,43 @@ FILE* openFile(const std::string& path, const std::string& mode) {
     return std::fopen(path.c_str(), (mode + "e").c_str());
 }
 
+FILE* openRegularFile(const std::string& path, OpenMode mode) {
+    int flags = O_RDONLY;
+    const char* streamMode = "rb";
+    switch (mode) {
+        case OpenMode::READ:
+            break;
+        case OpenMode::READ_WRITE:
+            flags = O_RDWR;
+            streamMode = "rb+";
+            break;
+        case OpenMode::NEW_EXCLUSIVE:
+            flags = O_WRONLY | O_CREAT | O_EXCL;
+            streamMode = "wb";
+            break;
+        case OpenMode::CREATE_OR_TRUNCATE:
+            flags = O_RDWR | O_CREAT | O_TRUNC;
+            streamMode = "wb+";
+            break;
+    }
+    const int fd = detail::openRegular(path, flags);
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE* stream = ::fdopen(fd, streamMode);
+    if (stream == nullptr) {
+        const int savedErrno = errno;
+        ::close(fd);
+        errno = savedErrno;
+    }
+    return stream;
+}
+
 bool fileExists(const std::string& path) {
     return !path.empty() && ::access(path.c_str(), R_OK | W_OK) == 0;
 }
 
-bool removeFile(const std::string& path) { return !path.empty() && std::remove(path.c_str()) == 0; }
+bool removeFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
 
 bool renameFile(const std::string& from, const std::string& to) {
     if (from.empty() || to.empty()) {

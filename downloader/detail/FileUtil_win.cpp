@@ -1,7 +1,9 @@
 // The file calls of the downloader on Windows: UTF-8 paths become UTF-16 at
 // every call.
+#include <fcntl.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "downloader/detail/FileUtil.h"
@@ -13,10 +15,35 @@ namespace detail {
 
 const char kPathSeparators[] = "\\/";
 
+namespace {
+
+// CreateFileW of a regular file only: FILE_FLAG_OPEN_REPARSE_POINT opens a
+// link (symbolic link, junction) itself instead of what it points to, and a
+// handle to anything but a plain disk file is closed again. The handle is not
+// inherited. INVALID_HANDLE_VALUE on failure, with the last error set.
+HANDLE openRegular(const std::string& path, DWORD access, DWORD disposition) {
+    const HANDLE file =
+        CreateFileW(utf8ToWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return file;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(file) != FILE_TYPE_DISK ||
+        GetFileInformationByHandle(file, &information) == FALSE ||
+        (information.dwFileAttributes &
+         (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        CloseHandle(file);
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+}  // namespace
+
 bool resizeFileNative(const std::string& path, int64_t size) {
-    const HANDLE file = CreateFileW(utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = openRegular(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -40,6 +67,52 @@ FILE* openFile(const std::string& path, const std::string& mode) {
     // "N": not inherited by the installer's child processes.
     if (_wfopen_s(&stream, utf8ToWide(path).c_str(), utf8ToWide(mode + "N").c_str()) != 0) {
         return nullptr;
+    }
+    return stream;
+}
+
+FILE* openRegularFile(const std::string& path, OpenMode mode) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    DWORD access = GENERIC_READ;
+    DWORD disposition = OPEN_EXISTING;
+    int flags = _O_RDONLY;
+    const char* streamMode = "rb";
+    switch (mode) {
+        case OpenMode::READ:
+            break;
+        case OpenMode::READ_WRITE:
+            access = GENERIC_READ | GENERIC_WRITE;
+            flags = _O_RDWR;
+            streamMode = "r+b";
+            break;
+        case OpenMode::NEW_EXCLUSIVE:
+            access = GENERIC_WRITE;
+            disposition = CREATE_NEW;
+            flags = _O_WRONLY;
+            streamMode = "wb";
+            break;
+        case OpenMode::CREATE_OR_TRUNCATE:
+            access = GENERIC_READ | GENERIC_WRITE;
+            disposition = CREATE_ALWAYS;
+            flags = _O_RDWR;
+            streamMode = "w+b";
+            break;
+    }
+    const HANDLE file = detail::openRegular(path, access, disposition);
+    if (file == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    // The descriptor and then the stream take the handle over.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), flags | _O_BINARY);
+    if (fd == -1) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, streamMode);
+    if (stream == nullptr) {
+        _close(fd);
     }
     return stream;
 }

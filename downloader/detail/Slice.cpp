@@ -25,6 +25,7 @@ constexpr long kLowSpeedTime = 30;   // ... for this many seconds ends a transfe
 constexpr long kReceiveBufferSize = 102400;
 constexpr size_t kRangeTextLimit = 64;
 constexpr std::string_view kContentRange = "content-range:";
+constexpr std::string_view kContentEncoding = "content-encoding:";
 // A limited transfer may run ahead of its limit by this much of a second.
 constexpr double kLimitBurstSeconds = 0.1;
 
@@ -147,9 +148,14 @@ Result Slice::failStart(Result result) {
 CURLcode Slice::setTransferOptions(const std::string& caPath, long maxSpeed) {
     auto manager = manager_.lock();
     const DownloadContext& context = *manager->context();
-    requestOffset_ = begin_ + bytesOnDisk_.load();
+    startBytesOnDisk_ = bytesOnDisk_.load();
+    requestOffset_ = begin_ + startBytesOnDisk_;
+    const bool ranged = end_ >= 0 || requestOffset_ > 0;
     contentRange_.clear();
+    contentEncoding_.clear();
     answerChecked_ = false;
+    overran_ = false;
+    failed_.store(false);
     credit_ = 0.0;
     creditTime_ = {};
     held_ = false;
@@ -179,11 +185,8 @@ CURLcode Slice::setTransferOptions(const std::string& caPath, long maxSpeed) {
         set(CURLOPT_TIMEOUT_MS, static_cast<long>(context.networkTimeout));
     }
     set(CURLOPT_BUFFERSIZE, kReceiveBufferSize);
-    // Decoded bytes line up with the file only when the whole file comes in
-    // one answer: a range of an encoded body is a range of other bytes.
-    if (requestOffset_ == 0 && end_ < 0) {
-        set(CURLOPT_ACCEPT_ENCODING, "");
-    }
+    // No CURLOPT_ACCEPT_ENCODING: the file is the bytes as served, which the
+    // size and the ranges count. Decoded bytes would line up with neither.
     if (!context.currentDohUrl.empty()) {
         set(CURLOPT_DOH_URL, context.currentDohUrl.c_str());
         set(CURLOPT_DOH_SSL_VERIFYPEER, 1L);
@@ -207,6 +210,17 @@ CURLcode Slice::setTransferOptions(const std::string& caPath, long maxSpeed) {
     set(CURLOPT_PRIVATE, this);
     curl_slist_free_all(headers_);
     headers_ = makeHeaderList(context);
+    if (ranged && !manager->validator().empty()) {
+        // A range only of the version that the plan holds: for another one
+        // the server sends the whole file, and the plan starts again.
+        const std::string line = "If-Range: " + manager->validator();
+        writeLog(context.verboseOutput, "[downloader] CURLOPT_HTTPHEADER: %s.", line.c_str());
+        curl_slist* grown = curl_slist_append(headers_, line.c_str());
+        if (grown == nullptr) {
+            return CURLE_OUT_OF_MEMORY;
+        }
+        headers_ = grown;
+    }
     if (headers_ != nullptr) {
         set(CURLOPT_HTTPHEADER, headers_);
     }
@@ -247,9 +261,14 @@ bool Slice::isAnswerAccepted() {
     }
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t contentLength = -1;
+    curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
     const int64_t size = manager->originFileSize();
     const int64_t expectedLast = end_ >= 0 ? end_ : (size > 0 ? size - 1 : -1);
     const bool ranged = end_ >= 0 || requestOffset_ > 0;
+    // Another encoding is another representation: its bytes are not the
+    // ones the size and the ranges count.
+    const bool sameEncoding = manager->isSameEncoding(contentEncoding_);
 
     int64_t first = -1;
     int64_t last = -1;
@@ -257,15 +276,27 @@ bool Slice::isAnswerAccepted() {
     const bool hasRange = parseContentRange(contentRange_, first, last, total);
     const bool rangeMatches = hasRange && first == requestOffset_ &&
                               (expectedLast < 0 || last == expectedLast) &&
-                              (size <= 0 || total < 0 || total == size);
-    const bool accepted =
-        ranged ? status == 206 && rangeMatches : status == 200 || (status == 206 && rangeMatches);
+                              (size <= 0 || total < 0 || total == size) &&
+                              (contentLength < 0 || contentLength == last - first + 1);
+    // A 200 sends the whole file: of the known size, when it says its length.
+    const bool wholeFile =
+        status == 200 && (size <= 0 || contentLength < 0 || contentLength == size);
+    if (sameEncoding && wholeFile && ranged) {
+        // Allowed by HTTP, and what If-Range asks for when the file changed.
+        manager->noteRangeIgnored();
+        writeLog(manager->context()->errorOutput,
+                 "[downloader] Slice[%d] got the whole file for a range from %lld.", index_,
+                 static_cast<long long>(requestOffset_));
+        return false;
+    }
+    const bool accepted = sameEncoding && (status == 206 ? rangeMatches : wholeFile);
     if (!accepted) {
         writeLog(manager->context()->errorOutput,
                  "[downloader] Slice[%d] answer refused: HTTP %ld, Content-Range: \"%s\", asked "
-                 "from %lld to %lld.",
+                 "from %lld to %lld, Content-Length: %lld, Content-Encoding: \"%s\".",
                  index_, status, contentRange_.c_str(), static_cast<long long>(requestOffset_),
-                 static_cast<long long>(expectedLast));
+                 static_cast<long long>(expectedLast), static_cast<long long>(contentLength),
+                 contentEncoding_.c_str());
     }
     return accepted;
 }
@@ -346,9 +377,12 @@ size_t Slice::onHeader(char* data, size_t size, size_t count, void* user) {
         if (line.compare(0, 5, "HTTP/") == 0) {
             // A new answer (after a redirect or an interim one) starts afresh.
             slice->contentRange_.clear();
+            slice->contentEncoding_.clear();
             slice->answerChecked_ = false;
         } else if (asciiLower(line.substr(0, kContentRange.size())) == kContentRange) {
             slice->contentRange_ = std::string(trimmed(line.substr(kContentRange.size())));
+        } else if (asciiLower(line.substr(0, kContentEncoding.size())) == kContentEncoding) {
+            slice->contentEncoding_ = std::string(trimmed(line.substr(kContentEncoding.size())));
         }
     } catch (...) {
         return 0;
@@ -379,9 +413,36 @@ int Slice::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* use
 
 void Slice::detach(CURLM* group) { releaseTransfer(group); }
 
-void Slice::endTransfer() {
+void Slice::endTransfer(CURLcode code, long status) {
     transferring_.store(false);
     speed_.store(0.0);
+    const bool endedCleanly = code == CURLE_OK && isGoodResponseCode(status);
+    if (code == CURLE_RANGE_ERROR && status == 200) {
+        // libcurl ends a resumed transfer answered with the whole file before
+        // a byte reaches onWrite.
+        if (auto manager = manager_.lock()) {
+            manager->noteRangeIgnored();
+        }
+    }
+    const int64_t rangeLength = length();
+    const bool cutShort = endedCleanly && rangeLength >= 0 && downloadedSize() < rangeLength;
+    if (overran_ || cutShort) {
+        // The answer was not the range it claimed to be: none of its bytes
+        // can be trusted, nor kept for a resume.
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            bytesInCache_.store(0);
+            bytesOnDisk_.store(startBytesOnDisk_);
+        }
+        if (auto manager = manager_.lock()) {
+            writeLog(manager->context()->errorOutput,
+                     "[downloader] Slice[%d] answer %s than its range; its bytes are given up.",
+                     index_, overran_ ? "longer" : "shorter");
+        }
+    }
+    if (!endedCleanly || overran_ || cutShort) {
+        failed_.store(true);
+    }
 }
 
 void Slice::releaseTransfer(CURLM* group) {
@@ -480,6 +541,17 @@ bool Slice::write(const void* data, int64_t n) {
         const int64_t room = rangeLength - bytesOnDisk_.load() - bytesInCache_.load();
         accepted = std::max<int64_t>(0, std::min(n, room));
     }
+    // Nor may a file of unknown size grow past the caller's bound.
+    const int64_t bound = context->maxFileSize;
+    if (bound > 0) {
+        const int64_t room = bound - begin_ - bytesOnDisk_.load() - bytesInCache_.load();
+        if (room < accepted) {
+            writeLog(context->errorOutput,
+                     "[downloader] Slice[%d] would grow the file past %lld bytes; refused.", index_,
+                     static_cast<long long>(bound));
+            return false;
+        }
+    }
     const auto* bytes = static_cast<const unsigned char*>(data);
 
     bool taken = true;
@@ -526,6 +598,7 @@ bool Slice::write(const void* data, int64_t n) {
         writeLog(context->errorOutput,
                  "[downloader] Slice[%d] got %lld bytes past its end; refused.", index_,
                  static_cast<long long>(n - accepted));
+        overran_ = true;
         taken = false;
     }
     return taken;
@@ -542,7 +615,7 @@ int64_t Slice::length() const {
 
 bool Slice::isCompleted() const {
     const int64_t rangeLength = length();
-    return rangeLength >= 0 && rangeLength == downloadedSize();
+    return !failed_.load() && rangeLength >= 0 && rangeLength == downloadedSize();
 }
 
 int64_t Slice::downloadedSize() const {

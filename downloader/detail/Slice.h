@@ -31,11 +31,22 @@ enum class SliceState : int {
 // task's transfer group. Received bytes go through the slice's write cache into
 // the temporary file at begin + the bytes on disk. The bytes on disk count only
 // what reached the file, so a resume fetches everything else again; nothing is
-// ever written past the range's end. Before the first byte of an answer is
-// taken, the answer is checked against what was asked: a ranged or resumed
-// request takes only a 206 with the matching Content-Range, a request from byte
-// 0 a 200 or a 206 from 0; anything else ends the transfer with a write error
-// and writes nothing.
+// ever written past the range's end. The bytes are taken as served: no
+// encoding is asked for and none is undone.
+//
+// Before the first byte of an answer is taken, the answer is checked against
+// what was asked: a ranged or resumed request takes only a 206 with the
+// matching Content-Range, a request from byte 0 a 200 or a 206 from 0; a given
+// Content-Length must be the range's (the whole file's for a 200), and the
+// Content-Encoding that of the file information. Anything else ends the
+// transfer with a write error and writes nothing; a 200 (the whole file) to a
+// ranged request also tells the manager that the server ignores ranges.
+//
+// A slice is complete only when its bytes fill the range and its last
+// transfer did not fail. A transfer fails when it ends with a libcurl error or
+// a status other than 200/206; one whose answer turned out longer or shorter
+// than the range also gives up the bytes it brought, as they are not the
+// file's.
 //
 // start(), the transfer callbacks, write(), flush(), finish() and detach() run
 // on the task's thread; the byte counters, the speed sample, the transfer
@@ -67,9 +78,13 @@ public:
     void finish(CURLM* group);
     // Takes the transfer out of the group and releases it; the cache stays.
     void detach(CURLM* group);
-    // The transfer group reported the transfer ended: it no longer counts as
-    // running (speed sample 0).
-    void endTransfer();
+    // The transfer group reported the transfer ended with code and the HTTP
+    // status: it no longer counts as running (speed sample 0). A libcurl
+    // error, a status other than 200/206, or an answer whose length disagreed
+    // with the range leaves the slice failed (see the class comment).
+    void endTransfer(CURLcode code, long status);
+    // Its last transfer failed; cleared by the next start.
+    bool hasFailed() const { return failed_.load(); }
     // A transfer was started and has not ended.
     bool isTransferring() const { return transferring_.load(); }
     // A transfer ahead of its speed limit is held (paused) until it is due;
@@ -85,9 +100,9 @@ public:
     // the range's end (what fits is kept).
     [[nodiscard]] bool write(const void* data, int64_t n);
 
-    // The range's bytes are all on disk or in the cache. An open-ended range
-    // ends at the manager's origin size - 1, so without a size it never
-    // completes.
+    // The range's bytes are all on disk or in the cache and the last transfer
+    // did not fail. An open-ended range ends at the manager's origin size - 1,
+    // so without a size it never completes.
     bool isCompleted() const;
     // Bytes of the range; -1 for an open end without a known size.
     int64_t length() const;
@@ -161,11 +176,16 @@ private:
     mutable std::mutex lock_;
     curl_slist* headers_ = nullptr;
 
+    std::atomic<bool> failed_{false};  // the last transfer failed
+
     // The transfer under way; touched on the task's thread only.
     std::atomic<bool> transferring_{false};
-    int64_t requestOffset_ = 0;   // the first byte asked for
-    std::string contentRange_;    // of the answer under way
-    bool answerChecked_ = false;  // the answer was looked at
+    int64_t requestOffset_ = 0;     // the first byte asked for
+    int64_t startBytesOnDisk_ = 0;  // the bytes on disk when it started
+    std::string contentRange_;      // of the answer under way
+    std::string contentEncoding_;   // of the answer under way
+    bool answerChecked_ = false;    // the answer was looked at
+    bool overran_ = false;          // bytes came past the range's end
     // Bytes the limit allows now (negative: taken ahead), as of creditTime_.
     double credit_ = 0.0;
     std::chrono::steady_clock::time_point creditTime_;

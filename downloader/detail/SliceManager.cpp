@@ -22,6 +22,11 @@ using nlohmann::json;
 
 constexpr int64_t kDefaultSliceSize = 10485760;   // 10 MiB
 constexpr float kSingleSliceLimit = 15728640.0f;  // 15 MiB
+// What an index may take on disk: its strings (URLs, paths, hashes) within
+// the first bound, and each slice of the plan within the second, numbers of
+// 19 digits included.
+constexpr int64_t kIndexTextBytes = 1024 * 1024;
+constexpr int64_t kIndexBytesPerSlice = 96;
 
 // One slice as the index stores it.
 struct IndexSlice {
@@ -39,6 +44,8 @@ struct IndexRecord {
     std::string tmpFilePath;
     int64_t updateTime = 0;
     std::string url;
+    bool hasValidator = false;  // an index of an earlier version has none
+    std::string validator;
 };
 
 // The JSON library reads 1.5 as the integer 1; an index must hold integers.
@@ -56,18 +63,14 @@ std::string readString(const json& object, const char* key) {
     return object.at(key).get<std::string>();
 }
 
-// Throws the JSON library's exceptions for bad text, missing members and
-// wrong types.
-IndexRecord parseIndex(const std::string& text) {
-    const json document = json::parse(text);
+// The members of a parsed index. Throws the JSON library's exceptions for
+// missing members and wrong types.
+IndexRecord readIndex(const json& document) {
     IndexRecord record;
     record.contentMd5 = readString(document, "content_md5");
     record.fileSize = readInteger(document, "file_size");
     record.redirectUrl = readString(document, "redirect_url");
     const json& slices = document.at("slices");
-    if (!slices.is_array()) {
-        throw std::invalid_argument("\"slices\" is not an array");
-    }
     for (const json& slice : slices) {
         IndexSlice entry;
         entry.begin = readInteger(slice, "begin");
@@ -78,7 +81,29 @@ IndexRecord parseIndex(const std::string& text) {
     record.tmpFilePath = readString(document, "target_tmp_file_path");
     record.updateTime = readInteger(document, "update_time");
     record.url = readString(document, "url");
+    record.hasValidator = document.contains("validator");
+    if (record.hasValidator) {
+        record.validator = readString(document, "validator");
+    }
     return record;
+}
+
+// "gzip" => "gzip"; " GZip , br" => "gzip,br"; "identity" => "".
+std::string normalisedEncoding(const std::string& value) {
+    std::string encoding;
+    for (char c : asciiLower(value)) {
+        if (c != ' ' && c != '\t') {
+            encoding += c;
+        }
+    }
+    return encoding == "identity" ? std::string() : encoding;
+}
+
+bool hasControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
 }
 
 // Whether the slices cover [0, size) once, in order, with no more written bytes
@@ -131,19 +156,51 @@ SliceManager::~SliceManager() = default;
 
 std::string SliceManager::tmpFilePath() const { return context_->targetFilePath + ".tmp"; }
 
+void SliceManager::setValidator(const std::string& validator) {
+    // It goes into request headers: a value that could end a header line
+    // counts as none.
+    validator_ = hasControlCharacter(validator) ? std::string() : validator;
+}
+
+void SliceManager::setContentEncoding(const std::string& encoding) {
+    checksEncoding_ = true;
+    contentEncoding_ = normalisedEncoding(encoding);
+}
+
+bool SliceManager::isSameEncoding(const std::string& encoding) const {
+    return !checksEncoding_ || normalisedEncoding(encoding) == contentEncoding_;
+}
+
 Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) {
     slices_.clear();
-    FILE* stream = openFile(indexPath_, "rb");
+    FILE* stream = openRegularFile(indexPath_, OpenMode::READ);
     if (stream == nullptr) {
         return OPEN_INDEX_FILE_FAILED;
     }
-    std::string content;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), stream)) > 0) {
-        content.append(buffer, n);
+    // Judged by its length before a byte is read, and by its slice count
+    // before a slice is built: a plan of this file never needs more.
+    const int64_t fixedBytes = static_cast<int64_t>(kIndexHeaderLength) + kIndexTextBytes;
+    const int64_t maxSlices = std::clamp<int64_t>(
+        plannedSliceCount(size), 1,
+        (std::numeric_limits<int64_t>::max() - fixedBytes) / kIndexBytesPerSlice);
+    const int64_t maxBytes = fixedBytes + maxSlices * kIndexBytesPerSlice;
+    const int64_t length = streamSize(stream);
+    if (length < 0 || seekFile(stream, 0, SEEK_SET) != 0) {
+        closeFile(stream);
+        return OPEN_INDEX_FILE_FAILED;
     }
+    if (length > maxBytes) {
+        closeFile(stream);
+        writeLog(context_->errorOutput,
+                 "[downloader] Index file too large: %lld bytes, a plan of this file needs at "
+                 "most %lld.",
+                 static_cast<long long>(length), static_cast<long long>(maxBytes));
+        return INVALID_INDEX_FORMAT;
+    }
+    std::string content(static_cast<size_t>(length), '\0');
+    const size_t read = std::fread(content.data(), 1, content.size(), stream);
     closeFile(stream);
+    content.resize(read);
     if (content.size() < kIndexHeaderLength ||
         content.compare(0, kIndexHeaderLength, kIndexHeader) != 0) {
         return INVALID_INDEX_FORMAT;
@@ -156,7 +213,18 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
 
     IndexRecord record;
     try {
-        record = parseIndex(text);
+        const json document = json::parse(text);
+        const json& slices = document.at("slices");
+        if (!slices.is_array()) {
+            throw std::invalid_argument("\"slices\" is not an array");
+        }
+        if (static_cast<int64_t>(slices.size()) > maxSlices) {
+            writeLog(context_->errorOutput,
+                     "[downloader] Index has %lld slices, a plan of this file at most %lld.",
+                     static_cast<long long>(slices.size()), static_cast<long long>(maxSlices));
+            return INVALID_INDEX_FORMAT;
+        }
+        record = readIndex(document);
     } catch (const std::exception& e) {
         writeLog(context_->errorOutput, "[downloader] Load exist slice exception: %s.", e.what());
         return INVALID_INDEX_FORMAT;
@@ -177,6 +245,14 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
         writeLog(context_->errorOutput,
                  "[downloader] Content md5 has changed, tmp file expired: %s -> %s.",
                  record.contentMd5.c_str(), contentMd5.c_str());
+        return TMP_FILE_EXPIRED;
+    }
+    // The same size is not the same file: its bytes on disk belong to the
+    // version the index names.
+    if (record.hasValidator && record.validator != validator_) {
+        writeLog(context_->errorOutput,
+                 "[downloader] Validator has changed, tmp file expired: %s -> %s.",
+                 record.validator.c_str(), validator_.c_str());
         return TMP_FILE_EXPIRED;
     }
     // The index must not make this download open or overwrite any other file
@@ -223,7 +299,17 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
 
 Result SliceManager::createTmpFile(bool acceptRanges) {
     slices_.clear();
+    const int64_t bound = context_->maxFileSize;
+    if (bound > 0 && originFileSize_ > bound) {
+        writeLog(context_->errorOutput,
+                 "[downloader] the file has %lld bytes, more than the %lld allowed.",
+                 static_cast<long long>(originFileSize_), static_cast<long long>(bound));
+        return CREATE_TARGET_FILE_FAILED;
+    }
     targetFile_ = std::make_shared<TargetFile>(tmpFilePath());
+    // A fresh plan owes nothing to what stands at the path, and must not
+    // write through a link planted there: that entry goes (only the entry).
+    static_cast<void>(removeFile(tmpFilePath()));
     clearSystemError();
     if (!targetFile_->create(originFileSize_)) {
         writeLog(context_->errorOutput,
@@ -237,6 +323,37 @@ Result SliceManager::createTmpFile(bool acceptRanges) {
     return SUCCESSED;
 }
 
+int64_t SliceManager::sliceSizeFor(int64_t size) const {
+    const int64_t value = context_->slicePolicyValue;
+    switch (context_->slicePolicy) {
+        case SLICE_POLICY_SIZE:
+            return value;
+        case SLICE_POLICY_COUNT:
+            return value > 0 ? size / value : 0;
+        case SLICE_POLICY_AUTO:
+            return static_cast<float>(size) <= kSingleSliceLimit ? size : kDefaultSliceSize;
+        default:
+            return 0;
+    }
+}
+
+int64_t SliceManager::plannedSliceCount(int64_t size) const {
+    if (size < 0) {
+        return 1;
+    }
+    const int64_t sliceSize = sliceSizeFor(size);
+    if (sliceSize <= 0) {
+        return 0;
+    }
+    // As planSlices cuts: whole slices, the last one taking the rest; a count
+    // policy stops at its count plus one.
+    int64_t count = size / sliceSize + (size % sliceSize != 0 ? 1 : 0);
+    if (context_->slicePolicy == SLICE_POLICY_COUNT && context_->slicePolicyValue < count) {
+        count = context_->slicePolicyValue + 1;
+    }
+    return count;
+}
+
 void SliceManager::planSlices(bool acceptRanges) {
     auto self = shared_from_this();
     const int64_t size = originFileSize_;
@@ -246,20 +363,7 @@ void SliceManager::planSlices(bool acceptRanges) {
     }
     const SlicePolicy policy = context_->slicePolicy;
     const int64_t value = context_->slicePolicyValue;
-    int64_t sliceSize = 0;
-    switch (policy) {
-        case SLICE_POLICY_SIZE:
-            sliceSize = value;
-            break;
-        case SLICE_POLICY_COUNT:
-            sliceSize = value > 0 ? size / value : 0;
-            break;
-        case SLICE_POLICY_AUTO:
-            sliceSize = static_cast<float>(size) <= kSingleSliceLimit ? size : kDefaultSliceSize;
-            break;
-        default:
-            break;
-    }
+    const int64_t sliceSize = sliceSizeFor(size);
     if (sliceSize <= 0) {
         return;
     }
@@ -275,6 +379,25 @@ void SliceManager::planSlices(bool acceptRanges) {
             break;
         }
         begin = end + 1;
+    }
+}
+
+void SliceManager::planWholeFile(CURLM* group) {
+    std::vector<std::shared_ptr<Slice>> whole{
+        std::make_shared<Slice>(0, 0, -1, 0, shared_from_this())};
+    for (const auto& slice : slices_) {
+        slice->detach(group);
+    }
+    {
+        std::lock_guard<std::mutex> lock(slicesMutex_);
+        slices_.swap(whole);
+    }
+    rangeIgnored_ = false;
+    writeLog(context_->errorOutput,
+             "[downloader] The server ignores ranges: the whole file comes as one slice.");
+    sliceTableText();
+    if (!writeIndexFile()) {
+        writeLog(context_->errorOutput, "[downloader] Flush index file failed.");
     }
 }
 
@@ -450,7 +573,7 @@ bool SliceManager::writeIndexFile() {
                               {"capacity", slice->capacity()},
                               {"end", slice->end()}});
         }
-        const json document = {
+        json document = {
             {"content_md5", contentMd5_},
             {"file_size", originFileSize_},
             {"redirect_url", url_},
@@ -459,14 +582,20 @@ bool SliceManager::writeIndexFile() {
             {"update_time", static_cast<int64_t>(std::time(nullptr))},
             {"url", context_->url},
         };
+        if (!validator_.empty()) {
+            document["validator"] = validator_;
+        }
         // Non-ASCII text stays UTF-8; text that is not UTF-8 throws.
         text += document.dump(-1, ' ', false, json::error_handler_t::strict);
     } catch (const std::exception& e) {
         writeLog(context_->errorOutput, "[downloader] Index file not written: %s.", e.what());
         return false;
     }
+    // Created new, so that nothing planted at the part path is written
+    // through.
     const std::string partPath = indexPath_ + ".tmp";
-    FILE* stream = openFile(partPath, "wb");
+    static_cast<void>(removeFile(partPath));
+    FILE* stream = openRegularFile(partPath, OpenMode::NEW_EXCLUSIVE);
     if (stream == nullptr) {
         return false;
     }
@@ -489,10 +618,15 @@ void SliceManager::discard() {
     static_cast<void>(removeFile(tmpFilePath()));
 }
 
+std::vector<std::shared_ptr<Slice>> SliceManager::sliceList() const {
+    std::lock_guard<std::mutex> lock(slicesMutex_);
+    return slices_;
+}
+
 template <typename PerSlice>
 int64_t SliceManager::sumOverSlices(PerSlice perSlice) const {
     int64_t total = 0;
-    for (const auto& slice : slices_) {
+    for (const auto& slice : sliceList()) {
         total += perSlice(*slice);
     }
     return total;
@@ -521,8 +655,9 @@ int64_t SliceManager::currentSpeed() const {
 }
 
 int SliceManager::transferCount() const {
+    const auto slices = sliceList();
     return static_cast<int>(std::count_if(
-        slices_.begin(), slices_.end(), [](const auto& slice) { return slice->isTransferring(); }));
+        slices.begin(), slices.end(), [](const auto& slice) { return slice->isTransferring(); }));
 }
 
 std::chrono::steady_clock::duration SliceManager::releaseDueTransfers() {
@@ -541,22 +676,23 @@ void SliceManager::detachAll(CURLM* group) {
 }
 
 void SliceManager::resetSpeed() {
-    for (const auto& slice : slices_) {
+    for (const auto& slice : sliceList()) {
         slice->resetSpeed();
     }
 }
 
 void SliceManager::setMaxSpeed() {
     // The transfers under way share the limit; before any runs, all slices.
+    const auto slices = sliceList();
     int64_t count = transferCount();
     if (count == 0) {
-        count = static_cast<int64_t>(slices_.size());
+        count = static_cast<int64_t>(slices.size());
     }
     if (count == 0) {
         return;
     }
     const int64_t limit = context_->maxDownloadSpeed.load();
-    for (const auto& slice : slices_) {
+    for (const auto& slice : slices) {
         slice->setMaxSpeed(limit / count + limit % count);
     }
 }

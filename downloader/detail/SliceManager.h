@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,20 @@ class TargetFile;
 // file (target path + ".tmp") and the resume index (target path +
 // ".efdindex") that lets a later start continue where this one stopped.
 //
-// The index is outside input: loading checks its header, every member's type,
-// its age, the file's size and validators, that it names this download's own
-// temporary file, and that its slices cover the file exactly once; any failure
-// means a fresh start. The index is written to a temporary file and renamed
-// into place, so a failed write leaves the previous index whole.
+// The index is outside input: loading opens only a regular file (never
+// through a link), refuses one larger than the plan can need before reading
+// it and one with more slices than the plan can have before building them,
+// and checks its header, every member's type, its age, the file's size and
+// validators, that it names this download's own temporary file, and that its
+// slices cover the file exactly once; any failure means a fresh start. The
+// index is written to a part file created new (never through a link) and
+// renamed into place, so a failed write leaves the previous index whole.
 //
 // Made with std::make_shared (the slices keep weak references). Everything
 // runs on the task's thread, except the totals (downloadedSize, totalSize,
 // resumedSize, currentSpeed), resetSpeed and setMaxSpeed, which other threads
-// may call while the slice list stays unchanged. Not copyable.
+// may call at any time: the slice list changes only on the task's thread and
+// under the list's lock, and they read it under that lock. Not copyable.
 class SliceManager : public std::enable_shared_from_this<SliceManager> {
 public:
     // The header of the index file, 34 bytes without terminator.
@@ -52,11 +57,37 @@ public:
     [[nodiscard]] Result loadIndexFile(int64_t size, const std::string& contentMd5);
     void setFileSize(int64_t size) { originFileSize_ = size; }
     void setContentMd5(const std::string& contentMd5) { contentMd5_ = contentMd5; }
+    // The file information's validator (its ETag, else Last-Modified; "" for
+    // none): an index that holds another one is refused, and ranges are asked
+    // for only of this version (If-Range). A value with control characters
+    // counts as none. Set before loading the index.
+    void setValidator(const std::string& validator);
+    const std::string& validator() const { return validator_; }
+    // The file information's Content-Encoding: the representation whose bytes
+    // the size and the ranges count, which every answer must be in. Without
+    // it (the direct driver) the bytes are taken as served.
+    void setContentEncoding(const std::string& encoding);
+    // Whether an answer with this Content-Encoding ("" for none) is in the
+    // representation of the file information.
+    bool isSameEncoding(const std::string& encoding) const;
     // Creates the temporary file at the origin size and the fresh plan by the
     // context's slice policy; one open-ended slice when the size is unknown or
     // acceptRanges is false. CREATE_TARGET_FILE_FAILED when the file cannot be
     // created.
     [[nodiscard]] Result createTmpFile(bool acceptRanges);
+
+    // How many slices the context's slice policy plans for a file of size
+    // bytes (-1: unknown size, one slice). No slice is built.
+    int64_t plannedSliceCount(int64_t size) const;
+
+    // A slice got the whole file (200) for a range it asked for: the server
+    // ignores ranges. Called on the task's thread.
+    void noteRangeIgnored() { rangeIgnored_ = true; }
+    bool isRangeIgnored() const { return rangeIgnored_; }
+    // Gives up the plan for one slice from byte 0 with nothing downloaded,
+    // for a server that ignores ranges: every slice's transfer leaves group,
+    // the bytes the slices held count no more, and the index is written.
+    void planWholeFile(CURLM* group);
 
     // The first idle slice that is not complete, marked picked; null when
     // none. With finishCompleted and a group, completed slices met on the way
@@ -117,23 +148,36 @@ public:
     const std::string& contentMd5() const { return contentMd5_; }
     const std::string& indexPath() const { return indexPath_; }
     std::string tmpFilePath() const;
+    // The plan; on the task's thread only.
     const std::vector<std::shared_ptr<Slice>>& slices() const { return slices_; }
     // Logs the slice table to the verbose output.
     void sliceTableText() const;
 
 private:
+    // The slice size of the context's policy for a file of size bytes; 0 or
+    // less: no slices.
+    int64_t sliceSizeFor(int64_t size) const;
     void planSlices(bool acceptRanges);
     [[nodiscard]] Result flushRunningSlices();
+    // The slice list as it stands, for other threads than the task's.
+    std::vector<std::shared_ptr<Slice>> sliceList() const;
     template <typename PerSlice>
     int64_t sumOverSlices(PerSlice perSlice) const;
 
     std::string url_;
     int64_t originFileSize_ = -1;
     std::string contentMd5_;
+    std::string validator_;
+    bool checksEncoding_ = false;
+    std::string contentEncoding_;  // normalised, "" for none
     std::string indexPath_;
+    // Changed on the task's thread only, under slicesMutex_ once other
+    // threads may read it.
     std::vector<std::shared_ptr<Slice>> slices_;
+    mutable std::mutex slicesMutex_;
     std::shared_ptr<TargetFile> targetFile_;
     DownloadContext* context_;
+    bool rangeIgnored_ = false;
 };
 
 }  // namespace DOWNLOADER

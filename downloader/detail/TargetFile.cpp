@@ -10,8 +10,8 @@ TargetFile::TargetFile(std::string path) : path_(std::move(path)) {}
 
 TargetFile::~TargetFile() { close(); }
 
-bool TargetFile::openStream(const char* mode) {
-    stream_ = openFile(path_, mode);
+bool TargetFile::openStream() {
+    stream_ = openRegularFile(path_, OpenMode::READ_WRITE);
     position_ = 0;
     return stream_ != nullptr;
 }
@@ -24,7 +24,7 @@ bool TargetFile::create(int64_t size) {
     if (!createFile(path_, size < 0 ? 0 : size)) {
         return false;
     }
-    return openStream("rb+");
+    return openStream();
 }
 
 bool TargetFile::open() {
@@ -32,7 +32,7 @@ bool TargetFile::open() {
     if (stream_ != nullptr) {
         return false;
     }
-    return openStream("rb+");
+    return openStream();
 }
 
 void TargetFile::close() {

@@ -27,10 +27,11 @@ public:
 
     // Creates the file at size bytes (negative: 0; missing folders are made, an
     // existing file keeps its bytes up to that length) and opens it for
-    // reading and writing. False when already open or on failure.
+    // reading and writing. False when already open or on failure, and when a
+    // link or anything but a regular file stands at the path.
     [[nodiscard]] bool create(int64_t size);
-    // Opens the existing file for reading and writing; false when already
-    // open or on failure.
+    // Opens the existing regular file for reading and writing, never through
+    // a link; false when already open or on failure.
     [[nodiscard]] bool open();
     // Flushes and closes the stream when open.
     void close();
@@ -54,7 +55,7 @@ public:
     [[nodiscard]] Result calculateMd5(DownloadContext* context, std::string& text);
 
 private:
-    [[nodiscard]] bool openStream(const char* mode) REQUIRES(lock_);
+    [[nodiscard]] bool openStream() REQUIRES(lock_);
 
     mutable std::recursive_mutex lock_;
     mutable int64_t position_ GUARDED_BY(lock_) = 0;  // where the stream stands; -1: unknown

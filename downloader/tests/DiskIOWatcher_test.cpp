@@ -16,6 +16,7 @@
 #include "standin/diskstats.h"
 // After the Windows header, as on Windows.
 #include <pdh.h>
+#include <pdhmsg.h>
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(DiskCountersTest, BusyShareOfADisk) {
     DWORD instanceLength = 0;
     ASSERT_EQ(PdhEnumObjectItemsW(nullptr, nullptr, L"PhysicalDisk", nullptr, &counterLength,
                                   nullptr, &instanceLength, PERF_DETAIL_WIZARD, 0),
-              PDH_MORE_DATA);
+              static_cast<PDH_STATUS>(PDH_MORE_DATA));
     std::vector<WCHAR> counters(counterLength);
     std::vector<WCHAR> instances(instanceLength);
     ASSERT_EQ(PdhEnumObjectItemsW(nullptr, nullptr, L"PhysicalDisk", counters.data(),
@@ -70,9 +71,9 @@ TEST(DiskCountersTest, BusyShareOfADisk) {
     ASSERT_EQ(PdhOpenQueryW(nullptr, 0, &query), ERROR_SUCCESS);
     PDH_HCOUNTER counter = nullptr;
     EXPECT_EQ(PdhAddCounterW(query, L"\\PhysicalDisk(2 sdc:)\\% Disk Time", 0, &counter),
-              PDH_CSTATUS_NO_INSTANCE);
+              static_cast<PDH_STATUS>(PDH_CSTATUS_NO_INSTANCE));
     EXPECT_EQ(PdhAddCounterW(query, L"\\PhysicalDisk(1 sdb:)\\Disk Reads/sec", 0, &counter),
-              PDH_CSTATUS_BAD_COUNTERNAME);
+              static_cast<PDH_STATUS>(PDH_CSTATUS_BAD_COUNTERNAME));
     ASSERT_EQ(PdhAddCounterW(query, L"\\PhysicalDisk(1 sdb:)\\% Disk Time", 0, &counter),
               ERROR_SUCCESS);
 
@@ -81,8 +82,8 @@ TEST(DiskCountersTest, BusyShareOfADisk) {
     const auto firstCollection = std::chrono::steady_clock::now();
     // A rate needs two collections.
     EXPECT_EQ(PdhGetFormattedCounterValue(counter, PDH_FMT_DOUBLE, nullptr, &value),
-              PDH_INVALID_DATA);
-    EXPECT_EQ(value.CStatus, static_cast<DWORD>(PDH_CSTATUS_INVALID_DATA));
+              static_cast<PDH_STATUS>(PDH_INVALID_DATA));
+    EXPECT_EQ(value.CStatus, PDH_CSTATUS_INVALID_DATA);
 
     // Far more busy time than time passed: saturated.
     disks.write({{"vda", 500}, {"sdb", 100000000}});
@@ -102,7 +103,7 @@ TEST(DiskCountersTest, BusyShareOfADisk) {
     EXPECT_EQ(value.doubleValue, 0.0);
 
     EXPECT_EQ(PdhCloseQuery(query), ERROR_SUCCESS);
-    EXPECT_EQ(PdhCollectQueryData(query), PDH_INVALID_HANDLE);
+    EXPECT_EQ(PdhCollectQueryData(query), static_cast<PDH_STATUS>(PDH_INVALID_HANDLE));
 }
 
 TEST(DiskIOWatcherTest, PathOnNoDiskTakesNoSamples) {

@@ -45,6 +45,13 @@ private:
     std::atomic<bool> started_{false};
 };
 
+// The download's result, or -1 when the deadline passes first: a test that
+// would wait for ever fails instead.
+int ResultWithin(const std::shared_future<Result>& future) {
+    return future.wait_for(downloader_test::kDeadline) == std::future_status::ready ? future.get()
+                                                                                    : -1;
+}
+
 // onFinish's code and thread, and the downloader's state inside it.
 struct FinishRecord {
     std::atomic<int> calls{0};
@@ -214,7 +221,7 @@ TEST(DownloaderTest, StartRefusalsReportThroughFutureAndOnFinish) {
         Downloader downloader;
         FinishRecord finish;
         auto future = downloader.start(row.url, row.target, finish.callback(), nullptr, nullptr);
-        EXPECT_EQ(future.get(), row.expected);
+        EXPECT_EQ(ResultWithin(future), row.expected);
         EXPECT_EQ(finish.calls, 1);
         EXPECT_EQ(finish.code, row.expected);
         EXPECT_FALSE(finish.onCallerThread);
@@ -224,7 +231,7 @@ TEST(DownloaderTest, StartRefusalsReportThroughFutureAndOnFinish) {
     }
     // A refusal without onFinish only yields its code.
     Downloader downloader;
-    EXPECT_EQ(downloader.start("", "", nullptr, nullptr, nullptr).get(), INVALID_URL);
+    EXPECT_EQ(ResultWithin(downloader.start("", "", nullptr, nullptr, nullptr)), INVALID_URL);
 }
 
 TEST(DownloaderTest, RunningDownloadRefusesStartAndSettings) {
@@ -242,7 +249,7 @@ TEST(DownloaderTest, RunningDownloadRefusesStartAndSettings) {
     // The running test comes before the argument tests.
     FinishRecord refused;
     auto refusal = downloader.start("", "", refused.callback(), nullptr, nullptr);
-    EXPECT_EQ(refusal.get(), ALREADY_DOWNLOADING);
+    EXPECT_EQ(ResultWithin(refusal), ALREADY_DOWNLOADING);
     EXPECT_EQ(refused.code, ALREADY_DOWNLOADING);
     EXPECT_EQ(downloader.url(), "http://127.0.0.1:9/file.bin");
     EXPECT_EQ(downloader.setThreadNum(4), ALREADY_DOWNLOADING);
@@ -260,7 +267,7 @@ TEST(DownloaderTest, RunningDownloadRefusesStartAndSettings) {
     EXPECT_EQ(downloader.state(), DOWNLOAD_STATE_DOWNLOADING);
 
     downloader.stop();
-    EXPECT_EQ(running.get(), CANCELED);
+    EXPECT_EQ(ResultWithin(running), CANCELED);
     EXPECT_EQ(finish.calls, 1);
     EXPECT_EQ(finish.code, CANCELED);
     // onFinish runs before the state returns to idle.
@@ -276,7 +283,7 @@ TEST(DownloaderTest, PauseAfterTheEndDoesNotBlockTheNextStart) {
     const std::string target = (dir / "file.bin").string();
     auto first = downloader.start("http://127.0.0.1:9/a", target, nullptr, nullptr, nullptr);
     downloader.stop();
-    ASSERT_EQ(first.get(), CANCELED);
+    ASSERT_EQ(ResultWithin(first), CANCELED);
 
     downloader.pause(true);
     downloader.resume();
@@ -284,7 +291,7 @@ TEST(DownloaderTest, PauseAfterTheEndDoesNotBlockTheNextStart) {
     auto second = downloader.start("http://127.0.0.1:9/b", target, nullptr, nullptr, nullptr);
     EXPECT_EQ(downloader.url(), "http://127.0.0.1:9/b");
     downloader.stop();
-    EXPECT_EQ(second.get(), CANCELED);
+    EXPECT_EQ(ResultWithin(second), CANCELED);
 }
 
 TEST(DownloaderTest, StopRightAfterStartIsNotLost) {
@@ -294,7 +301,7 @@ TEST(DownloaderTest, StopRightAfterStartIsNotLost) {
     auto future = downloader.start("http://127.0.0.1:9/a", (dir / "file.bin").string(), nullptr,
                                    nullptr, nullptr);
     downloader.stop();
-    EXPECT_EQ(future.get(), CANCELED);
+    EXPECT_EQ(ResultWithin(future), CANCELED);
 }
 
 TEST(DownloaderTest, StopWithoutStartDoesNothing) {
@@ -325,8 +332,8 @@ class Calls {
 public:
     void add(int64_t first, int64_t second = 0) {
         std::lock_guard<std::mutex> lock(mutex_);
-        calls_.push_back({std::chrono::steady_clock::now(), std::this_thread::get_id(), first,
-                          second});
+        calls_.push_back(
+            {std::chrono::steady_clock::now(), std::this_thread::get_id(), first, second});
     }
     std::vector<Call> all() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -433,6 +440,38 @@ TEST_F(DownloaderDownloadTest, SendsTheDefaultUserAgentUnlessTheHeadersAreReplac
     EXPECT_TRUE(verbose_.contains("[downloader] CURLOPT_HTTPHEADER: X-A: 1."));
 }
 
+TEST_F(DownloaderDownloadTest, FileLargerThanTheBoundIsRefused) {
+    constexpr int64_t kBound = 64 * 1024;
+    const struct {
+        const char* name;
+        SlicePolicy policy;
+        bool chunked;
+        int64_t size;
+        Result expected;
+    } rows[] = {
+        {"direct, with a length", SLICE_POLICY_DIRECT, false, 4 * kBound, SLICE_DOWNLOAD_FAILED},
+        {"direct, chunked", SLICE_POLICY_DIRECT, true, 4 * kBound, SLICE_DOWNLOAD_FAILED},
+        {"one slice, announced larger", SLICE_POLICY_COUNT, false, kBound + 1,
+         CREATE_TARGET_FILE_FAILED},
+        {"direct, exactly the bound", SLICE_POLICY_DIRECT, true, kBound, SUCCESSED},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        downloader_test::TestFileServer server(downloader_test::randomBytes(row.size));
+        server.chunked = row.chunked;
+        ASSERT_EQ(downloader_.setSlicePolicy(row.policy, 1), SUCCESSED);
+        ASSERT_EQ(downloader_.setMaxFileSize(kBound), SUCCESSED);
+        EXPECT_EQ(download(server.url()), row.expected);
+        EXPECT_EQ(exists(target()), row.expected == SUCCESSED);
+        if (exists(tmpPath())) {
+            EXPECT_LE(std::filesystem::file_size(tmpPath()), static_cast<uintmax_t>(kBound));
+        }
+    }
+    EXPECT_EQ(downloader_.maxFileSize(), kBound);
+    EXPECT_EQ(downloader_.setMaxFileSize(-1), SUCCESSED);
+    EXPECT_EQ(downloader_.maxFileSize(), 0);
+}
+
 TEST(ResultStringTest, NamesEveryCode) {
     struct Row {
         int code;
@@ -492,4 +531,3 @@ TEST(LogOutputTest, LongLinesReachBothOutputsWhole) {
 }
 
 }  // namespace
-

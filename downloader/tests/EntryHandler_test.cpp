@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <netdb.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
 
@@ -21,6 +25,7 @@
 #include "downloader/detail/Slice.h"
 #include "downloader/detail/SliceManager.h"
 #include "halvorin_test/Wait.h"
+#include "standin/machine.h"
 
 namespace {
 
@@ -35,13 +40,33 @@ const char kUserAgent[] = "TQR/1.0 (Windows; en-us)";
 
 // What a download leaves on disk.
 enum class Files {
-    COMPLETE,        // the target holds the file; no temporary file, no index
-    NONE,            // no target, no temporary file, no index
-    UNTOUCHED_PLAN,  // no target; the index and a temporary file of zeros
-    RESUMABLE,       // no target; the index and a temporary file with some bytes
-    NO_TARGET,       // no target (whatever else)
-    EMPTY,           // an empty target; no temporary file, no index
+    COMPLETE,         // the target holds the file; no temporary file, no index
+    NONE,             // no target, no temporary file, no index
+    UNTOUCHED_PLAN,   // no target; the index and a temporary file of zeros
+    NOTHING_CLAIMED,  // no target; an index that holds no byte as downloaded
+    RESUMABLE,        // no target; the index and a temporary file with some bytes
+    NO_TARGET,        // no target (whatever else)
+    EMPTY,            // an empty target; no temporary file, no index
 };
+
+// The bytes that the resume index at path holds as downloaded; -1 when it
+// cannot be read.
+int64_t bytesClaimedByIndex(const std::string& path) {
+    const std::string text = ReadFile(path);
+    if (text.size() < SliceManager::kIndexHeaderLength) {
+        return -1;
+    }
+    const auto index =
+        nlohmann::json::parse(text.substr(SliceManager::kIndexHeaderLength), nullptr, false);
+    if (index.is_discarded() || !index.contains("slices")) {
+        return -1;
+    }
+    int64_t claimed = 0;
+    for (const auto& slice : index["slices"]) {
+        claimed += slice.value("capacity", int64_t{0});
+    }
+    return claimed;
+}
 
 void expectFiles(Files files, const std::string& target, const std::string& content) {
     const std::string tmp = target + ".tmp";
@@ -50,6 +75,7 @@ void expectFiles(Files files, const std::string& target, const std::string& cont
     switch (files) {
         case Files::COMPLETE:
             EXPECT_TRUE(ReadFile(target) == content) << "the target differs from the file";
+            EXPECT_FALSE(fs::is_symlink(target));
             EXPECT_FALSE(fs::exists(tmp));
             EXPECT_FALSE(fs::exists(index));
             break;
@@ -58,11 +84,17 @@ void expectFiles(Files files, const std::string& target, const std::string& cont
             EXPECT_FALSE(fs::exists(tmp));
             EXPECT_FALSE(fs::exists(index));
             break;
-        case Files::UNTOUCHED_PLAN:
+        case Files::UNTOUCHED_PLAN: {
             EXPECT_FALSE(fs::exists(target));
             EXPECT_TRUE(fs::exists(index));
-            EXPECT_TRUE(ReadFile(tmp) == std::string(content.size(), '\0'))
-                << "bytes were written";
+            const std::string partial = ReadFile(tmp);
+            EXPECT_FALSE(partial.empty());
+            EXPECT_TRUE(partial == std::string(partial.size(), '\0')) << "bytes were written";
+            break;
+        }
+        case Files::NOTHING_CLAIMED:
+            EXPECT_FALSE(fs::exists(target));
+            EXPECT_EQ(bytesClaimedByIndex(index), 0);
             break;
         case Files::RESUMABLE: {
             EXPECT_FALSE(fs::exists(target));
@@ -96,123 +128,331 @@ bool resolverFailsFast(const char* host) {
     return lookup != 0 && std::chrono::steady_clock::now() - before < std::chrono::seconds(2);
 }
 
-// Every request names the downloader, and only a transfer of the whole file
-// asks for an encoding.
-void expectRequestsAreSound(const std::vector<HttpRequest>& requests) {
+// Every request names the downloader and asks for no encoding; a range asked
+// for of a file with a validator names the version it continues.
+void expectRequestsAreSound(const std::vector<HttpRequest>& requests, bool fileHasValidator) {
     for (const auto& request : requests) {
         SCOPED_TRACE(request.method + " " + request.target + " " + request.header("range"));
         EXPECT_EQ(request.header("user-agent"), kUserAgent);
-        if (!request.header("range").empty()) {
-            EXPECT_EQ(request.header("accept-encoding"), "");
+        EXPECT_EQ(request.header("accept-encoding"), "");
+        if (fileHasValidator && !request.header("range").empty()) {
+            EXPECT_NE(request.header("if-range"), "");
         }
     }
 }
 
+// A first download of the server's file that a dropped connection ends,
+// leaving its index and some bytes.
+void runInterrupted(TestFileServer& server, Downloader& downloader, const std::string& target) {
+    server.dropAfter = 20000;
+    auto first = downloader.start(server.url(), target, nullptr, nullptr, nullptr);
+    ASSERT_EQ(first.wait_for(kDeadline), std::future_status::ready);
+    EXPECT_EQ(first.get(), SLICE_DOWNLOAD_FAILED);
+    EXPECT_GT(bytesClaimedByIndex(target + ".efdindex"), 0);
+    server.dropAfter = -1;
+    server.raw().clearRequests();
+}
+
+// A resume index for the server's file with the given slices (begin, bytes
+// downloaded, end), each line of the index as the downloader writes it.
+std::string indexFor(const TestFileServer& server, const std::string& target,
+                     const std::vector<std::array<int64_t, 3>>& slices) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [begin, capacity, end] : slices) {
+        list.push_back({{"begin", begin}, {"capacity", capacity}, {"end", end}});
+    }
+    const nlohmann::json index = {
+        {"content_md5", ""},
+        {"file_size", server.content().size()},
+        {"redirect_url", ""},
+        {"slices", list},
+        {"target_tmp_file_path", target + ".tmp"},
+        {"update_time", std::time(nullptr)},
+        {"url", server.url()},
+    };
+    return SliceManager::kIndexHeader + index.dump();
+}
+
+// A file beside the target that a planted link points at.
+const char kVictim[] = "not the downloader's";
+
+std::string victimPath(const std::string& target) { return target + ".victim"; }
+
+void plantLink(const std::string& at, const std::string& target) {
+    ASSERT_TRUE(WriteFile(victimPath(target), kVictim));
+    std::filesystem::remove(at);
+    std::filesystem::create_symlink(victimPath(target), at);
+}
+
+void expectVictimUntouched(const std::string& target) {
+    EXPECT_EQ(ReadFile(victimPath(target)), kVictim) << "written through a planted link";
+}
+
 TEST(EntryHandlerTest, ServerBehaviours) {
     const std::string file = randomBytes(kFileSize);
+    // Text that gzip shrinks to a fraction.
+    std::string text;
+    for (int line = 0; text.size() < kFileSize; ++line) {
+        text += "line " + std::to_string(line) + " of a text that compresses well\n";
+    }
+    using SetUp = std::function<void(TestFileServer&, Downloader&, const std::string& target)>;
     struct Row {
         const char* name;
-        std::function<void(TestFileServer&, Downloader&, const std::string& target)> setUp;
+        SetUp setUp;
         const char* path;
         SlicePolicy policy;
         int64_t policyValue;
         int expected;
         Files files;
         long httpCode = -1;  // -1: not checked
+        // The start of an error line that the download must log, or null.
+        const char* errorLine = nullptr;
+        // Mends the server's fault; a second run must then bring exactly its
+        // file, so that nothing of the first run was kept wrongly.
+        std::function<void(TestFileServer&)> repair = nullptr;
+        // Further checks of what is on disk.
+        std::function<void(const std::string& target)> check = nullptr;
     };
-    const auto noSetUp = [](TestFileServer&, Downloader&, const std::string&) {};
-    const Row rows[] = {
-        {"good 206s", noSetUp, "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, 200},
-        {"200 to a range",
-         [](TestFileServer& s, Downloader&, const std::string&) { s.ignoreRange = true; },
-         "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN, 200},
-        {"206 for another range",
-         [](TestFileServer& s, Downloader&, const std::string&) { s.shiftedRange = true; },
-         "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN},
-        {"404 page", [](TestFileServer& s, Downloader&, const std::string&) { s.getStatus = 404; },
-         "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN, 404},
-        {"503 page", [](TestFileServer& s, Downloader&, const std::string&) { s.getStatus = 503; },
-         "/file.bin", SLICE_POLICY_AUTO, 0, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN, 503},
-        {"dropped mid-slice",
-         [](TestFileServer& s, Downloader&, const std::string&) { s.dropAfter = 20000; },
-         "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::RESUMABLE},
-        {"stall until the time-out",
-         [](TestFileServer& s, Downloader& d, const std::string&) {
-             s.stallAfter = 20000;
-             d.setNetworkTimeout(1500);
-         },
-         "/file.bin", SLICE_POLICY_COUNT, 2, SLICE_DOWNLOAD_FAILED, Files::RESUMABLE},
-        {"redirect chain",
-         [](TestFileServer& s, Downloader&, const std::string&) {
-             s.addRedirect("/a", "/b");
-             s.addRedirect("/b", s.url());
-         },
-         "/a", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
-        {"endless redirects",
-         [](TestFileServer& s, Downloader&, const std::string&) { s.addRedirect("/loop", "/loop"); },
-         "/loop", SLICE_POLICY_COUNT, 4, FETCH_FILE_INFO_FAILED, Files::NONE},
-        {"redirect to another protocol",
-         [](TestFileServer& s, Downloader&, const std::string&) {
-             s.addRedirect("/ftp", "ftp://127.0.0.1:21/file.bin");
-         },
-         "/ftp", SLICE_POLICY_COUNT, 4, FETCH_FILE_INFO_FAILED, Files::NONE},
-        {"redirect with Content-Length 0, then no length",
-         [](TestFileServer& s, Downloader&, const std::string&) {
-             s.addRedirect("/r", s.url());
-             s.chunked = true;
-         },
-         "/r", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
-        {"no Content-Length",
-         [](TestFileServer& s, Downloader&, const std::string&) { s.chunked = true; },
-         "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
-        {"no Content-Length, dropped",
-         [](TestFileServer& s, Downloader&, const std::string&) {
-             s.chunked = true;
-             s.dropAfter = 20000;
-         },
-         "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::NO_TARGET},
-        {"HEAD fails, GET works",
-         [](TestFileServer& s, Downloader&, const std::string&) { s.headStatus = 405; },
-         "/file.bin", SLICE_POLICY_COUNT, 4, FETCH_FILE_INFO_FAILED, Files::NONE, 405},
-        {"wrong hash",
-         [](TestFileServer&, Downloader& d, const std::string&) {
-             d.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_MD5, std::string(32, '0'));
-         },
-         "/file.bin", SLICE_POLICY_COUNT, 4, HASH_VERIFY_NOT_PASS, Files::NONE},
-        {"right hash in upper case",
-         [&file](TestFileServer&, Downloader& d, const std::string&) {
-             std::string hash = sha256Hex(file);
-             for (char& c : hash) {
-                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-             }
-             d.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256, hash);
-         },
-         "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
-        {"bare-LF header lines",
-         [](TestFileServer& s, Downloader&, const std::string&) { s.bareLf = true; },
-         "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
-        {"gzip", [](TestFileServer& s, Downloader&, const std::string&) { s.gzip = true; },
-         "/file.bin", SLICE_POLICY_AUTO, 0, SUCCESSED, Files::COMPLETE},
-        {"ranges refused",
-         [](TestFileServer& s, Downloader&, const std::string&) { s.refuseRanges = true; },
-         "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
-        {"direct", noSetUp, "/file.bin", SLICE_POLICY_DIRECT, 0, SUCCESSED, Files::COMPLETE, 200},
-        {"direct, gzip",
-         [](TestFileServer& s, Downloader&, const std::string&) { s.gzip = true; }, "/file.bin",
-         SLICE_POLICY_DIRECT, 0, SUCCESSED, Files::COMPLETE},
-        {"direct, 404 page",
-         [](TestFileServer& s, Downloader&, const std::string&) { s.getStatus = 404; },
-         "/file.bin", SLICE_POLICY_DIRECT, 0, SLICE_DOWNLOAD_FAILED, Files::NO_TARGET, 404},
-        {"direct, dropped",
-         [](TestFileServer& s, Downloader&, const std::string&) { s.dropAfter = 20000; },
-         "/file.bin", SLICE_POLICY_DIRECT, 0, SLICE_DOWNLOAD_FAILED, Files::NO_TARGET},
-        {"zero length cuts the target",
-         [](TestFileServer& s, Downloader&, const std::string& target) {
-             s.setContent("");
-             WriteFile(target, std::string(100, 'x'));
-         },
-         "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::EMPTY},
+    const SetUp noSetUp = [](TestFileServer&, Downloader&, const std::string&) {};
+    // Stored gzip-encoded: much longer decoded than stored.
+    const auto storedGzip = [&](TestFileServer& s) {
+        s.setContent(gzipOf(text + file));
+        s.storedGzip = true;
     };
+    // The file changes to another of the same size, before the next run or
+    // between its file information and its transfers.
+    const auto sameSizeChange = [](TestFileServer::Validator validator, bool afterHead) {
+        return [validator, afterHead](TestFileServer& s, Downloader& d, const std::string& t) {
+            s.validator = validator;
+            runInterrupted(s, d, t);
+            std::string changed = s.content();
+            std::reverse(changed.begin(), changed.end());
+            if (afterHead) {
+                s.setContentAfterNextHead(changed);
+            } else {
+                s.setContent(changed);
+            }
+        };
+    };
+    const Row rows[] =
+        {
+            {"good 206s", noSetUp, "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE,
+             200},
+            {"Range ignored, 4 slices",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.ignoreRange = true; },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, 200},
+            {"Range ignored, AUTO on 20 MiB",
+             [](TestFileServer& s, Downloader&, const std::string&) {
+                 s.setContent(randomBytes(20 * 1024 * 1024, 3));
+                 s.ignoreRange = true;
+             },
+             "/file.bin", SLICE_POLICY_AUTO, 0, SUCCESSED, Files::COMPLETE, 200},
+            {"Range ignored on a resume",
+             [](TestFileServer& s, Downloader& d, const std::string& t) {
+                 runInterrupted(s, d, t);
+                 s.ignoreRange = true;
+             },
+             "/file.bin", SLICE_POLICY_AUTO, 0, SUCCESSED, Files::COMPLETE, 200},
+            {"206 for another range",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.shiftedRange = true; },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN},
+            {"HEAD shorter than the GET body",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.headLengthDelta = -1000; },
+             "/file.bin", SLICE_POLICY_AUTO, 0, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN, -1,
+             nullptr, [](TestFileServer& s) { s.headLengthDelta = 0; }},
+            {"HEAD shorter than a GET body without length",
+             [](TestFileServer& s, Downloader&, const std::string&) {
+                 s.headLengthDelta = -1000;
+                 s.chunked = true;
+             },
+             "/file.bin", SLICE_POLICY_AUTO, 0, SLICE_DOWNLOAD_FAILED, Files::NOTHING_CLAIMED, -1,
+             nullptr, [](TestFileServer& s) { s.headLengthDelta = 0; }},
+            {"HEAD longer than a GET body without length",
+             [](TestFileServer& s, Downloader&, const std::string&) {
+                 s.headLengthDelta = 1000;
+                 s.chunked = true;
+             },
+             "/file.bin", SLICE_POLICY_AUTO, 0, SLICE_DOWNLOAD_FAILED, Files::NOTHING_CLAIMED, -1,
+             nullptr, [](TestFileServer& s) { s.headLengthDelta = 0; }},
+            {"404 page",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.getStatus = 404; },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN, 404},
+            {"503 page",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.getStatus = 503; },
+             "/file.bin", SLICE_POLICY_AUTO, 0, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN, 503},
+            {"dropped mid-slice",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.dropAfter = 20000; },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::RESUMABLE},
+            {"stall until the time-out",
+             [](TestFileServer& s, Downloader& d, const std::string&) {
+                 s.stallAfter = 20000;
+                 d.setNetworkTimeout(1500);
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 2, SLICE_DOWNLOAD_FAILED, Files::RESUMABLE},
+            {"redirect chain",
+             [](TestFileServer& s, Downloader&, const std::string&) {
+                 s.addRedirect("/a", "/b");
+                 s.addRedirect("/b", s.url());
+             },
+             "/a", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+            {"endless redirects",
+             [](TestFileServer& s, Downloader&, const std::string&) {
+                 s.addRedirect("/loop", "/loop");
+             },
+             "/loop", SLICE_POLICY_COUNT, 4, FETCH_FILE_INFO_FAILED, Files::NONE},
+            {"redirect to another protocol",
+             [](TestFileServer& s, Downloader&, const std::string&) {
+                 s.addRedirect("/ftp", "ftp://127.0.0.1:21/file.bin");
+             },
+             "/ftp", SLICE_POLICY_COUNT, 4, FETCH_FILE_INFO_FAILED, Files::NONE},
+            {"redirect with Content-Length 0, then no length",
+             [](TestFileServer& s, Downloader&, const std::string&) {
+                 s.addRedirect("/r", s.url());
+                 s.chunked = true;
+             },
+             "/r", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+            {"no Content-Length",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.chunked = true; },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+            {"no Content-Length, dropped",
+             [](TestFileServer& s, Downloader&, const std::string&) {
+                 s.chunked = true;
+                 s.dropAfter = 20000;
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::NO_TARGET},
+            {"HEAD fails, GET works",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.headStatus = 405; },
+             "/file.bin", SLICE_POLICY_COUNT, 4, FETCH_FILE_INFO_FAILED, Files::NONE, 405},
+            {"wrong hash",
+             [](TestFileServer&, Downloader& d, const std::string&) {
+                 d.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_MD5, std::string(32, '0'));
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, HASH_VERIFY_NOT_PASS, Files::NONE},
+            {"right hash in upper case",
+             [&file](TestFileServer&, Downloader& d, const std::string&) {
+                 std::string hash = sha256Hex(file);
+                 for (char& c : hash) {
+                     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                 }
+                 d.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256, hash);
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+            {"bare-LF header lines",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.bareLf = true; },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+            {"gzip offered",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.gzip = true; }, "/file.bin",
+             SLICE_POLICY_AUTO, 0, SUCCESSED, Files::COMPLETE},
+            {"gzip on 206 without Accept-Encoding",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.gzipRanges = true; },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::UNTOUCHED_PLAN, -1,
+             nullptr, [](TestFileServer& s) { s.gzipRanges = false; }},
+            {"gzip-stored, 1 slice",
+             [&](TestFileServer& s, Downloader&, const std::string&) { storedGzip(s); },
+             "/file.bin", SLICE_POLICY_AUTO, 0, SUCCESSED, Files::COMPLETE},
+            {"gzip-stored, 4 slices",
+             [&](TestFileServer& s, Downloader&, const std::string&) { storedGzip(s); },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+            {"gzip-stored, after a resume",
+             [&](TestFileServer& s, Downloader& d, const std::string& t) {
+                 storedGzip(s);
+                 runInterrupted(s, d, t);
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+            {"same size, new ETag before the run",
+             sameSizeChange(TestFileServer::Validator::ETAG, false), "/file.bin",
+             SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, 200,
+             "[downloader] Validator has changed"},
+            {"same size, new ETag after the file information",
+             sameSizeChange(TestFileServer::Validator::ETAG, true), "/file.bin", SLICE_POLICY_COUNT,
+             4, SUCCESSED, Files::COMPLETE, 200},
+            {"same size, new Last-Modified before the run",
+             sameSizeChange(TestFileServer::Validator::LAST_MODIFIED, false), "/file.bin",
+             SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, 200,
+             "[downloader] Validator has changed"},
+            {"same size, new Last-Modified after the file information",
+             sameSizeChange(TestFileServer::Validator::LAST_MODIFIED, true), "/file.bin",
+             SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, 200},
+            {"link planted at the temporary file",
+             [](TestFileServer&, Downloader&, const std::string& t) { plantLink(t + ".tmp", t); },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, -1, nullptr, nullptr,
+             expectVictimUntouched},
+            {"link planted at the temporary file of a resumable download",
+             [](TestFileServer& s, Downloader& d, const std::string& t) {
+                 runInterrupted(s, d, t);
+                 plantLink(t + ".tmp", t);
+                 // As long as the file, so that only the link stands in the way.
+                 ASSERT_TRUE(WriteFile(victimPath(t), kVictim));
+                 std::filesystem::resize_file(victimPath(t), s.content().size());
+                 ASSERT_TRUE(WriteFile(victimPath(t) + ".copy", ReadFile(victimPath(t))));
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, -1, nullptr, nullptr,
+             [](const std::string& t) {
+                 EXPECT_TRUE(ReadFile(victimPath(t)) == ReadFile(victimPath(t) + ".copy"))
+                     << "written through a planted link";
+             }},
+            {"link planted at the index's part file",
+             [](TestFileServer&, Downloader&, const std::string& t) {
+                 plantLink(t + ".efdindex.tmp", t);
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, -1, nullptr, nullptr,
+             expectVictimUntouched},
+            {"index with 3 million slices",
+             [](TestFileServer& s, Downloader&, const std::string& t) {
+                 std::string slices = "{}";
+                 for (int i = 1; i < 3000000; ++i) {
+                     slices += ",{}";
+                 }
+                 std::string index = indexFor(s, t, {});
+                 index.replace(index.find("\"slices\":[]"), 11, "\"slices\":[" + slices + "]");
+                 ASSERT_TRUE(WriteFile(t + ".efdindex", index));
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, -1,
+             "[downloader] Index file too large"},
+            {"index with more slices than the plan",
+             [](TestFileServer& s, Downloader&, const std::string& t) {
+                 const auto size = static_cast<int64_t>(s.content().size());
+                 std::vector<std::array<int64_t, 3>> slices;
+                 for (int64_t begin = 0; begin < size; begin += size / 16) {
+                     const int64_t end = std::min(begin + size / 16, size) - 1;
+                     slices.push_back({begin, end - begin + 1, end});
+                 }
+                 ASSERT_TRUE(WriteFile(t + ".efdindex", indexFor(s, t, slices)));
+                 ASSERT_TRUE(WriteFile(t + ".tmp", std::string(s.content().size(), '\0')));
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, -1,
+             "[downloader] Index has 16 slices"},
+            {"ranges refused",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.refuseRanges = true; },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+            {"direct", noSetUp, "/file.bin", SLICE_POLICY_DIRECT, 0, SUCCESSED, Files::COMPLETE,
+             200},
+            {"direct, gzip offered",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.gzip = true; }, "/file.bin",
+             SLICE_POLICY_DIRECT, 0, SUCCESSED, Files::COMPLETE},
+            {"direct, 404 page",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.getStatus = 404; },
+             "/file.bin", SLICE_POLICY_DIRECT, 0, SLICE_DOWNLOAD_FAILED, Files::NO_TARGET, 404},
+            {"direct, dropped",
+             [](TestFileServer& s, Downloader&, const std::string&) { s.dropAfter = 20000; },
+             "/file.bin", SLICE_POLICY_DIRECT, 0, SLICE_DOWNLOAD_FAILED, Files::NO_TARGET},
+            {"zero length cuts the target",
+             [](TestFileServer& s, Downloader&, const std::string& target) {
+                 s.setContent("");
+                 WriteFile(target, std::string(100, 'x'));
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::EMPTY},
+            {"zero length after an interrupted download",
+             [](TestFileServer& s, Downloader& d, const std::string& t) {
+                 runInterrupted(s, d, t);
+                 s.setContent("");
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::EMPTY},
+            {"pipe planted at the index",
+             [](TestFileServer&, Downloader&,
+                const std::string& t) { ASSERT_EQ(mkfifo((t + ".efdindex").c_str(), 0600), 0); },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
+        };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TestFileServer server(file);
@@ -224,37 +464,30 @@ TEST(EntryHandlerTest, ServerBehaviours) {
         downloader.setSlicePolicy(row.policy, row.policyValue);
         downloader.setThreadNum(4);
         row.setUp(server, downloader, target);
-        const std::string content = server.content();
 
         auto future = downloader.start(server.url(row.path), target, nullptr, nullptr, nullptr);
         ASSERT_EQ(future.wait_for(kDeadline), std::future_status::ready);
         EXPECT_EQ(future.get(), row.expected) << GetResultString(future.get());
-        expectFiles(row.files, target, content);
+        expectFiles(row.files, target, server.content());
         if (row.httpCode >= 0) {
             EXPECT_EQ(downloader.httpCode(), row.httpCode);
         }
-        expectRequestsAreSound(server.requests());
-    }
-}
-
-TEST(EntryHandlerTest, GzipIsAskedForOnlyForTheWholeFile) {
-    TestFileServer server(randomBytes(kFileSize));
-    server.gzip = true;
-    halvorin_test::TempDir dir;
-    for (SlicePolicy policy : {SLICE_POLICY_AUTO, SLICE_POLICY_COUNT}) {
-        SCOPED_TRACE(policy);
-        server.raw().clearRequests();
-        Downloader downloader;
-        downloader.setSlicePolicy(policy, 2);
-        const std::string target = (dir / ("file" + std::to_string(policy))).string();
-        ASSERT_EQ(downloader.start(server.url(), target, nullptr, nullptr, nullptr).get(),
-                  SUCCESSED);
-        EXPECT_TRUE(ReadFile(target) == server.content());
-        for (const auto& request : server.requests()) {
-            if (request.method == "GET") {
-                const bool whole = request.header("range").empty();
-                EXPECT_EQ(request.header("accept-encoding").empty(), !whole);
-            }
+        if (row.errorLine != nullptr) {
+            EXPECT_TRUE(errors.contains(row.errorLine)) << row.errorLine;
+        }
+        if (row.check) {
+            row.check(target);
+        }
+        const bool hasValidator = server.validator != TestFileServer::Validator::NONE;
+        expectRequestsAreSound(server.requests(), hasValidator);
+        if (row.repair) {
+            row.repair(server);
+            server.raw().clearRequests();
+            auto again = downloader.start(server.url(row.path), target, nullptr, nullptr, nullptr);
+            ASSERT_EQ(again.wait_for(kDeadline), std::future_status::ready);
+            EXPECT_EQ(again.get(), SUCCESSED) << "after the repair";
+            expectFiles(Files::COMPLETE, target, server.content());
+            expectRequestsAreSound(server.requests(), hasValidator);
         }
     }
 }
@@ -472,27 +705,35 @@ TEST_F(EntryHandlerDownloadTest, HttpsNeedsATrustedCertificate) {
     const std::string file = randomBytes(kFileSize);
     TlsFileServer server(file);
     ASSERT_TRUE(server.isRunning());
+    // An authority that did not sign the server's certificate.
+    const std::string otherCa = std::string(HALVORIN_SOURCE_DIR) + "/tests/support/data/tls/ca.pem";
     struct Row {
         const char* name;
         std::string caPath;
+        std::string machineCaFile;  // the stand-in machine's "ca_file"
         SlicePolicy policy;
         int expected;
     };
     const Row rows[] = {
-        {"test CA", testCaPath(), SLICE_POLICY_COUNT, SUCCESSED},
-        {"test CA, direct", testCaPath(), SLICE_POLICY_DIRECT, SUCCESSED},
-        {"system store", "", SLICE_POLICY_COUNT, FETCH_FILE_INFO_FAILED},
-        {"system store, direct", "", SLICE_POLICY_DIRECT, SLICE_DOWNLOAD_FAILED},
+        {"test CA", testCaPath(), "", SLICE_POLICY_COUNT, SUCCESSED},
+        {"test CA, direct", testCaPath(), "", SLICE_POLICY_DIRECT, SUCCESSED},
+        {"system store", "", "", SLICE_POLICY_COUNT, FETCH_FILE_INFO_FAILED},
+        {"system store, direct", "", "", SLICE_POLICY_DIRECT, SLICE_DOWNLOAD_FAILED},
+        {"machine's CA file", "", testCaPath(), SLICE_POLICY_COUNT, SUCCESSED},
+        {"machine's CA file, direct", "", testCaPath(), SLICE_POLICY_DIRECT, SUCCESSED},
+        {"another CA path wins", otherCa, testCaPath(), SLICE_POLICY_COUNT, FETCH_FILE_INFO_FAILED},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove(target());
+        standin::SetMachineSettingForTesting("ca_file", row.machineCaFile);
         downloader_.setCAPath(row.caPath);
         downloader_.setSlicePolicy(row.policy, 3);
         downloader_.setThreadNum(3);
         EXPECT_EQ(download(server.url()), row.expected);
         EXPECT_EQ(ReadFile(target()) == file, row.expected == SUCCESSED);
     }
+    standin::SetMachineSettingForTesting("ca_file", "");
 }
 
 TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {

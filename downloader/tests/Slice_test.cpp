@@ -75,14 +75,13 @@ TEST_F(SliceTest, AsksForWhatItsRangeMisses) {
         int64_t end;
         int64_t onDisk;
         const char* range;
-        bool asksForEncoding;
     };
     const Row rows[] = {
-        {"closed, half there", 100, 199, 50, "bytes=150-199", false},
-        {"closed from 0", 0, 99, 0, "bytes=0-99", false},
-        {"open", 300, -1, 0, "bytes=300-", false},
-        {"open, some there", 300, -1, 1000, "bytes=1300-", false},
-        {"the whole file", 0, -1, 0, "", true},
+        {"closed, half there", 100, 199, 50, "bytes=150-199"},
+        {"closed from 0", 0, 99, 0, "bytes=0-99"},
+        {"open", 300, -1, 0, "bytes=300-"},
+        {"open, some there", 300, -1, 1000, "bytes=1300-"},
+        {"the whole file", 0, -1, 0, ""},
     };
     const std::string file = server_.content();
     for (const Row& row : rows) {
@@ -97,7 +96,8 @@ TEST_F(SliceTest, AsksForWhatItsRangeMisses) {
         const auto requests = server_.requests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].header("range"), row.range);
-        EXPECT_EQ(!requests[0].header("accept-encoding").empty(), row.asksForEncoding);
+        // The bytes as served: no encoding is asked for.
+        EXPECT_EQ(requests[0].header("accept-encoding"), "");
         transfer->finish(group_);
         const int64_t last = row.end < 0 ? kSize - 1 : row.end;
         const auto from = static_cast<size_t>(row.begin + row.onDisk);
@@ -108,13 +108,14 @@ TEST_F(SliceTest, AsksForWhatItsRangeMisses) {
 }
 
 TEST_F(SliceTest, RefusedAnswerWritesNothing) {
-    server_.ignoreRange = true;
+    server_.shiftedRange = true;
     auto transfer = slice(100, 199, 0);
     ASSERT_EQ(transfer->start(group_, 4096, -1, ""), SUCCESSED);
     EXPECT_EQ(run(), std::vector<CURLcode>{CURLE_WRITE_ERROR});
     EXPECT_EQ(transfer->downloadedSize(), 0);
     EXPECT_TRUE(ReadFile(context_.targetFilePath + ".tmp") == std::string(kSize, '\0'));
-    EXPECT_TRUE(errors_.contains("[downloader] Slice[9] answer refused: HTTP 200"));
+    EXPECT_TRUE(errors_.contains("[downloader] Slice[9] answer refused: HTTP 206"));
+    EXPECT_FALSE(manager_->isRangeIgnored());
 }
 
 TEST_F(SliceTest, RestartReleasesTheEndedTransferAndResumes) {
@@ -158,7 +159,7 @@ TEST_F(SliceTest, RunningTransfersShareTheLimitAndMakeTheSpeed) {
     manager_->slices()[1]->setSpeed(200.2);
     manager_->slices()[2]->setSpeed(999.0);  // no transfer: does not count
     EXPECT_EQ(manager_->currentSpeed(), 500);
-    manager_->slices()[1]->endTransfer();
+    manager_->slices()[1]->endTransfer(CURLE_PARTIAL_FILE, 206);
     EXPECT_EQ(manager_->currentSpeed(), 300);
 }
 

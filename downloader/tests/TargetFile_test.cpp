@@ -71,12 +71,15 @@ TEST(TargetFileTest, WriteToAFullDiskCountsNothing) {
         GTEST_SKIP() << "no /dev/full on this machine";
     }
     // /dev/full takes the bytes into the stream's buffer and fails the flush
-    // with ENOSPC, as a full disk does.
-    TargetFile file("/dev/full");
-    ASSERT_TRUE(file.open());
+    // with ENOSPC, as a full disk does. (A temporary file is never a device:
+    // TargetFile refuses to open one.)
+    EXPECT_FALSE(TargetFile("/dev/full").open());
+    FILE* full = openFile("/dev/full", "rb+");
+    ASSERT_NE(full, nullptr);
     const std::string block(4096, 'x');
-    EXPECT_EQ(file.writeAt(0, block.data(), static_cast<int64_t>(block.size())), 0);
-    EXPECT_EQ(file.writeAt(0, block.data(), static_cast<int64_t>(block.size())), 0);
+    EXPECT_EQ(writeStream(full, block.data(), static_cast<int64_t>(block.size())), 0);
+    EXPECT_EQ(writeStream(full, block.data(), static_cast<int64_t>(block.size())), 0);
+    closeFile(full);
 }
 
 TEST(TargetFileTest, ShortWriteCountsOnlyWhatReachedTheFile) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -358,6 +359,36 @@ TEST(EncryptedFileTest, FailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(PathFile(dir / "target").WriteToFile("x", false));
     EXPECT_FALSE(std::filesystem::exists(dir / "target.tmp"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "target" / "inside"));
+}
+
+TEST(EncryptedFileTest, EntriesAtTheTemporaryNameAreReplacedNeverWrittenThrough) {
+    TempDir dir;
+    ASSERT_TRUE(WriteFile(dir / "outside", "kept"));
+    struct Row {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> plant;
+    } rows[] = {
+        {"link to a file",
+         [&](const auto& at) { std::filesystem::create_symlink(dir / "outside", at); }},
+        // Created through, the link would make the file it names.
+        {"link to nothing",
+         [&](const auto& at) { std::filesystem::create_symlink(dir / "made", at); }},
+        {"leftover file", [](const auto& at) { ASSERT_TRUE(WriteFile(at, "leftover")); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path path = dir / (std::string(row.name) + ".dat");
+        row.plant(std::filesystem::path(path.string() + ".tmp"));
+        ASSERT_TRUE(PathFile(path).WriteToFile("{\"gid\":\"new\"}", true));
+        std::string text;
+        ASSERT_TRUE(PathFile(path).ReadFromFile(text, true));
+        EXPECT_EQ(text, "{\"gid\":\"new\"}");
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+        EXPECT_FALSE(
+            std::filesystem::exists(std::filesystem::symlink_status(path.string() + ".tmp")));
+    }
+    EXPECT_EQ(ReadFile(dir / "outside"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(dir / "made"));
 }
 
 TEST(EncryptedFileTest, ReadsTheCommittedImage) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "halvorin_test/Wait.h"
@@ -157,6 +158,60 @@ TEST(ThreadPoolTest, EnqueueAfterStopGivesAnEmptyFuture) {
     pool.Stop(false);  // a second stop returns at once
     EXPECT_FALSE(ran);
     EXPECT_FALSE(pool.Start(2));  // no restart
+}
+
+// A task whose first move waits: the caller of Enqueue is then past the
+// pool's stop check and not yet at its queue.
+class HeldOnMove {
+public:
+    HeldOnMove(Gate& reached, Gate& release, std::atomic<bool>& ran)
+        : reached_(&reached), release_(&release), ran_(&ran) {}
+    HeldOnMove(HeldOnMove&& other) noexcept
+        : reached_(std::exchange(other.reached_, nullptr)),
+          release_(std::exchange(other.release_, nullptr)),
+          ran_(other.ran_) {
+        if (reached_ != nullptr) {
+            reached_->open();
+            release_->pass();
+        }
+    }
+    HeldOnMove(const HeldOnMove&) = delete;
+    HeldOnMove& operator=(const HeldOnMove&) = delete;
+    HeldOnMove& operator=(HeldOnMove&&) = delete;
+    void operator()() const { *ran_ = true; }
+
+private:
+    Gate* reached_;
+    Gate* release_;
+    std::atomic<bool>* ran_;
+};
+
+TEST(ThreadPoolTest, TryEnqueueTellsARefusalWithoutThrowing) {
+    std::atomic<bool> ran{false};
+    PULIB::CThreadPool pool;
+    ASSERT_TRUE(pool.Start(2));
+    EXPECT_TRUE(PULIB::TryEnqueue(pool, [] {}));
+
+    // The pool stops while the call waits for it.
+    Gate reached;
+    Gate release;
+    std::string refusal;
+    std::future<bool> taken = std::async(std::launch::async, [&] {
+        return PULIB::TryEnqueue(pool, HeldOnMove(reached, release, ran), &refusal);
+    });
+    reached.pass();
+    pool.Stop(false);
+    release.open();
+    ASSERT_EQ(taken.wait_for(kDeadline), std::future_status::ready);
+    EXPECT_FALSE(taken.get());
+    EXPECT_EQ(refusal, "enqueue on stopped ThreadPool");
+
+    // Stopped before the call.
+    refusal.clear();
+    EXPECT_FALSE(PULIB::TryEnqueue(
+        pool, [&ran] { ran = true; }, &refusal));
+    EXPECT_EQ(refusal, "the pool has stopped");
+    EXPECT_FALSE(ran);
 }
 
 TEST(ThreadPoolTest, ThrowingTaskRethrowsFromGetAndPrintsNothing) {

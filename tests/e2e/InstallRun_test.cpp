@@ -1,25 +1,35 @@
 // The installer's three run modes, played by nsis-host with HalvorinDriver as
 // the user of the window: the online install against a package server on
-// loopback (also through the package-list API, and closed during its
-// download), the script-driven install (also with its analytics events
-// reaching a log service on loopback through a credential service there), and
-// the silent update.
+// loopback (also through the package-list API, closed during its download,
+// with a slow or failing package, and with lists it cannot use), the
+// script-driven install (also with its analytics events reaching a log service
+// on loopback through a credential service there), and the silent update,
+// with and without the install window; the inputs that must not steer an
+// install: the install folder's sources, the switch file, links at the data
+// files' temporary names, and a published-games value nested too deeply.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PackageServer.h"
 #include "PluginRun.h"
 #include "halvorin_test/FakeLogService.h"
+#include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TempDir.h"
+#include "halvorin_test/TestEnvironment.h"
 #include "halvorin_test/Wait.h"
 #include "pulib/Registry.h"
 #include "pulib/SystemUtil.h"
@@ -40,6 +50,18 @@ using namespace e2e;
 const char kPackageName[] = "Cindrath Launcher Setup.exe";
 const wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t kChannelKey[] = L"SOFTWARE\\Microsoft\\orsand\\cindrath_pc";
+const wchar_t kInstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TQR_cindrath_pc_is1";
+
+// A user who leaves after a failure: accepts the agreement, answers the
+// failure box with its first button (back to the main page), closes the
+// window there and confirms.
+const char kLeaveAfterFailure[] = "PLAN=install answer=second,first,second close-on-return=0";
+// What the failure boxes say (the English texts).
+const char kInstallFailed[] = "| Installation failed.";
+const char kDownloadFailed[] = "| Download failed.";
+// The notice of an install folder that cannot be used, in English.
+const char kPathNotice[] = "Disk does not exist. Please select the correct disk.";
 
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -52,6 +74,14 @@ std::wstring UserValue(const std::wstring& key, const std::wstring& name, bool& 
     found = registry.GetStringValue(key, name, value, type, KEY_READ | KEY_WOW64_64KEY) ==
             ERROR_SUCCESS;
     return value;
+}
+
+size_t Count(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 // The progress values that reached the caller's window, in order.
@@ -68,11 +98,103 @@ std::vector<int32_t> Progress(const standin::CallerWindow& caller) {
     return values;
 }
 
+// A plan word's text, percent-encoded where a plan cannot hold it: "a b" => "a%20b".
+std::string PlanText(const std::string& text) {
+    std::string encoded;
+    for (const char c : text) {
+        if (c == ' ' || c == '"' || c == '%') {
+            char escape[4] = {};
+            std::snprintf(escape, sizeof(escape), "%%%02X", static_cast<unsigned char>(c));
+            encoded += escape;
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
+// Sets (or, with an empty value, removes) a variable of this process and its
+// children until the object goes.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+            had_ = true;
+        }
+        set(value, !value.empty());
+    }
+    ~ScopedVariable() { set(old_, had_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    void set(const std::string& value, bool present) {
+        if (present) {
+            ::setenv(name_, value.c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// The package-list API over TLS on loopback (the test authority's
+// certificate, for 127.0.0.1 and localhost): it answers what the package
+// server's own API answers, and counts the requests.
+class TlsListApi {
+public:
+    explicit TlsListApi(const std::string& packageOrigin)
+        : server_(TlsFile("server.pem").c_str(), TlsFile("server.key").c_str()) {
+        server_.Get(
+            "/api/v2/launcherpack/list",
+            [this, packageOrigin](const httplib::Request& request, httplib::Response& response) {
+                ++requests_;
+                httplib::Client client(packageOrigin);
+                const httplib::Result answer = client.Get(request.target);
+                if (answer) {
+                    response.set_content(answer->body, "application/json");
+                } else {
+                    response.status = 502;
+                }
+            });
+        loopback_ = std::make_unique<halvorin_test::LoopbackServer>(server_);
+    }
+
+    // "https://<host>:<port>".
+    std::string origin(const std::string& host) const {
+        return "https://" + host + ":" + std::to_string(loopback_->port());
+    }
+    int requests() const { return requests_; }
+
+private:
+    static std::string TlsFile(const char* name) {
+        return (std::filesystem::path(halvorin_test::FakeLogService::CaPath()).parent_path() / name)
+            .string();
+    }
+
+    std::atomic<int> requests_{0};
+    httplib::SSLServer server_;
+    std::unique_ptr<halvorin_test::LoopbackServer> loopback_;
+};
+
 class InstallRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         standin::SetMachineSettingForTesting("ui_language", "0x0409");
         ASSERT_NE(caller_.hwnd(), nullptr);
+    }
+
+    // A row of a table: a machine of its own and a folder of its own for the
+    // run. The caller's window stays on the first machine: the run gets none.
+    void freshRun(const std::string& name) {
+        halvorin_test::FreshMachineFolder();
+        callerGone_ = true;
+        standin::SetMachineSettingForTesting("ui_language", "0x0409");
+        runDir_ = dir_ / name;
+        environment_.clear();
     }
     void TearDown() override { ::unsetenv("HALVORIN_SERVICE_TABLES"); }
 
@@ -99,12 +221,15 @@ protected:
     // to driverLog().
     std::unique_ptr<PluginRun> start(const std::string& script, std::vector<std::string> defines,
                                      const std::filesystem::path& host = HALVORIN_NSIS_HOST) {
-        defines.push_back("OUT=" + (dir_ / "driver").string());
-        defines.push_back("HWND=" + std::to_string(reinterpret_cast<uintptr_t>(caller_.hwnd())));
+        defines.push_back("OUT=" + (runDir_ / "driver").string());
+        defines.push_back(
+            "HWND=" + (callerGone_ ? std::string()
+                                   : std::to_string(reinterpret_cast<uintptr_t>(caller_.hwnd()))));
         PluginRun::Options options{script, defines};
         options.plugins = kDrivenPlugins;
         options.host = host;
-        auto run = std::make_unique<PluginRun>(dir_ / "run", options);
+        options.environment = environment_;
+        auto run = std::make_unique<PluginRun>(runDir_ / "run", options);
         EXPECT_TRUE(run->process().started());
         return run;
     }
@@ -116,8 +241,21 @@ protected:
         return run;
     }
 
+    // An online install against a package server with `options`, by a user
+    // who leaves after the download-failed box, which must come before any
+    // package is fetched.
+    std::unique_ptr<PluginRun> playToDownloadFailure(
+        halvorin_fakes::PackageServer::Options options) {
+        serve(std::move(options));
+        auto run = play("online.nsi", {kLeaveAfterFailure});
+        EXPECT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(driverLog(), HasSubstr(kDownloadFailed));
+        EXPECT_FALSE(served("GET /packages/"));
+        return run;
+    }
+
     std::string driverLog() const {
-        return halvorin_test::ReadFile(dir_ / "driver" / "driver.log");
+        return halvorin_test::ReadFile(runDir_ / "driver" / "driver.log");
     }
 
     // The default install folder of the machine.
@@ -135,7 +273,10 @@ protected:
     }
 
     halvorin_test::TempDir dir_{"install-run-test"};
+    std::filesystem::path runDir_ = dir_.path();
+    std::map<std::string, std::string> environment_;
     standin::CallerWindow caller_;
+    bool callerGone_ = false;
     std::unique_ptr<halvorin_fakes::PackageServer> server_;
 };
 
@@ -181,22 +322,43 @@ TEST_F(InstallRunTest, OnlineInstallRunsThePackageAndStartsTheLauncher) {
     EXPECT_THAT(run->log(), HasSubstr("retryCount: 1, code: 0\r\n"));
 }
 
+TEST_F(InstallRunTest, WindowReadsInTheDirectionOfTheSystemsLanguage) {
+    struct Row {
+        const char* language;  // the system's UI language id
+        const char* direction;
+    };
+    const Row rows[] = {{"0x0409", "direction left-to-right\n"},
+                        {"0x0401", "direction right-to-left\n"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        standin::SetMachineSettingForTesting("ui_language", row.language);
+        std::filesystem::remove_all(dir_ / "driver");
+        // The close button on the main page asks; the driver confirms.
+        const auto run = play("install.nsi", {"PLAN=close-on=0"});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(driverLog(), HasSubstr(row.direction));
+    }
+}
+
 TEST_F(InstallRunTest, PackageListApiServesTheListWhenTheSwitchFileSaysSo) {
     serve();
+    // Over TLS, on the host of the service tables (the package server's).
+    TlsListApi api(server_->origin());
+    standin::SetMachineSettingForTesting("ca_file", halvorin_test::FakeLogService::CaPath());
     // The switch file lies beside the installer: a host program of its own.
     const std::filesystem::path host = dir_ / "installer" / "nsis-host";
     std::filesystem::create_directories(host.parent_path());
     std::filesystem::copy_file(HALVORIN_NSIS_HOST, host);
-    ASSERT_TRUE(halvorin_test::WriteFile(
-        host.parent_path() / "envConfig.dat",
-        "{\"launcher_on\": 1, \"domain\": \"" + server_->origin() + "\"}"));
+    const std::string domain = api.origin("127.0.0.1");
+    ASSERT_TRUE(halvorin_test::WriteFile(host.parent_path() / "envConfig.dat",
+                                         "{\"launcher_on\": 1, \"domain\": \"" + domain + "\"}"));
 
     const auto run = play("online.nsi", {"PLAN=install"}, host);
     ASSERT_EQ(run->exitCode(), 0) << run->errors();
-    EXPECT_TRUE(served("GET /api/v2/launcherpack/list?channel_name=cindrath_pc"));
+    EXPECT_EQ(api.requests(), 1);
     EXPECT_FALSE(served("GET /p/"));
     EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
-    EXPECT_THAT(run->log(), HasSubstr("download file finish. url: " + server_->origin() +
+    EXPECT_THAT(run->log(), HasSubstr("download file finish. url: " + domain +
                                       "/api/v2/launcherpack/list?channel_name=cindrath_pc, "
                                       "result: 200."));
 }
@@ -287,10 +449,9 @@ TEST_F(InstallRunTest, AnalyticsEventsReachTheLogService) {
             }
         }
     }
-    // The launcher's open may be cut off by the stop that follows it at once.
-    ASSERT_THAT(actions, SizeIs(::testing::AnyOf(3, 4)));
-    EXPECT_THAT(std::vector<std::string>(actions.begin(), actions.begin() + 3),
-                ElementsAre("page_install", "click_install_start", "get_install_result"));
+    // The launcher's open too, although the stop follows it at once.
+    EXPECT_THAT(actions, ElementsAre("page_install", "click_install_start", "get_install_result",
+                                     "click_install_open"));
     EXPECT_EQ(shownPage,
               R"({"action":"page_install","app_phase":"1","app_version":"-1",)"
               R"("app_version_code":0,"channel_name":"cindrath_pc","dest_app_version":"1.0.2",)"
@@ -300,6 +461,37 @@ TEST_F(InstallRunTest, AnalyticsEventsReachTheLogService) {
     // The producer's journal lies in the per-user log-SDK folder.
     EXPECT_TRUE(std::filesystem::exists(run->home() / "TQR" / ChannelName() / "alilog" /
                                         "platform" / "client-sdk_log.dat"));
+}
+
+TEST_F(InstallRunTest, EveryCloseOnTheMainPageIsReported) {
+    halvorin_test::FakeLogService logService;
+    ASSERT_TRUE(logService.isRunning());
+    tqo_test::CredentialService credentials(HALVORIN_SLS_SIGN_KEY_PROD);
+    ASSERT_TRUE(credentials.isServing());
+    credentials.answer(200, tqo_test::CredentialService::credentials(logService.endpoint()));
+    serve({}, credentials.origin());
+
+    // The window sends its cancel event and stops at once, each time. The
+    // first time the credential service never answers: the stop does not
+    // wait for it, and the events go out with the next run.
+    constexpr int kCloses = 5;
+    for (int i = 0; i < kCloses; ++i) {
+        SCOPED_TRACE(i);
+        credentials.holdAnswers(i == 0);
+        const auto run = play("install.nsi", {"PLAN=close-on=0"});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(run->details(), ElementsAre("init 0", "exit event"));
+        if (i == 0) {
+            EXPECT_THAT(run->log(), HasSubstr("transfer cut at the stop deadline: "));
+        }
+    }
+    int cancels = 0;
+    for (const halvorin_test::LogServiceRequest::Log& log : logService.acceptedLogs()) {
+        ASSERT_THAT(log.contents, SizeIs(10));
+        const nlohmann::json event = nlohmann::json::parse(log.contents[8].second);
+        cancels += event.at("action") == "cancel_install" ? 1 : 0;
+    }
+    EXPECT_EQ(cancels, kCloses);
 }
 
 TEST_F(InstallRunTest, SilentUpdateReportsToTheCallerWindow) {
@@ -318,6 +510,396 @@ TEST_F(InstallRunTest, SilentUpdateReportsToTheCallerWindow) {
     bool found = true;
     UserValue(L"SOFTWARE\\Microsoft\\orsand", L"InstallGuid", found);
     EXPECT_FALSE(found);
+}
+
+TEST_F(InstallRunTest, SlowPackageFinishesOnlyAfterItExits) {
+    serve();
+    const std::filesystem::path release = dir_ / "release";
+    environment_["HALVORIN_FAKE_PACKAGE_HOLD"] = release.string();
+    const auto run = start("online.nsi", {"PLAN=install ticks"});
+
+    // The package has sent its progress and runs on; meanwhile the progress
+    // timer ticks on without finishing anything.
+    ASSERT_TRUE(
+        halvorin_test::WaitFor([&] { return std::filesystem::exists(release.string() + ".held"); },
+                               std::chrono::seconds(60)))
+        << run->errors();
+    const size_t ticks = Count(driverLog(), "tick\n");
+    ASSERT_TRUE(halvorin_test::WaitFor(
+        [&] {
+            return Count(driverLog(), "tick\n") >= ticks + 6 ||
+                   driverLog().find("Installing... 100%") != std::string::npos ||
+                   run->process().hasEnded();
+        },
+        std::chrono::seconds(60)));
+    EXPECT_THAT(driverLog(), HasSubstr("label Installing... 99%\n"));
+    EXPECT_THAT(driverLog(), Not(HasSubstr("Installing... 100%")));
+    EXPECT_THAT(driverLog(), Not(HasSubstr("page 3\n")));
+    EXPECT_FALSE(run->process().hasEnded());
+
+    // The package ends: then the finish.
+    ASSERT_TRUE(halvorin_test::WriteFile(release, ""));
+    ASSERT_TRUE(run->finish());
+    EXPECT_EQ(run->exitCode(), 0) << run->errors();
+    EXPECT_THAT(halvorin_test::ReadFile(installFolder() / "launcher-runs.log"),
+                HasSubstr("started cwd=" + installFolder().string()));
+    EXPECT_THAT(run->log(), Not(HasSubstr("open launcher failed")));
+}
+
+TEST_F(InstallRunTest, FailedInstallShowsTheFailureBoxAndFinishesNothing) {
+    const std::filesystem::path notALauncher = dir_ / "readme.txt";
+    ASSERT_TRUE(halvorin_test::WriteFile(notALauncher, "read me"));
+    struct Row {
+        const char* name;
+        const char* script;
+        std::map<std::string, std::string> environment;
+        std::string launcher;  // what the script copies
+        std::string type = "0";
+        std::string plan = kLeaveAfterFailure;
+    };
+    const Row rows[] = {
+        {"the package exits with 3", "online.nsi", {{"HALVORIN_FAKE_PACKAGE_EXIT_CODE", "3"}}, ""},
+        {"the package installs no launcher",
+         "online.nsi",
+         {{"HALVORIN_FAKE_PACKAGE_NO_LAUNCHER", "1"}},
+         ""},
+        {"the script copies no launcher", "install.nsi", {}, notALauncher.string()},
+        // The hidden window has no main page: quitting the box ends the run.
+        {"a silent update copies no launcher",
+         "install.nsi",
+         {},
+         notALauncher.string(),
+         "1",
+         "PLAN=answer=first"},
+    };
+    serve();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshRun(row.name);
+        environment_ = row.environment;
+        const auto run =
+            play(row.script, {row.plan, "LAUNCHER=" + row.launcher, "TYPE=" + row.type});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(driverLog(), HasSubstr(kInstallFailed));
+        EXPECT_THAT(driverLog(), Not(HasSubstr("page 3\n")));
+        EXPECT_THAT(run->details(), Contains("exit event"));
+        // None of the finishing steps ran.
+        const std::filesystem::path folder = installFolder();
+        EXPECT_FALSE(std::filesystem::exists(folder / "gid.dat"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "1001_conf.dat"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "launcher-runs.log"));
+        bool found = true;
+        UserValue(kChannelKey, L"gid", found);
+        EXPECT_FALSE(found);
+        EXPECT_THAT(run->log(), HasSubstr("run install process failed.code : "));
+    }
+}
+
+TEST_F(InstallRunTest, PackageListThatCannotBeUsedShowsTheDownloadFailedBox) {
+    const std::string md5 = "\"pack_md5\": \"" + std::string(32, '0') + "\"";
+    const std::string url = "\"download_url\": \"http://127.0.0.1:9/packages/p.exe\"";
+    const struct {
+        const char* name;
+        std::string latestVersion;  // empty: the server's own
+        int64_t listBytes;
+        bool refused;  // the list itself, which is then removed
+    } rows[] = {
+        {"version code 0", "{" + url + ", \"version_code\": 0, " + md5 + "}", 0, false},
+        {"version code as text", "{" + url + ", \"version_code\": \"1002\", " + md5 + "}", 0,
+         false},
+        {"no URL", "{\"version_code\": 1002, " + md5 + "}", 0, false},
+        {"no MD5", "{" + url + ", \"version_code\": 1002}", 0, false},
+        {"a name that is no file name",
+         "{\"download_url\": \"http://127.0.0.1:9/packages/..\", \"version_code\": 1002, " + md5 +
+             "}",
+         0, false},
+        {"a list of 8 MiB", "", 8 * 1024 * 1024, true},
+        {"a list without end", "", halvorin_fakes::PackageServer::kEndlessList, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshRun(row.name);
+        halvorin_fakes::PackageServer::Options options;
+        options.latestVersion = row.latestVersion;
+        options.listBytes = row.listBytes;
+        const auto run = playToDownloadFailure(options);
+        EXPECT_THAT(driverLog(), Not(HasSubstr("page 2\n")));
+        EXPECT_THAT(run->log(), HasSubstr(row.refused ? "download launcher file failed."
+                                                      : "get lastest version info or url failed."));
+        // No partial list or resume index is left, nor a refused list.
+        const std::filesystem::path list =
+            run->home() / "TQR" / ChannelName() / "temp" / "launcherpack.json";
+        EXPECT_FALSE(std::filesystem::exists(list.string() + ".tmp"));
+        EXPECT_FALSE(std::filesystem::exists(list.string() + ".efdindex"));
+        EXPECT_NE(std::filesystem::exists(list), row.refused);
+    }
+}
+
+TEST_F(InstallRunTest, PackageNamedLikeAnInstalledFileLeavesTheInstallIntact) {
+    const std::filesystem::path folder = dir_ / "installed" / "Cindrath Launcher";
+    const std::vector<std::string> installed = {"Launcher.exe", "gid.dat", "1001_conf.dat",
+                                                "uninst.exe"};
+    for (const std::string& name : installed) {
+        SCOPED_TRACE(name);
+        freshRun(name);
+        std::filesystem::create_directories(folder);
+        for (const std::string& file : installed) {
+            ASSERT_TRUE(halvorin_test::WriteFile(folder / file, "installed " + file));
+        }
+        // An older copy is installed there: this run upgrades it.
+        PULIB::CRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_EQ(registry.SetValue(kInstallKey, L"InstallLocation", Wide(folder.string()), REG_SZ,
+                                    KEY_WOW64_64KEY),
+                  ERROR_SUCCESS);
+        halvorin_fakes::PackageServer::Options options;
+        options.packageName = name;
+        playToDownloadFailure(options);
+        for (const std::string& file : installed) {
+            EXPECT_EQ(halvorin_test::ReadFile(folder / file), "installed " + file) << file;
+        }
+    }
+}
+
+TEST_F(InstallRunTest, SilentUpdateWithTheWindowInstallsAndKeepsTheAutorunValue) {
+    // The user's own choice, made at an earlier install.
+    PULIB::CRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_EQ(registry.SetValue(kRunKey, L"TQR_cindrath_pc", L"\"C:\\old\\Launcher.exe\" --autorun",
+                                REG_SZ, KEY_WOW64_64KEY),
+              ERROR_SUCCESS);
+
+    serve();
+    // Nobody plays the user: the hidden window installs on its own.
+    const auto run =
+        play("install.nsi", {"TYPE=1", "PLAN=", std::string("LAUNCHER=") + HALVORIN_FAKE_LAUNCHER});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    const std::filesystem::path folder = installFolder();
+    EXPECT_THAT(run->details(),
+                ElementsAre("init 0", "install into " + folder.string(), "update 0", "exit event"));
+    EXPECT_THAT(Progress(caller_), ElementsAre(40, 100));
+    EXPECT_THAT(halvorin_test::ReadFile(folder / "launcher-runs.log"),
+                HasSubstr("started cwd=" + folder.string()));
+    EXPECT_TRUE(std::filesystem::exists(folder / "gid.dat"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "1001_conf.dat"));
+    bool found = false;
+    EXPECT_EQ(UserValue(kRunKey, L"TQR_cindrath_pc", found),
+              L"\"C:\\old\\Launcher.exe\" --autorun");
+    EXPECT_TRUE(found);
+    EXPECT_EQ(driverLog().find("window "), std::string::npos);
+}
+
+TEST_F(InstallRunTest, TwoClicksOnInstallStartOnce) {
+    serve();
+    const auto run =
+        play("install.nsi", {"PLAN=install=2", std::string("LAUNCHER=") + HALVORIN_FAKE_LAUNCHER});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    EXPECT_EQ(Count(driverLog(), "click installButton\n"), 2u);
+    EXPECT_THAT(run->details(), ElementsAre("init 0", "install into " + installFolder().string(),
+                                            "update 0", "exit event"));
+}
+
+TEST_F(InstallRunTest, SwitchFileOutsideTheServiceHostsLeavesTheStaticList) {
+    serve();
+    TlsListApi api(server_->origin());
+    const std::filesystem::path host = dir_ / "installer" / "nsis-host";
+    std::filesystem::create_directories(host.parent_path());
+    std::filesystem::copy_file(HALVORIN_NSIS_HOST, host);
+    struct Row {
+        const char* name;
+        std::string domain;
+    };
+    const Row rows[] = {
+        // The package server answers the API too, but not over TLS.
+        {"plain http", server_->origin()},
+        // A valid certificate, on a host of no service table.
+        {"another host", api.origin("localhost")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        halvorin_test::FreshMachineFolder();
+        standin::SetMachineSettingForTesting("ui_language", "0x0409");
+        standin::SetMachineSettingForTesting("ca_file", halvorin_test::FakeLogService::CaPath());
+        ASSERT_TRUE(
+            halvorin_test::WriteFile(host.parent_path() / "envConfig.dat",
+                                     "{\"launcher_on\": 1, \"domain\": \"" + row.domain + "\"}"));
+
+        const auto run = play("online.nsi", {"PLAN=install"}, host);
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(run->log(), HasSubstr("envConfig.dat domain " + row.domain));
+        EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
+        EXPECT_TRUE(served("GET /p/zerud/platform/launcher/dynamic/cindrath_pc/launcherpack.json"));
+        EXPECT_FALSE(served("GET /api/v2/"));
+        EXPECT_EQ(api.requests(), 0);
+    }
+}
+
+TEST_F(InstallRunTest, InstallFolderIsAnAbsoluteFolderOfItsOwn) {
+    serve();
+    const std::string product = ProductName();
+    const std::filesystem::path base = dir_ / "folders";
+    ASSERT_TRUE(halvorin_test::WriteFile(base / "file.txt", "not a folder"));
+    for (const char* folder : {"installed", "in\"stalled", "cwd/installed", "drive"}) {
+        std::filesystem::create_directories(base / folder);
+    }
+    // A relative "InstallLocation" would name a folder of the working folder.
+    const std::filesystem::path testFolder = std::filesystem::current_path();
+    std::filesystem::current_path(base / "cwd");
+    const std::filesystem::path rootDefault = std::filesystem::path("/") / product;
+    const bool rootDefaultExisted = std::filesystem::exists(rootDefault);
+    // Enough free space everywhere, "/proc" included.
+    standin::SetMachineSettingForTesting("free_space", "1099511627776");
+    // One machine for every row (a new one would give the window the HWND of
+    // this test's caller window): each row puts back what it changed.
+    const std::filesystem::path defaultFolder = installFolder();
+    const std::wstring programFilesKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    const std::wstring programFiles = PULIB::GetProgramFiles64Dir();
+
+    const std::string kDefault = "<default>";
+    struct Row {
+        const char* name;
+        bool programFiles;        // the machine names its Program Files folder
+        std::string systemDrive;  // $SystemDrive; empty: none
+        std::string installed;    // the installed copy's "InstallLocation"; empty: none
+        std::string typed;        // typed into the path field before the install
+        std::string folder;       // where the package installs; empty: nowhere
+        bool notice;              // the path notice shows
+        const char* logged = nullptr;
+    };
+    const Row rows[] = {
+        {"no Program Files folder and no system drive", false, "", "", "", "", true},
+        {"no Program Files folder", false, (base / "drive").string(), "", "",
+         (base / "drive" / "Program Files" / product).string(), false},
+        {"installed: relative", true, "", "installed", "", kDefault, false},
+        {"installed: a file", true, "", (base / "file.txt").string(), "", kDefault, false},
+        {"installed: a quote", true, "", (base / "in\"stalled").string(), "", kDefault, false},
+        {"installed: a final separator", true, "", (base / "installed").string() + "/", "",
+         (base / "installed").string(), false},
+        {"installed: cannot be written", true, "", "/proc", "", "", true,
+         "the install folder cannot be written: /proc"},
+        {"typed: a quote", true, "", "", (base / "a\"b").string(), kDefault, true},
+        {"typed: a file", true, "", "", (base / "file.txt").string(), kDefault, true},
+        {"typed: a final separator", true, "", "", (base / "games" / product).string() + "/",
+         (base / "games" / product).string(), false},
+        {"typed: cannot be made", true, "", "", "/proc", "", true,
+         "the install folder cannot be created: /proc/"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(dir_ / "driver");
+        std::filesystem::remove_all(defaultFolder);
+        const ScopedVariable systemDrive("SystemDrive", row.systemDrive);
+        PULIB::CRegistry machine;
+        for (const REGSAM view : {REGSAM{0}, REGSAM{KEY_WOW64_64KEY}}) {
+            if (row.programFiles) {
+                ASSERT_EQ(machine.SetValue(programFilesKey, L"ProgramW6432Dir", programFiles,
+                                           REG_SZ, view),
+                          ERROR_SUCCESS);
+            } else {
+                static_cast<void>(machine.Delete(programFilesKey, L"ProgramW6432Dir", false, view));
+            }
+        }
+        static_cast<void>(machine.Delete(kInstallKey, L"InstallLocation", false, KEY_WOW64_64KEY));
+        if (!row.installed.empty()) {
+            ASSERT_EQ(machine.SetValue(kInstallKey, L"InstallLocation", Wide(row.installed), REG_SZ,
+                                       KEY_WOW64_64KEY),
+                      ERROR_SUCCESS);
+        }
+        const std::string folder = row.folder == kDefault ? defaultFolder.string() : row.folder;
+        // What the package server served but country lookups.
+        const auto downloads = [this] {
+            size_t count = 0;
+            for (const std::string& request : server_->requests()) {
+                count += request.find("/api/user_country") == std::string::npos ? 1 : 0;
+            }
+            return count;
+        };
+        const size_t downloadsBefore = downloads();
+        const size_t journalBefore = standin::ReadJournalForTesting("shell").size();
+
+        std::string plan = "install";
+        if (!row.typed.empty()) {
+            plan = "path=" + PlanText(row.typed) + " install";
+        }
+        const auto run = start("online.nsi", {"PLAN=" + plan});
+        // An install that stops at the main page, or a failure box, leaves
+        // the window open: it is closed as the user would.
+        bool closed = false;
+        const bool ended = run->finish(std::chrono::seconds(90), [&] {
+            const std::string seen = driverLog();
+            const size_t notice = seen.find(kPathNotice);
+            const bool stopped = row.folder.empty() && notice != std::string::npos &&
+                                 seen.find("\nanswer ", notice) != std::string::npos;
+            const bool failed = seen.find("failed. Please") != std::string::npos ||
+                                seen.find("Installation failed.") != std::string::npos;
+            if (!closed && (stopped || failed)) {
+                closed = true;
+                PostMessageW(FindWindowW(L"Qt5152QWindowIcon", Wide(product).c_str()),
+                             WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+        });
+        ASSERT_TRUE(ended) << driverLog();
+        EXPECT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_EQ(driverLog().find(kPathNotice) != std::string::npos, row.notice) << driverLog();
+        if (row.logged != nullptr) {
+            EXPECT_THAT(run->log(), HasSubstr(row.logged));
+        }
+        const std::string journal = standin::ReadJournalForTesting("shell").substr(journalBefore);
+        if (folder.empty()) {
+            EXPECT_THAT(journal, Not(HasSubstr("--install_path=")));
+            EXPECT_EQ(downloads(), downloadsBefore) << "downloaded";
+        } else {
+            EXPECT_THAT(journal, HasSubstr(" --install_path=\"" + folder + "\" --updater_hwnd="));
+            EXPECT_TRUE(
+                std::filesystem::exists(std::filesystem::path(folder) / "launcher-runs.log"));
+        }
+        if (!rootDefaultExisted && std::filesystem::exists(rootDefault)) {
+            ADD_FAILURE() << "installed into " << rootDefault;
+            std::filesystem::remove_all(rootDefault);
+        }
+    }
+    std::filesystem::current_path(testFolder);
+}
+
+TEST_F(InstallRunTest, LinksAtTheDataFilesTemporaryNamesAreNotFollowed) {
+    serve();
+    const std::filesystem::path folder = installFolder();
+    std::filesystem::create_directories(folder);
+    const char* const names[] = {"gid.dat", "1001_conf.dat"};
+    for (const char* name : names) {
+        const std::filesystem::path target = dir_ / (std::string("outside-") + name);
+        ASSERT_TRUE(halvorin_test::WriteFile(target, "kept"));
+        std::filesystem::create_symlink(target, folder / (std::string(name) + ".tmp"));
+    }
+
+    const auto run =
+        play("install.nsi", {"PLAN=install", std::string("LAUNCHER=") + HALVORIN_FAKE_LAUNCHER});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(halvorin_test::ReadFile(dir_ / (std::string("outside-") + name)), "kept");
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / name)));
+        EXPECT_FALSE(std::filesystem::exists(
+            std::filesystem::symlink_status(folder / (std::string(name) + ".tmp"))));
+    }
+}
+
+TEST_F(InstallRunTest, DeeplyNestedPublishedGamesAreRefusedWithoutACrash) {
+    serve();
+    const std::string games = std::string(32768, '[') + std::string(32768, ']');
+    PluginRun::Options options{"install.nsi",
+                               {"PLAN=install", std::string("LAUNCHER=") + HALVORIN_FAKE_LAUNCHER,
+                                "PUBLISHED_GAMES=" + games, "OUT=" + (dir_ / "driver").string()}};
+    options.plugins = kDrivenPlugins;
+    options.stringSize = 1 << 17;
+    PluginRun run(dir_ / "run", options);
+    ASSERT_TRUE(run.finish()) << "nsis-host did not end";
+    ASSERT_EQ(run.exitCode(), 0) << run.errors();
+    EXPECT_THAT(run.log(), HasSubstr("published games nest deeper than"));
+    // The configuration is written, and the launcher started.
+    EXPECT_TRUE(std::filesystem::exists(installFolder() / "1001_conf.dat"));
+    EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
 }
 
 }  // namespace

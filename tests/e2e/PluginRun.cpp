@@ -41,6 +41,7 @@ PluginRun::PluginRun(const std::filesystem::path& folder, const Options& options
         child.arguments.push_back("-D" + define);
     }
     child.arguments.push_back((kScripts / options.script).string());
+    child.environment = options.environment;
     child.environment["HOME"] = home_.string();
     child.output = folder_ / "stdout.txt";
     child.errors = folder_ / "stderr.txt";

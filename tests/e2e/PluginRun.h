@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,6 +35,8 @@ public:
         // installer's folder is this program's.
         std::filesystem::path host = HALVORIN_NSIS_HOST;
         int stringSize = 0;  // 0: the host's default
+        // Set for the run beside the test's own environment.
+        std::map<std::string, std::string> environment;
     };
 
     // Starts nsis-host on the script; everything it writes goes below

@@ -90,6 +90,7 @@ TEST_F(PluginTest, StartUpFailuresPushMinusOne) {
         {"no resource collection", "no-resource", nullptr},
         {"init file that cannot be deciphered", "broken-init", nullptr},
         {"no translation of the language", "no-translation", "[E] [timber] [LauncherApp.cpp:"},
+        {"init file with an empty channel name", "no-channel", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -104,6 +105,27 @@ TEST_F(PluginTest, StartUpFailuresPushMinusOne) {
             EXPECT_THAT(run->log(), HasSubstr(row.logContains));
             EXPECT_THAT(run->log(), HasSubstr("init translator failed"));
         }
+    }
+}
+
+TEST_F(PluginTest, WindowsAfterAFailedStartUpShowNothing) {
+    struct Row {
+        const char* plugins;  // folder below the variants
+        const char* kind;     // NsShow<kind>Wnd
+    };
+    const Row rows[] = {
+        {"no-translation", "Install"},
+        {"no-translation", "Uninstall"},
+        {"no-channel", "Install"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.plugins) + " " + row.kind);
+        PluginRun::Options options{"show_window.nsi", {std::string("KIND=") + row.kind}};
+        options.plugins = kBrokenPlugins / row.plugins;
+        // A window would keep the host running until it closed.
+        const auto run = play(options);
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(run->details(), ElementsAre("init -1", "show -1"));
     }
 }
 

@@ -52,6 +52,34 @@ TestFileServer::TestFileServer(std::string content)
 void TestFileServer::setContent(std::string content) {
     std::lock_guard<std::mutex> lock(mutex_);
     content_ = std::move(content);
+    ++version_;
+}
+
+void TestFileServer::setContentAfterNextHead(std::string content) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nextContent_ = std::move(content);
+    switchAfterHead_ = true;
+}
+
+std::string TestFileServer::validatorValue() const {
+    int version = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        version = version_;
+    }
+    switch (validator.load()) {
+        case Validator::ETAG:
+            return "\"v" + std::to_string(version) + "\"";
+        case Validator::LAST_MODIFIED: {
+            char date[64];
+            std::snprintf(date, sizeof(date), "Sat, 01 Jan 2000 %02d:%02d:%02d GMT",
+                          version / 3600 % 24, version / 60 % 60, version % 60);
+            return date;
+        }
+        case Validator::NONE:
+            break;
+    }
+    return {};
 }
 
 std::string TestFileServer::content() const {
@@ -116,25 +144,56 @@ void TestFileServer::sendFile(const HttpRequest& request, RawConnection& connect
     int64_t first = 0;
     int64_t last = size - 1;
     const std::string range = request.header("range");
-    const bool ranged = !range.empty() && !ignoreRange && parseRange(range, size, first, last);
-    std::string body = file.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+    const std::string version = validatorValue();
+    // A range of another version than the client has is not sent: the whole
+    // file is.
+    const std::string ifRange = request.header("if-range");
+    const bool sameVersion = ifRange.empty() || ifRange == version;
+    const bool ranged =
+        !range.empty() && !ignoreRange && sameVersion && parseRange(range, size, first, last);
+    std::string body =
+        file.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
 
     std::vector<std::string> headers = {"Content-Type: application/octet-stream",
                                         "Connection: close"};
     headers.push_back(refuseRanges ? "Accept-Ranges: none" : "Accept-Ranges: bytes");
+    if (validator == Validator::ETAG) {
+        headers.push_back("ETag: " + version);
+    } else if (validator == Validator::LAST_MODIFIED) {
+        headers.push_back("Last-Modified: " + version);
+    }
     if (ranged) {
         const int64_t shift = shiftedRange ? 1 : 0;
         headers.push_back("Content-Range: bytes " + std::to_string(first + shift) + "-" +
                           std::to_string(last + shift) + "/" + std::to_string(size));
     }
-    if (!ranged && gzip && request.header("accept-encoding").find("gzip") != std::string::npos) {
+    bool chunkedBody = chunked;
+    if (storedGzip) {
+        headers.push_back("Content-Encoding: gzip");
+    } else if (ranged && gzipRanges) {
+        body = gzipOf(body);
+        headers.push_back("Content-Encoding: gzip");
+        chunkedBody = true;
+    } else if (!ranged && gzip &&
+               request.header("accept-encoding").find("gzip") != std::string::npos) {
         body = gzipOf(body);
         headers.push_back("Content-Encoding: gzip");
     }
-    if (chunked) {
+    if (request.method == "HEAD" && headLengthDelta != 0) {
+        headers.push_back("Content-Length: " + std::to_string(size + headLengthDelta));
+    } else if (chunkedBody) {
         headers.push_back("Transfer-Encoding: chunked");
     } else {
         headers.push_back("Content-Length: " + std::to_string(body.size()));
+    }
+    if (request.method == "HEAD") {
+        // The answer names the old file; whatever comes after it sees the new one.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (switchAfterHead_) {
+            switchAfterHead_ = false;
+            content_ = std::move(nextContent_);
+            ++version_;
+        }
     }
     if (!connection.send(responseHead(ranged ? 206 : 200, headers, bareLf)) ||
         request.method == "HEAD") {
@@ -148,9 +207,8 @@ void TestFileServer::sendFile(const HttpRequest& request, RawConnection& connect
     size_t sent = 0;
     while (sent < body.size()) {
         if (bytesPerSecond > 0 &&
-            !connection.waitUntil(begin + std::chrono::microseconds(
-                                              static_cast<int64_t>(sent) * 1000000 /
-                                              bytesPerSecond))) {
+            !connection.waitUntil(begin + std::chrono::microseconds(static_cast<int64_t>(sent) *
+                                                                    1000000 / bytesPerSecond))) {
             return;
         }
         size_t block = std::min(kSendBlock, body.size() - sent);
@@ -162,7 +220,7 @@ void TestFileServer::sendFile(const HttpRequest& request, RawConnection& connect
         if (block > 0) {
             const std::string piece = body.substr(sent, block);
             const std::string framed =
-                chunked ? [&] {
+                chunkedBody ? [&] {
                     char size[32];
                     std::snprintf(size, sizeof(size), "%zx\r\n", piece.size());
                     return size + piece + "\r\n";
@@ -181,7 +239,7 @@ void TestFileServer::sendFile(const HttpRequest& request, RawConnection& connect
             return;
         }
     }
-    if (chunked) {
+    if (chunkedBody) {
         connection.send("0\r\n\r\n");
     }
 }

@@ -40,8 +40,12 @@
  * Closed batches are sent in order; a failed batch is sent again first.
  *
  * Sending. A failed send is retried after a pause that doubles from 500 ms up
- * to 30 s; the first retry after a refresh of the credentials is immediate.
- * A batch refused with another 4xx status is dropped (LOG_PRODUCER_SEND_REJECTED).
+ * to 30 s; a retry after a refresh that changed the credentials or the
+ * destination is immediate (not twice in a row).
+ * A batch refused with another 4xx status (LOG_PRODUCER_SEND_REJECTED) is
+ * retried the same way, up to 5 refusals in a row; then, or at once for 400
+ * (malformed) and 413 (too large), it is dropped, and the error message of
+ * that send ends with "; <n> records dropped" (else "; to be retried").
  * destroy_log_producer closes the open batch and keeps sending for up to two
  * seconds without pauses; it stops at the first failure. What is left then
  * stays in the journal, or is lost when the producer is not persistent.
@@ -61,9 +65,9 @@
  * service names its request id in "X-Log-Request-Id". An endpoint without a
  * scheme is reached by https, or by plain http when using_http is 1; plain
  * http carries the credentials in the clear. TLS peers and host names are
- * always verified, against the system's authorities or, when the stand-in
- * machine setting "ca_file" names a file, against that file. Redirects are
- * not followed.
+ * always verified, against the system's authorities and those of the file
+ * that the stand-in machine setting "ca_file" names. Redirects are not
+ * followed.
  *
  * The journal (persistent = 1). The persistent file path names the journal's
  * checkpoint; records go to segment files beside it, "<path>.<n>", and
@@ -73,9 +77,9 @@
  * persistent_max_file_size bytes and persistent_max_log_count unsent records
  * are kept: beyond that new records are refused (LOG_PRODUCER_JOURNAL_FULL).
  * A new producer on the same path sends what the last one left unsent. A
- * backslash in the path counts as a folder separator. When the journal
- * cannot be opened (another process holds it, no access) the producer runs
- * without one.
+ * backslash in the path counts as a folder separator. Without a path, or when
+ * the journal cannot be opened (another process holds it, no access), the
+ * producer runs without one.
  */
 #pragma once
 
@@ -103,7 +107,7 @@ typedef int log_producer_result;
 #define LOG_PRODUCER_SEND_NETWORK_ERROR 10 /* no answer (connection, TLS, time-out); retried */
 #define LOG_PRODUCER_SEND_UNAUTHORIZED 11  /* 401, 404, or no security token; refreshed, retried */
 #define LOG_PRODUCER_SEND_SERVER_ERROR 12  /* 5xx, 408, 429 or no 2xx/4xx answer; retried */
-#define LOG_PRODUCER_SEND_REJECTED 13      /* any other 4xx: the batch is dropped */
+#define LOG_PRODUCER_SEND_REJECTED 13      /* any other 4xx: retried, or the batch dropped */
 /* Not sent: the endpoint is not http(s), the logstore is empty, or the
  * credentials hold control characters; refreshed, retried. */
 #define LOG_PRODUCER_SEND_INVALID_DESTINATION 14
@@ -176,8 +180,9 @@ LOG_PRODUCER_API void log_producer_config_set_persistent_max_log_count(log_produ
                                                                        int32_t count);
 
 /* Starts a producer that owns the configuration from now on, also when it
- * returns null: for a null configuration, or persistent 1 without a path.
- * Either function may be null. */
+ * returns null (for a null configuration). persistent 1 without a path keeps
+ * the records in memory only, as when the journal cannot be opened. Either
+ * function may be null. */
 LOG_PRODUCER_API log_producer* create_log_producer(log_producer_config* config,
                                                    log_producer_send_done_function send_done,
                                                    log_producer_token_refresh_function refresh,

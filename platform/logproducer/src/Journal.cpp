@@ -23,6 +23,7 @@ constexpr char kSegmentMagic[] = "HLVJSEG1";
 constexpr size_t kMagicSize = sizeof(kSegmentMagic) - 1;
 constexpr size_t kFrameHeaderSize = 8;                   // payload length, CRC-32
 constexpr size_t kMaxPayloadBytes = 256u * 1024 * 1024;  // larger frames are damage
+constexpr size_t kMinPayloadBytes = 20;                  // sequence, time, text count
 constexpr uintmax_t kMaxFileRead = 1024u * 1024 * 1024;  // larger files are not read
 constexpr const char* kCheckpointFormat = "halvorin-log-journal";
 constexpr int kCheckpointVersion = 1;
@@ -146,6 +147,50 @@ bool DecodePayload(const std::string& payload, Record& record) {
         }
     }
     return reader.left() == 0 && record.seq != 0;
+}
+
+// What lies at an offset of a segment.
+enum class Frame {
+    VALID,      // a whole frame whose checksum and payload are right
+    RUNS_PAST,  // a frame header whose length runs past the data
+    BAD,        // anything else: no frame, or a frame whose bytes are wrong
+};
+
+// Reads the frame at `offset`; for a VALID one fills `record` and `size`
+// (header and payload).
+Frame ReadFrame(const std::string& data, size_t offset, Record& record, size_t& size) {
+    if (data.size() - offset < kFrameHeaderSize) {
+        return Frame::RUNS_PAST;
+    }
+    Reader header(data.data() + offset, kFrameHeaderSize);
+    uint32_t length = 0;
+    uint32_t crc = 0;
+    static_cast<void>(header.u32(length));
+    static_cast<void>(header.u32(crc));
+    if (length < kMinPayloadBytes || length > kMaxPayloadBytes) {
+        return Frame::BAD;
+    }
+    if (length > data.size() - offset - kFrameHeaderSize) {
+        return Frame::RUNS_PAST;
+    }
+    const std::string payload = data.substr(offset + kFrameHeaderSize, length);
+    if (Crc32(payload) != crc || !DecodePayload(payload, record)) {
+        return Frame::BAD;
+    }
+    size = kFrameHeaderSize + length;
+    return Frame::VALID;
+}
+
+// The offset of the first valid frame at or after `from`; npos when none.
+size_t NextFrame(const std::string& data, size_t from) {
+    for (size_t offset = from; offset + kFrameHeaderSize <= data.size(); ++offset) {
+        Record record;
+        size_t size = 0;
+        if (ReadFrame(data, offset, record, size) == Frame::VALID) {
+            return offset;
+        }
+    }
+    return std::string::npos;
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
@@ -313,32 +358,33 @@ void Journal::recover(std::vector<Record>& unsent) {
         Segment segment{segmentPath(number)};
         std::string data;
         if (!ReadWholeFile(segment.path, data)) {
-            Trace("cannot read the journal segment %s; left alone", segment.path.c_str());
+            Trace("cannot read the journal segment %s", segment.path.c_str());
+            moveAside(segment.path);
             continue;
         }
-        if (data.compare(0, kMagicSize, kSegmentMagic) != 0) {
-            Trace("%s is not a journal segment; left alone", segment.path.c_str());
-            continue;
-        }
-        // A frame whose checksum fails is skipped; a length that runs past
-        // the file (a torn write) ends the segment.
-        size_t offset = kMagicSize;
-        size_t skipped = 0;
-        while (data.size() - offset >= kFrameHeaderSize) {
-            Reader header(data.data() + offset, kFrameHeaderSize);
-            uint32_t size = 0;
-            uint32_t crc = 0;
-            if (!header.u32(size) || !header.u32(crc) || size > kMaxPayloadBytes ||
-                size > data.size() - offset - kFrameHeaderSize) {
-                break;
-            }
-            const std::string payload = data.substr(offset + kFrameHeaderSize, size);
-            offset += kFrameHeaderSize + size;
+        // A damaged frame, or a damaged segment header, costs only its own
+        // bytes: reading goes on at the next valid frame. Bytes at the end
+        // that hold no frame are a torn last write, not damage, unless they
+        // form a whole frame whose contents are wrong.
+        segment.isDamaged = data.compare(0, kMagicSize, kSegmentMagic) != 0;
+        size_t offset = segment.isDamaged ? NextFrame(data, 0) : kMagicSize;
+        size_t skipped = segment.isDamaged ? std::min(offset, data.size()) : 0;
+        while (offset < data.size()) {
             Record record;
-            if (Crc32(payload) != crc || !DecodePayload(payload, record)) {
-                ++skipped;
+            size_t size = 0;
+            const Frame frame = ReadFrame(data, offset, record, size);
+            if (frame != Frame::VALID) {
+                const size_t next = NextFrame(data, offset + 1);
+                if (next == std::string::npos) {
+                    segment.isDamaged = segment.isDamaged || frame == Frame::BAD;
+                    break;
+                }
+                segment.isDamaged = true;
+                skipped += next - offset;
+                offset = next;
                 continue;
             }
+            offset += size;
             maxSeq = std::max(maxSeq, record.seq);
             if (checkpoint.isDone(record.seq) || unsent_.count(record.seq) != 0) {
                 continue;
@@ -347,14 +393,15 @@ void Journal::recover(std::vector<Record>& unsent) {
             ++segment.unsent;
             unsent.push_back(std::move(record));
         }
-        if (skipped > 0 || offset != data.size()) {
-            Trace("the journal segment %s is damaged: %zu records and %zu final bytes skipped",
-                  segment.path.c_str(), skipped, data.size() - offset);
+        const size_t tail = data.size() - std::min(offset, data.size());
+        if (segment.isDamaged || tail > 0) {
+            Trace("the journal segment %s is damaged: %zu bytes skipped and %zu final bytes %s",
+                  segment.path.c_str(), skipped, tail,
+                  segment.isDamaged ? "unread" : "of a torn write");
         }
         segment.bytes = data.size();
         if (segment.unsent == 0) {
-            std::error_code ignored;
-            std::filesystem::remove(segment.path, ignored);
+            retire(segment);
         } else {
             segments_.emplace(number, std::move(segment));
         }
@@ -363,6 +410,40 @@ void Journal::recover(std::vector<Record>& unsent) {
     std::sort(unsent.begin(), unsent.end(),
               [](const Record& a, const Record& b) { return a.seq < b.seq; });
     writeCheckpoint();
+}
+
+void Journal::retire(const Segment& segment) {
+    if (segment.isDamaged) {
+        moveAside(segment.path);
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(segment.path, ignored);
+}
+
+void Journal::moveAside(const std::filesystem::path& path) {
+    // Never over an earlier damaged segment of the same number.
+    const auto isFree = [](const std::filesystem::path& name) {
+        std::error_code ignored;
+        return std::filesystem::symlink_status(name, ignored).type() ==
+               std::filesystem::file_type::not_found;
+    };
+    std::filesystem::path aside = path.string() + ".damaged";
+    for (int copy = 2; copy <= 100 && !isFree(aside); ++copy) {
+        aside = path.string() + ".damaged." + std::to_string(copy);
+    }
+    std::error_code error;
+    if (!isFree(aside)) {
+        error = std::make_error_code(std::errc::file_exists);
+    } else {
+        std::filesystem::rename(path, aside, error);
+    }
+    if (error) {
+        Trace("cannot move the journal segment %s aside: %s; it stays", path.c_str(),
+              error.message().c_str());
+        return;
+    }
+    Trace("the journal segment %s is kept as %s", path.c_str(), aside.c_str());
 }
 
 log_producer_result Journal::append(Record& record) {
@@ -448,8 +529,7 @@ void Journal::closeCurrent() {
     current_ = 0;
     auto found = segments_.find(closed);
     if (found != segments_.end() && found->second.unsent == 0) {
-        std::error_code ignored;
-        std::filesystem::remove(found->second.path, ignored);
+        retire(found->second);
         segments_.erase(found);
     }
 }
@@ -470,8 +550,7 @@ void Journal::markDone(const std::vector<uint64_t>& seqs) {
 void Journal::removeSpentSegments() {
     for (auto it = segments_.begin(); it != segments_.end();) {
         if (it->second.unsent == 0 && it->first != current_) {
-            std::error_code ignored;
-            std::filesystem::remove(it->second.path, ignored);
+            retire(it->second);
             it = segments_.erase(it);
         } else {
             ++it;

@@ -13,10 +13,13 @@
 //              u32 length and the bytes (integers little-endian).
 //   P.lock     held with flock while the journal is open.
 // Each opening appends to a new segment, so a torn record can only be the last
-// of an older segment: reading a segment stops at the first record whose frame
-// or checksum is wrong. A segment is removed once all its records are done.
-// A checkpoint that cannot be read counts as "nothing done": records may then
-// be sent twice, but none is lost.
+// of an older segment. Reading skips what is damaged (a frame whose length,
+// checksum or payload is wrong, a wrong segment header) and goes on at the
+// next valid frame, so damage costs only the records it hit. A segment is
+// removed once all its records are done; a damaged one is not removed but
+// moved aside as "P.<n>.damaged" (then, or at once when it cannot be read at
+// all), so that its bytes stay for a look. A checkpoint that cannot be read
+// counts as "nothing done": records may then be sent twice, but none is lost.
 //
 // Not thread-safe: the producer calls it under its own lock.
 #pragma once
@@ -65,8 +68,9 @@ public:
 private:
     struct Segment {
         std::filesystem::path path;
-        size_t bytes = 0;   // file size up to the last good record
-        size_t unsent = 0;  // records not yet done
+        size_t bytes = 0;        // file size up to the last good record
+        size_t unsent = 0;       // records not yet done
+        bool isDamaged = false;  // moved aside rather than removed when spent
     };
 
     Journal(std::filesystem::path path, const Limits& limits, int lockFd);
@@ -75,6 +79,12 @@ private:
     [[nodiscard]] bool startSegment(std::string& error);
     void closeCurrent();
     void removeSpentSegments();
+    // Removes a segment that holds nothing unsent, or moves it aside when
+    // damaged.
+    void retire(const Segment& segment);
+    // Renames a damaged segment to "<its name>.damaged" (".damaged.2", ...
+    // when taken); one that cannot be renamed stays where it is.
+    void moveAside(const std::filesystem::path& path);
     void writeCheckpoint();
     std::filesystem::path segmentPath(uint64_t number) const;
 

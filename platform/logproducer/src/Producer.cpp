@@ -23,6 +23,13 @@ bool AsksForNewCredentials(log_producer_result result) {
            result == LOG_PRODUCER_SEND_INVALID_DESTINATION;
 }
 
+// Whether a send would go elsewhere or as someone else.
+bool IsOtherDestination(const Destination& a, const Destination& b) {
+    return a.endpoint != b.endpoint || a.usingHttp != b.usingHttp || a.project != b.project ||
+           a.logstore != b.logstore || a.accessKeyId != b.accessKeyId ||
+           a.securityToken != b.securityToken;
+}
+
 }  // namespace
 
 Producer::Producer(log_producer_config& config, log_producer_send_done_function sendDone,
@@ -194,19 +201,22 @@ void Producer::sendLoop() {
     Batch batch;
     while (nextBatch(batch)) {
         bool refreshNow = false;
-        const SendOutcome outcome = sendBatch(sender, batch, refreshNow);
+        Destination used;
+        const SendOutcome outcome = sendBatch(sender, batch, refreshNow, used);
         // No refresh while stopping: the next failure ends the stop anyway.
-        const bool refreshed = refreshNow && !stopping_;
-        if (refreshed) {
+        bool isRenewed = false;
+        if (refreshNow && !stopping_) {
             refresh(false);
+            isRenewed = IsOtherDestination(used, config_.destinationNow());
         }
-        settle(std::move(batch), outcome, refreshed);
+        settle(std::move(batch), outcome, isRenewed);
         batch = Batch{};
     }
 }
 
-SendOutcome Producer::sendBatch(Sender& sender, const Batch& batch, bool& refreshNow) {
-    Destination destination = config_.destinationNow();
+SendOutcome Producer::sendBatch(Sender& sender, Batch& batch, bool& refreshNow,
+                                Destination& destination) {
+    destination = config_.destinationNow();
     // Also while stopping: a producer that never had credentials would
     // otherwise leave everything it was given to the journal. But a stop does
     // not wait again for a credential service that already brought nothing.
@@ -226,27 +236,44 @@ SendOutcome Producer::sendBatch(Sender& sender, const Batch& batch, bool& refres
         outcome = sender.send(destination, batch);
         refreshNow = AsksForNewCredentials(outcome.result);
     }
+    if (outcome.result == LOG_PRODUCER_SEND_REJECTED) {
+        // A refusal that may pass (a permission or a quota for a while) gets
+        // a few tries with the back-off.
+        outcome.isFinal = outcome.isFinal || ++batch.refusals >= kMostRefusals;
+        outcome.error += outcome.isFinal
+                             ? "; " + std::to_string(batch.records.size()) + " records dropped"
+                             : "; to be retried";
+    } else {
+        batch.refusals = 0;
+    }
     reportSendDone(destination.logstore, outcome);
     return outcome;
 }
 
-void Producer::settle(Batch batch, const SendOutcome& outcome, bool refreshed) {
+void Producer::settle(Batch batch, const SendOutcome& outcome, bool isRenewed) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (outcome.result == LOG_PRODUCER_OK || outcome.result == LOG_PRODUCER_SEND_REJECTED) {
-        if (outcome.result == LOG_PRODUCER_SEND_REJECTED) {
-            Trace("the log service refused %zu records; they are dropped", batch.records.size());
+    const bool isDropped = outcome.result == LOG_PRODUCER_SEND_REJECTED && outcome.isFinal;
+    if (outcome.result == LOG_PRODUCER_OK || isDropped) {
+        if (isDropped) {
+            Trace("the log service refused a batch: %s", outcome.error.c_str());
         }
         if (journal_) {
             journal_->markDone(batch.seqs());
         }
         bufferedBytes_ -= batch.bytes;
         failures_ = 0;
+        retriedAtOnce_ = false;
         retryAt_ = Clock::now();
     } else {
         ++failures_;
         auto pause = kFirstBackoff * (1 << std::min(failures_ - 1, 16));
-        if (refreshed && failures_ == 1) {
-            pause = pause.zero();  // new credentials deserve a try at once
+        // New credentials or a new destination deserve a try at once, however
+        // long the failures went on; but a refusal of that try too means the
+        // service refuses more than stale credentials, and the back-off holds.
+        const bool atOnce = isRenewed && !retriedAtOnce_;
+        retriedAtOnce_ = atOnce;
+        if (atOnce) {
+            pause = pause.zero();
         }
         retryAt_ = Clock::now() + std::min<std::chrono::milliseconds>(pause, kLongestBackoff);
         queue_.push_front(std::move(batch));

@@ -37,6 +37,8 @@ public:
     static constexpr std::chrono::milliseconds kFirstBackoff{500};
     static constexpr std::chrono::milliseconds kLongestBackoff{30000};
     static constexpr int kMostSendThreads = 32;
+    // Refusals in a row (another 4xx) after which a batch is dropped.
+    static constexpr int kMostRefusals = 5;
 
     // Reads the settings and opens the journal; no thread runs until start().
     Producer(log_producer_config& config, log_producer_send_done_function sendDone,
@@ -58,9 +60,14 @@ private:
     bool nextBatch(Batch& batch);
     // One send attempt, with the refresh before it when the token is empty
     // and the send-done call after it. `refreshNow` says whether the answer
-    // asks for new credentials.
-    SendOutcome sendBatch(Sender& sender, const Batch& batch, bool& refreshNow);
-    void settle(Batch batch, const SendOutcome& outcome, bool refreshed);
+    // asks for new credentials; `destination` is where the batch went. A
+    // refusal counts in the batch; a final one, or the kMostRefusals-th in a
+    // row, gives it up (the outcome is then final).
+    SendOutcome sendBatch(Sender& sender, Batch& batch, bool& refreshNow, Destination& destination);
+    // Marks a sent or dropped batch done, or puts a failed one first again
+    // with its pause; `isRenewed`: a refresh after the failure changed the
+    // credentials or the destination.
+    void settle(Batch batch, const SendOutcome& outcome, bool isRenewed);
     void closeOpenBatch() REQUIRES(mutex_);
     // Runs the token-refresh function; with `onlyWithoutToken`, only when the
     // security token is still empty once this thread's turn comes.
@@ -85,9 +92,10 @@ private:
     std::unique_ptr<Journal> journal_ GUARDED_BY(mutex_);
     Batch open_ GUARDED_BY(mutex_);
     Clock::time_point openDeadline_ GUARDED_BY(mutex_);
-    std::deque<Batch> queue_ GUARDED_BY(mutex_);   // closed batches, oldest first
-    size_t bufferedBytes_ GUARDED_BY(mutex_) = 0;  // of every record not yet done
-    int failures_ GUARDED_BY(mutex_) = 0;          // consecutive failed sends
+    std::deque<Batch> queue_ GUARDED_BY(mutex_);     // closed batches, oldest first
+    size_t bufferedBytes_ GUARDED_BY(mutex_) = 0;    // of every record not yet done
+    int failures_ GUARDED_BY(mutex_) = 0;            // consecutive failed sends
+    bool retriedAtOnce_ GUARDED_BY(mutex_) = false;  // the last failure got no pause
     Clock::time_point retryAt_ GUARDED_BY(mutex_);
     bool stopFailed_ GUARDED_BY(mutex_) = false;  // a send failed while stopping
 

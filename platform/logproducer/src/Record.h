@@ -23,6 +23,7 @@ struct Record {
 struct Batch {
     std::vector<Record> records;
     size_t bytes = 0;  // sum of the records' bytes()
+    int refusals = 0;  // 4xx refusals in a row so far
 
     bool empty() const { return records.empty(); }
     void add(Record record);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "standin/machine.h"
+#include "tlstrust/TrustStore.h"
 
 namespace logproducer {
 
@@ -21,6 +21,9 @@ constexpr size_t kMaxAnswerInError = 200;
 constexpr const char* kUserAgent = "Halvorin-LogProducer/1.0";
 constexpr const char* kWebProtocols = "http,https";
 constexpr const char* kRequestIdHeader = "x-log-request-id:";
+// Refusals of the batch itself, which no retry changes.
+constexpr long kStatusMalformed = 400;
+constexpr long kStatusTooLarge = 413;
 
 struct Answer {
     std::string body;  // the first kMaxAnswerKept bytes
@@ -210,6 +213,7 @@ SendOutcome Sender::send(const Destination& destination, const Batch& batch) {
         body = BuildBody(destination, batch);
     } catch (const std::exception& error) {
         outcome.result = LOG_PRODUCER_SEND_REJECTED;
+        outcome.isFinal = true;
         outcome.error = std::string("cannot encode the batch: ") + error.what();
         return outcome;
     }
@@ -245,7 +249,6 @@ SendOutcome Sender::send(const Destination& destination, const Batch& batch) {
 
     Answer answer;
     char error[CURL_ERROR_SIZE] = {};
-    const std::string caFile = standin::GetMachineSetting("ca_file");
     curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy_, CURLOPT_POST, 1L);
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, wire.data());
@@ -258,9 +261,7 @@ SendOutcome Sender::send(const Destination& destination, const Batch& batch) {
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) {
-        curl_easy_setopt(easy_, CURLOPT_CAINFO, caFile.c_str());
-    }
+    static_cast<void>(tlstrust::UseMachineStore(easy_));
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, kRequestTimeoutMs);
     curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
@@ -283,6 +284,7 @@ SendOutcome Sender::send(const Destination& destination, const Batch& batch) {
         return outcome;
     }
     outcome.result = ResultOfStatus(status);
+    outcome.isFinal = status == kStatusMalformed || status == kStatusTooLarge;
     if (outcome.result != LOG_PRODUCER_OK) {
         const std::string said = Printable(answer.body);
         outcome.error = "HTTP " + std::to_string(status) + (said.empty() ? "" : ": " + said);

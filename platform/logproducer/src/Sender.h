@@ -21,6 +21,9 @@ struct SendOutcome {
     size_t compressedBytes = 0;  // the request body as sent
     std::string requestId;       // from the answer's "X-Log-Request-Id"
     std::string error;           // empty on success
+    // A refused batch (LOG_PRODUCER_SEND_REJECTED) that no retry can bring
+    // through: malformed (400), too large (413), or not encodable.
+    bool isFinal = false;
 };
 
 class Sender {

@@ -187,11 +187,6 @@ log_producer* create_log_producer(log_producer_config* config,
     if (!owned) {
         return nullptr;
     }
-    const logproducer::Settings settings = owned->settingsNow();
-    if (settings.persistent && settings.persistentFilePath.empty()) {
-        logproducer::Trace("a persistent producer needs a persistent file path");
-        return nullptr;
-    }
     if (NetworkInit() != 0) {
         logproducer::Trace("the network library cannot start");
         return nullptr;

@@ -163,14 +163,17 @@ TEST_F(JournalTest, IsHeldByOneProducerAtATime) {
 }
 
 // The committed journal-v1 (see tests/data/make_journal_v1.py): records 1 and
-// 3 done, 2, 4, 5 and 6 not; segment 1 holds 1 to 4, segment 2 holds 5 and 6.
-TEST_F(JournalTest, ReadsVersionOneFilesAndSkipsWhatIsDamaged) {
+// 3 done, 2, 4, 5 and 6 not; segment 1 holds 1 to 4 (frames at 8, 52, 117
+// and 163), segment 2 holds 5 and 6 (frames at 8 and 53).
+TEST_F(JournalTest, ReadsVersionOneFilesAndSkipsOnlyWhatIsDamaged) {
     const fs::path golden = fs::path(HALVORIN_TEST_DATA_DIR) / "journal-v1";
+    // Where the bytes of segment 1 are afterwards.
+    enum class Place { IN_PLACE, ASIDE };
     struct Row {
         const char* name;
         std::function<void(const fs::path& checkpoint)> damage;
         std::set<uint64_t> unsent;
-        bool keepsFirstSegment;  // records left in it, or not ours to remove
+        Place firstSegment;
     };
     auto flipByte = [](const fs::path& file, size_t offset) {
         std::string bytes = ReadFile(file);
@@ -178,22 +181,22 @@ TEST_F(JournalTest, ReadsVersionOneFilesAndSkipsWhatIsDamaged) {
         WriteFile(file, bytes);
     };
     const Row rows[] = {
-        {"as written", [](const fs::path&) {}, {2, 4, 5, 6}, true},
+        {"as written", [](const fs::path&) {}, {2, 4, 5, 6}, Place::IN_PLACE},
         {"last record cut short",
          [](const fs::path& p) {
              const std::string bytes = ReadFile(p.string() + ".2");
              WriteFile(p.string() + ".2", bytes.substr(0, bytes.size() - 3));
          },
          {2, 4, 5},
-         true},
+         Place::IN_PLACE},
         {"bad checksum in the last record",
          [&](const fs::path& p) { flipByte(p.string() + ".2", 95); },
          {2, 4, 5},
-         true},
+         Place::IN_PLACE},
         {"bad checksum in the second record",
          [&](const fs::path& p) { flipByte(p.string() + ".1", 70); },
          {4, 5, 6},
-         true},
+         Place::IN_PLACE},
         {"bad checksums in every record",
          [&](const fs::path& p) {
              for (const size_t offset : {30, 70, 130, 180}) {
@@ -201,33 +204,59 @@ TEST_F(JournalTest, ReadsVersionOneFilesAndSkipsWhatIsDamaged) {
              }
          },
          {5, 6},
-         false},
-        {"frame length beyond the file",
+         Place::ASIDE},
+        {"length of the second record made shorter, good records after",
+         [&](const fs::path& p) { flipByte(p.string() + ".1", 52); },
+         {4, 5, 6},
+         Place::IN_PLACE},
+        {"length of the second record made huge, good records after",
+         [&](const fs::path& p) { flipByte(p.string() + ".1", 55); },
+         {4, 5, 6},
+         Place::IN_PLACE},
+        {"length of the first record of the last segment beyond the file",
          [&](const fs::path& p) { flipByte(p.string() + ".2", 11); },
-         {2, 4},
-         true},
+         {2, 4, 6},
+         Place::IN_PLACE},
         {"segment with a bad magic",
          [&](const fs::path& p) { flipByte(p.string() + ".1", 0); },
+         {2, 4, 5, 6},
+         Place::IN_PLACE},
+        {"segment header and the first record's header overwritten",
+         [](const fs::path& p) {
+             std::string bytes = ReadFile(p.string() + ".1");
+             bytes.replace(0, 16, std::string(16, '\0'));
+             WriteFile(p.string() + ".1", bytes);
+         },
+         {2, 4, 5, 6},
+         Place::IN_PLACE},
+        {"segment that cannot be read",
+         [](const fs::path& p) {
+             fs::remove(p.string() + ".1");
+             fs::create_directory(p.string() + ".1");
+         },
          {5, 6},
-         true},
-        {"checkpoint missing", [](const fs::path& p) { fs::remove(p); }, {1, 2, 3, 4, 5, 6}, true},
+         Place::ASIDE},
+        {"checkpoint missing",
+         [](const fs::path& p) { fs::remove(p); },
+         {1, 2, 3, 4, 5, 6},
+         Place::IN_PLACE},
         {"checkpoint not JSON",
          [](const fs::path& p) { WriteFile(p, "{\"low\":"); },
          {1, 2, 3, 4, 5, 6},
-         true},
+         Place::IN_PLACE},
         {"checkpoint range below its low",
          [](const fs::path& p) {
              WriteFile(p,
                        R"({"format":"halvorin-log-journal","version":1,"low":4,"sent":[[3,3]]})");
          },
          {1, 2, 3, 4, 5, 6},
-         true},
+         Place::IN_PLACE},
         {"checkpoint of another version",
          [](const fs::path& p) {
              WriteFile(p, R"({"format":"halvorin-log-journal","version":2,"low":2,"sent":[]})");
          },
          {1, 2, 3, 4, 5, 6},
-         true},
+         Place::IN_PLACE},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -245,7 +274,8 @@ TEST_F(JournalTest, ReadsVersionOneFilesAndSkipsWhatIsDamaged) {
         Record next = MakeRecord("seven");
         ASSERT_EQ(journal->append(next), LOG_PRODUCER_OK);
         EXPECT_GT(next.seq, *row.unsent.rbegin());
-        EXPECT_EQ(fs::exists(dir / "events_log.dat.1"), row.keepsFirstSegment);
+        EXPECT_EQ(fs::exists(dir / "events_log.dat.1"), row.firstSegment == Place::IN_PLACE);
+        EXPECT_EQ(fs::exists(dir / "events_log.dat.1.damaged"), row.firstSegment == Place::ASIDE);
         for (const Record& record : unsent) {
             if (record.seq == 2) {
                 EXPECT_EQ(record.texts,
@@ -254,6 +284,35 @@ TEST_F(JournalTest, ReadsVersionOneFilesAndSkipsWhatIsDamaged) {
             }
         }
     }
+}
+
+TEST_F(JournalTest, DamagedSegmentIsMovedAsideOnceItsRecordsAreDone) {
+    const fs::path golden = fs::path(HALVORIN_TEST_DATA_DIR) / "journal-v1";
+    for (const auto& entry : fs::directory_iterator(golden)) {
+        fs::copy_file(entry.path(), dir_ / entry.path().filename().string());
+    }
+    const fs::path checkpoint = dir_ / kGoldenName;
+    // Record 2's length is wrong; 4 is still to be sent from segment 1.
+    std::string bytes = ReadFile(checkpoint.string() + ".1");
+    bytes[52] = static_cast<char>(bytes[52] ^ 0x5a);
+    WriteFile(checkpoint.string() + ".1", bytes);
+    std::vector<Record> unsent;
+    std::string error;
+    auto journal = Journal::open(checkpoint, {}, unsent, error);
+    ASSERT_TRUE(journal) << error;
+    ASSERT_EQ(SeqsOf(unsent), (std::set<uint64_t>{4, 5, 6}));
+    journal->markDone({4, 5, 6});
+    EXPECT_EQ(FilesIn(dir_.path()), (std::set<std::string>{"events_log.dat", "events_log.dat.lock",
+                                                           "events_log.dat.1.damaged"}));
+    EXPECT_EQ(ReadFile(checkpoint.string() + ".1.damaged"), bytes);
+
+    // A later damaged segment of the same number keeps the first one too.
+    journal.reset();
+    WriteFile(checkpoint.string() + ".1", "not a segment");
+    journal = Journal::open(checkpoint, {}, unsent, error);
+    ASSERT_TRUE(journal) << error;
+    EXPECT_EQ(ReadFile(checkpoint.string() + ".1.damaged.2"), "not a segment");
+    EXPECT_EQ(ReadFile(checkpoint.string() + ".1.damaged"), bytes);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ using Answer = FakeLogService::Answer;
 using Contents = std::vector<std::pair<std::string, std::string>>;
 
 constexpr auto kDeadline = std::chrono::seconds(30);
+// Refusals in a row after which a batch is dropped (log_producer.h).
+constexpr int kMostRefusals = 5;
 
 // What the producer's callbacks reported. `onRefresh` says what the n-th
 // refresh (from 1) does to the configuration.
@@ -293,33 +295,99 @@ TEST_F(LogProducerTest, RefreshesTheTokenBeforeTheFirstSendAndAfterARefusal) {
     }
 }
 
+TEST_F(LogProducerTest, NewCredentialsAreTriedAtOnceHoweverLongTheRefusalsWent) {
+    FakeLogService service;
+    service.requireCredentials("key-id-2", "token-2");
+    // The first refreshes bring the refused token back, so the back-off
+    // grows; the fourth brings the token that the service takes.
+    std::atomic<std::chrono::steady_clock::rep> renewedAt{0};
+    callbacks_.onRefresh = [&](log_producer_config* config, int number) {
+        if (number == 4) {
+            log_producer_config_reset_security_token(config, "key-id-2", "secret-2", "token-2");
+            renewedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        }
+    };
+    log_producer_config* config = makeConfig(service);
+    log_producer_config_set_packet_log_count(config, 1);
+    ProducerPtr producer = start(config);
+    ASSERT_EQ(AddEvent(producer.get(), "one"), LOG_PRODUCER_OK);
+    ASSERT_TRUE(service.waitForAcceptedLogs(1));
+    const auto sinceRenewal = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch() -
+        std::chrono::steady_clock::duration(renewedAt.load()));
+
+    std::vector<std::string> tokens;
+    for (const LogServiceRequest& request : service.requests()) {
+        tokens.push_back(request.securityToken + " " + std::to_string(request.status));
+    }
+    EXPECT_EQ(tokens, (std::vector<std::string>{"token-1 401", "token-1 401", "token-1 401",
+                                                "token-1 401", "token-2 200"}));
+    // The back-off had grown to 4 s; the new token did not wait for it.
+    EXPECT_LT(sinceRenewal.count(), 2000);
+}
+
 TEST_F(LogProducerTest, RetriesFailedSendsAndDropsRefusedBatches) {
     struct Row {
         const char* name;
         Answer answer;
+        int times;  // answers in a row
         log_producer_result result;
         std::vector<std::string> delivered;  // in the order of arrival
+        std::string lastError;               // how the last of those answers ends
     };
     const Row rows[] = {
-        {"server error", Answer::SERVER_ERROR, LOG_PRODUCER_SEND_SERVER_ERROR, {"one", "two"}},
-        {"dropped connection", Answer::DROP, LOG_PRODUCER_SEND_NETWORK_ERROR, {"one", "two"}},
-        {"bad request", Answer::BAD_REQUEST, LOG_PRODUCER_SEND_REJECTED, {"two"}},
+        {"server error",
+         Answer::SERVER_ERROR,
+         1,
+         LOG_PRODUCER_SEND_SERVER_ERROR,
+         {"one", "two"},
+         "the service is unwell"},
+        {"dropped connection",
+         Answer::DROP,
+         1,
+         LOG_PRODUCER_SEND_NETWORK_ERROR,
+         {"one", "two"},
+         ""},
+        {"forbidden for a while",
+         Answer::FORBIDDEN,
+         2,
+         LOG_PRODUCER_SEND_REJECTED,
+         {"one", "two"},
+         "; to be retried"},
+        {"forbidden for good",
+         Answer::FORBIDDEN,
+         kMostRefusals,
+         LOG_PRODUCER_SEND_REJECTED,
+         {"two"},
+         "; 1 records dropped"},
+        {"bad request",
+         Answer::BAD_REQUEST,
+         1,
+         LOG_PRODUCER_SEND_REJECTED,
+         {"two"},
+         "; 1 records dropped"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Callbacks callbacks;
         FakeLogService service;
-        service.script(row.answer);
+        service.script(row.answer, row.times);
         log_producer_config* config = makeConfig(service);
         log_producer_config_set_packet_log_count(config, 1);
         ProducerPtr producer(create_log_producer(config, OnSendDone, OnRefresh, &callbacks));
         ASSERT_EQ(AddEvent(producer.get(), "one"), LOG_PRODUCER_OK);
-        ASSERT_TRUE(callbacks.waitForSends(1));
+        ASSERT_TRUE(callbacks.waitForSends(row.times));
         ASSERT_EQ(AddEvent(producer.get(), "two"), LOG_PRODUCER_OK);
         ASSERT_TRUE(service.waitForAcceptedLogs(row.delivered.size()));
-        ASSERT_TRUE(callbacks.waitForSends(row.delivered.size() + 1));
+        ASSERT_TRUE(callbacks.waitForSends(row.delivered.size() + row.times));
         EXPECT_EQ(EventsOf(service.acceptedLogs()), row.delivered);
-        EXPECT_EQ(callbacks.sendsNow()[0].result, row.result);
+        const std::vector<Callbacks::SendDone> sends = callbacks.sendsNow();
+        for (int i = 0; i < row.times; ++i) {
+            EXPECT_EQ(sends[i].result, row.result);
+        }
+        const std::string& error = sends[row.times - 1].error;
+        EXPECT_EQ(error.substr(error.size() - std::min(error.size(), row.lastError.size())),
+                  row.lastError);
         EXPECT_EQ(callbacks.refreshes, 0);
     }
 }
@@ -402,6 +470,45 @@ TEST_F(LogProducerTest, UnsentRecordsGoOutFromTheJournalAfterARestart) {
     // Sent means gone from the journal: no segment is left.
     EXPECT_FALSE(fs::exists(folder / "client-sdk_log.dat.1"));
     EXPECT_FALSE(fs::exists(folder / "client-sdk_log.dat.2"));
+}
+
+TEST_F(LogProducerTest, DamageInTheJournalCostsOnlyTheDamagedRecord) {
+    FakeLogService service;
+    service.setDefaultAnswer(Answer::SERVER_ERROR);
+    std::vector<std::string> names;
+    {
+        log_producer_config* config = makeConfig(service);
+        makePersistent(config);
+        log_producer_config_set_packet_timeout(config, 60000);
+        ProducerPtr producer = start(config);
+        for (int i = 0; i < 10; ++i) {
+            names.push_back("event-" + std::to_string(i));
+            ASSERT_EQ(AddEvent(producer.get(), names.back()), LOG_PRODUCER_OK);
+        }
+    }
+    EXPECT_TRUE(service.accepted().empty());
+    // One bit of the fourth record's length flips: the frames are "HLVJSEG1",
+    // then per record a 4-byte length, a checksum and the payload.
+    const fs::path segment = dir_ / "logsdk" / "client-sdk_log.dat.1";
+    std::string bytes = halvorin_test::ReadFile(segment);
+    size_t offset = 8;
+    for (int i = 0; i < 3; ++i) {
+        offset += 8 + static_cast<unsigned char>(bytes[offset]);
+    }
+    bytes[offset] = static_cast<char>(bytes[offset] ^ 0x04);
+    ASSERT_TRUE(halvorin_test::WriteFile(segment, bytes));
+
+    service.setDefaultAnswer(Answer::ACCEPT);
+    log_producer_config* config = makeConfig(service);
+    makePersistent(config);
+    ProducerPtr producer = start(config);
+    names.erase(names.begin() + 3);
+    ASSERT_TRUE(service.waitForAcceptedLogs(names.size()));
+    producer.reset();
+    EXPECT_EQ(EventsOf(service.acceptedLogs()), names);
+    // Nothing of it is left to send, but the damaged segment is kept.
+    EXPECT_FALSE(fs::exists(segment));
+    EXPECT_EQ(halvorin_test::ReadFile(segment.string() + ".damaged"), bytes);
 }
 
 TEST_F(LogProducerTest, RecordsSurviveAProcessThatEndsWithoutDestroy) {
@@ -488,11 +595,15 @@ TEST_F(LogProducerTest, RejectsInvalidArguments) {
     destroy_log_producer(nullptr);
     log_producer_config_set_logstore(nullptr, "ignored");
     EXPECT_EQ(create_log_producer(nullptr, OnSendDone, OnRefresh, &callbacks_), nullptr);
-    log_producer_config* persistentWithoutPath = create_log_producer_config();
-    log_producer_config_set_persistent(persistentWithoutPath, 1);
-    EXPECT_EQ(create_log_producer(persistentWithoutPath, nullptr, nullptr, nullptr), nullptr);
-
     FakeLogService service;
+    // Without a path the records are kept in memory, not refused.
+    log_producer_config* persistentWithoutPath = makeConfig(service);
+    log_producer_config_set_persistent(persistentWithoutPath, 1);
+    ProducerPtr inMemory = start(persistentWithoutPath);
+    ASSERT_TRUE(inMemory);
+    EXPECT_EQ(AddEvent(inMemory.get(), "kept"), LOG_PRODUCER_OK);
+    ASSERT_TRUE(service.waitForAcceptedLogs(1));
+
     ProducerPtr producer = start(makeConfig(service));
     log_producer_client* client = get_log_producer_client(producer.get());
     EXPECT_EQ(log_producer_client_add_log(client, 0), LOG_PRODUCER_INVALID);

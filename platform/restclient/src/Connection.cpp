@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "standin/machine.h"
+#include "tlstrust/TrustStore.h"
 
 namespace restclient {
 
@@ -24,7 +24,11 @@ void GlobalInit() {
 // fewer bytes than offered makes libcurl end the transfer with an error.
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     try {
-        static_cast<Response*>(user)->body.append(data, size * count);
+        std::string& body = static_cast<Response*>(user)->body;
+        if (size * count > kMaxBodyBytes - body.size()) {
+            return 0;
+        }
+        body.append(data, size * count);
     } catch (...) {
         return 0;
     }
@@ -99,7 +103,6 @@ Response Connection::get(const std::string& url) {
         return response;
     }
     const std::string target = baseUrl_ + url;
-    const std::string caFile = standin::GetMachineSetting("ca_file");
     char error[CURL_ERROR_SIZE] = {};
     CURL* handle = easy.get();
     curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
@@ -113,15 +116,14 @@ Response Connection::get(const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) {
-        curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
-    }
+    static_cast<void>(tlstrust::UseMachineStore(handle));
     if (timeoutSeconds_ > 0) {
         curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds_));
     }
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "halvorin_test/LoopbackServer.h"
@@ -54,6 +55,48 @@ TEST(ConnectionTest, RepeatedHeaderFieldsAreJoined) {
     const restclient::Response response = connection.get("/");
     EXPECT_EQ(response.code, 200);
     EXPECT_EQ(response.headers.at("X-PART"), "one, two");
+}
+
+TEST(ConnectionTest, AnswersBeyondTheBodyLimitFail) {
+    // "/<n>" answers n bytes with a Content-Length, "/chunked/<n>" without.
+    httplib::Server server;
+    server.Get(R"(/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(std::string(std::stoul(request.matches[1]), 'x'), "text/plain");
+    });
+    server.Get(R"(/chunked/(\d+))",
+               [](const httplib::Request& request, httplib::Response& response) {
+                   const size_t size = std::stoul(request.matches[1]);
+                   response.set_chunked_content_provider(
+                       "text/plain", [size](size_t offset, httplib::DataSink& sink) {
+                           const size_t piece = std::min<size_t>(64 * 1024, size - offset);
+                           sink.write(std::string(piece, 'x').data(), piece);
+                           if (offset + piece == size) {
+                               sink.done();
+                           }
+                           return true;
+                       });
+               });
+    const halvorin_test::LoopbackServer local(server);
+    struct Row {
+        const char* name;
+        std::string path;
+        int code;
+    };
+    const std::string limit = std::to_string(restclient::kMaxBodyBytes);
+    const std::string beyond = std::to_string(restclient::kMaxBodyBytes + 1);
+    const Row rows[] = {
+        {"at the limit", "/" + limit, 200},
+        {"declared beyond the limit", "/" + beyond, restclient::kCodeFailed},
+        {"chunked at the limit", "/chunked/" + limit, 200},
+        {"chunked beyond the limit", "/chunked/" + beyond, restclient::kCodeFailed},
+    };
+    restclient::Connection connection(local.origin());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const restclient::Response response = connection.get(row.path);
+        EXPECT_EQ(response.code, row.code) << response.error;
+        EXPECT_EQ(response.body.size(), row.code == 200 ? restclient::kMaxBodyBytes : 0u);
+    }
 }
 
 }  // namespace

@@ -10,19 +10,11 @@ extern "C" {
 #endif
 
 // Needed by PULIB::WriteDataToFile and PULIB::RemoveFile.
-#define GENERIC_READ 0x80000000L
-#define GENERIC_WRITE 0x40000000L
-#define FILE_SHARE_READ 0x00000001
-#define FILE_SHARE_WRITE 0x00000002
-#define FILE_SHARE_DELETE 0x00000004
 #define CREATE_NEW 1
 #define CREATE_ALWAYS 2
 #define OPEN_EXISTING 3
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
-#define FILE_ATTRIBUTE_NORMAL 0x00000080
-
-typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 
 // Opens regular files only: a folder, a pipe or a device gives
 // ERROR_ACCESS_DENIED at once.

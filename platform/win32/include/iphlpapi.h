@@ -1,5 +1,5 @@
-// Stand-in for <iphlpapi.h> with the part of <iptypes.h> in use: the
-// network adapters.
+// Stand-in for <iphlpapi.h>: the network adapters. As in the SDK,
+// GetAdaptersAddresses is declared only when <winsock2.h> came first.
 //
 // The adapters are the system's interfaces in the order it lists them, with
 // their hardware address; the loopback interface has none, as on Windows. The
@@ -8,6 +8,7 @@
 // "-" or ":" and may be empty ("lo=;eth0=00-1A-2B-3C-4D-5E").
 #pragma once
 
+#include "iptypes.h"
 #include "windows_types.h"
 
 #ifdef __cplusplus
@@ -15,26 +16,7 @@ extern "C" {
 #endif
 
 // Needed by the analytics MAC address (n11 device functions).
-#ifndef AF_UNSPEC
-#define AF_UNSPEC 0
-#endif
-
-#define MAX_ADAPTER_ADDRESS_LENGTH 8
-
-typedef struct _IP_ADAPTER_ADDRESSES_LH {
-    union {
-        ULONGLONG Alignment;
-        struct {
-            ULONG Length;
-            DWORD IfIndex;
-        } s;
-    } u;
-    struct _IP_ADAPTER_ADDRESSES_LH* Next;
-    PCHAR AdapterName;
-    BYTE PhysicalAddress[MAX_ADAPTER_ADDRESS_LENGTH];
-    ULONG PhysicalAddressLength;
-} IP_ADAPTER_ADDRESSES_LH, IP_ADAPTER_ADDRESSES, *PIP_ADAPTER_ADDRESSES;
-
+#ifdef _WINSOCK2API_
 // Fills AdapterAddresses (a buffer of *SizePointer bytes) with the linked
 // list of adapters. ERROR_BUFFER_OVERFLOW with the size needed in
 // *SizePointer when the buffer is too small (or null), ERROR_NO_DATA when
@@ -42,6 +24,7 @@ typedef struct _IP_ADAPTER_ADDRESSES_LH {
 // family and flag gives the same list.
 ULONG WINAPI GetAdaptersAddresses(ULONG Family, ULONG Flags, PVOID Reserved,
                                   PIP_ADAPTER_ADDRESSES AdapterAddresses, PULONG SizePointer);
+#endif
 
 #ifdef __cplusplus
 }

@@ -10,3 +10,10 @@ typedef struct _SECURITY_ATTRIBUTES {
     LPVOID lpSecurityDescriptor;
     BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+// Needed by the file functions' signatures; the stand-ins are synchronous
+// only and take no OVERLAPPED.
+typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
+
+// Needed by PULIB's process functions: the exit code of a running process.
+#define STILL_ACTIVE 259L

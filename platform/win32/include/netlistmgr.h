@@ -5,10 +5,7 @@
 #pragma once
 
 #include "combaseapi.h"
-
-typedef short VARIANT_BOOL;
-#define VARIANT_TRUE ((VARIANT_BOOL)-1)
-#define VARIANT_FALSE ((VARIANT_BOOL)0)
+#include "wtypes.h"
 
 extern "C" const CLSID CLSID_NetworkListManager;
 extern "C" const IID IID_INetworkListManager;

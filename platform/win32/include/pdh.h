@@ -1,4 +1,5 @@
-// Stand-in for <pdh.h>: the performance counters of the physical disks.
+// Stand-in for <pdh.h>: the performance counters of the physical disks. Their
+// status codes are in <pdhmsg.h>, as in the SDK.
 //
 // Needed by the downloader's disk-busy sampler. The object "PhysicalDisk" has
 // one instance per whole disk of /proc/diskstats, named like Windows names
@@ -9,6 +10,7 @@
 #pragma once
 
 #include "winnt.h"
+#include "winperf.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,23 +19,6 @@ extern "C" {
 typedef LONG PDH_STATUS;
 typedef HANDLE PDH_HQUERY;
 typedef HANDLE PDH_HCOUNTER;
-typedef WCHAR* PZZWSTR;
-
-// Results (ERROR_SUCCESS for success).
-#define PDH_CSTATUS_VALID_DATA ((DWORD)0x00000000L)
-#define PDH_MORE_DATA ((PDH_STATUS)0x800007D2L)
-#define PDH_CSTATUS_NO_INSTANCE ((PDH_STATUS)0x800007D1L)
-#define PDH_NO_DATA ((PDH_STATUS)0x800007D5L)
-#define PDH_CSTATUS_NO_OBJECT ((PDH_STATUS)0xC0000BB8L)
-#define PDH_CSTATUS_NO_COUNTER ((PDH_STATUS)0xC0000BB9L)
-#define PDH_CSTATUS_INVALID_DATA ((PDH_STATUS)0xC0000BBAL)
-#define PDH_INVALID_HANDLE ((PDH_STATUS)0xC0000BBCL)
-#define PDH_INVALID_ARGUMENT ((PDH_STATUS)0xC0000BBDL)
-#define PDH_CSTATUS_BAD_COUNTERNAME ((PDH_STATUS)0xC0000BC0L)
-#define PDH_INVALID_DATA ((PDH_STATUS)0xC0000BC6L)
-
-// The detail level of an enumeration.
-#define PERF_DETAIL_WIZARD 400
 
 // Formats of a counter value.
 #define PDH_FMT_DOUBLE ((DWORD)0x00000200)

@@ -1,4 +1,4 @@
-// Stand-in for the process part of <windows.h> (kernel32). A process handle
+// Stand-in for <processthreadsapi.h>: processes and threads. A process handle
 // refers to one process for its whole life (a pidfd underneath), so a reused
 // process id never reaches another program. Processes started by this process
 // (ShellExecuteExW) are reaped by the stand-in, which keeps their exit codes.
@@ -10,24 +10,16 @@
 extern "C" {
 #endif
 
-// Needed by PULIB's process functions.
-#define PROCESS_TERMINATE 0x0001
-#define PROCESS_VM_READ 0x0010
-#define PROCESS_QUERY_INFORMATION 0x0400
-#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
-#define PROCESS_ALL_ACCESS (STANDARD_RIGHTS_REQUIRED | SYNCHRONIZE | 0xFFFF)
+// Needed by the logging core (process and thread ids of a record).
+DWORD WINAPI GetCurrentProcessId(void);
+DWORD WINAPI GetCurrentThreadId(void);
 
-#define STILL_ACTIVE 259L
+// Needed by NsExitProcess and the window's event-loop end: flushes the C
+// streams and ends the process at once; no static destructor runs.
+[[noreturn]] void WINAPI ExitProcess(UINT uExitCode);
 
-// Waits on a process handle (signalled when the process has ended). Declared
-// here because processes are the stand-in's waitable objects; the wait is
-// generic over every waitable kernel object of the stand-in.
-#define INFINITE 0xFFFFFFFF
-#define WAIT_OBJECT_0 0x00000000L
-#define WAIT_FAILED ((DWORD)0xFFFFFFFF)
-DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
-
-// Fails with ERROR_INVALID_PARAMETER for an id that names no process.
+// Needed by PULIB's process functions. OpenProcess fails with
+// ERROR_INVALID_PARAMETER for an id that names no process.
 HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 // Needs PROCESS_TERMINATE. Terminating the calling process ends it at once
 // with that exit code.
@@ -38,12 +30,6 @@ BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);
 // processes only a termination code given through this handle is known (else
 // 0).
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
-
-// The full path of the process's executable (what /proc/<pid>/exe names);
-// *lpdwSize: in, the buffer's size in characters; out, the length.
-#define PROCESS_NAME_NATIVE 0x00000001
-BOOL WINAPI QueryFullProcessImageNameW(HANDLE hProcess, DWORD dwFlags, LPWSTR lpExeName,
-                                       PDWORD lpdwSize);
 
 #ifdef __cplusplus
 }

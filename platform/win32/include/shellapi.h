@@ -26,14 +26,8 @@
 extern "C" {
 #endif
 
-// Needed by PULIB::RunProcess and PULIB::OpenUrl.
-#ifndef SW_HIDE
-#define SW_HIDE 0
-#endif
-#ifndef SW_SHOWNORMAL
-#define SW_SHOWNORMAL 1
-#endif
-
+// Needed by PULIB::RunProcess and PULIB::OpenUrl (nShow takes winuser.h's
+// SW_ values).
 #define SEE_MASK_DEFAULT 0x00000000
 #define SEE_MASK_NOCLOSEPROCESS 0x00000040
 #define SEE_MASK_NOASYNC 0x00000100

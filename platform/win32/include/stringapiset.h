@@ -9,15 +9,10 @@
 extern "C" {
 #endif
 
-typedef const CHAR* LPCCH;
-typedef const WCHAR* LPCWCH;
 typedef BOOL* LPBOOL;
 
-#define CP_UTF8 65001
-// Needed by the downloader's UTF-8 paths: invalid input fails the conversion.
-#define MB_ERR_INVALID_CHARS 0x00000008
-
-// Needed by the logging core (UTF-8 <=> wide text of its records). A length
+// Needed by the logging core (UTF-8 <=> wide text of its records), with
+// winnls.h's CP_UTF8 and MB_ERR_INVALID_CHARS. A length
 // of -1 means the input ends at its first zero, which is then converted too
 // and counted in the result. An output size of 0 asks for the size needed.
 // Invalid input becomes U+FFFD, unless MultiByteToWideChar's flags are

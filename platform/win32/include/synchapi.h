@@ -1,5 +1,5 @@
-// Stand-in for <synchapi.h>: named mutexes shared by the processes of the
-// stand-in machine.
+// Stand-in for <synchapi.h>: waiting on a process, and named mutexes shared
+// by the processes of the stand-in machine.
 //
 // A named mutex exists while any process holds a handle of that name; the
 // kernel's file locks in the machine folder make it so, and a process that
@@ -14,6 +14,11 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// Needed by PULIB's process functions: waits on a process handle (signalled
+// when the process has ended). Processes are the stand-in's only waitable
+// objects.
+DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 
 // Needed by the single-instance check. Last error: ERROR_ALREADY_EXISTS when
 // the name was already held (bInitialOwner is then ignored), else 0.

@@ -55,17 +55,6 @@ BOOL WINAPI GlobalMemoryStatusEx(LPMEMORYSTATUSEX lpBuffer);
 // machine setting "os_version" names ("major.minor.build", default
 // "10.0.19045"), as an application manifested for it sees it. Fails with
 // ERROR_INVALID_PARAMETER unless dwOSVersionInfoSize is the structure's size.
-typedef struct _OSVERSIONINFOW {
-    DWORD dwOSVersionInfoSize;
-    DWORD dwMajorVersion;
-    DWORD dwMinorVersion;
-    DWORD dwBuildNumber;
-    DWORD dwPlatformId;
-    WCHAR szCSDVersion[128];
-} OSVERSIONINFOW, *POSVERSIONINFOW, *LPOSVERSIONINFOW;
-
-#define VER_PLATFORM_WIN32_NT 2
-
 BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation);
 
 #ifdef __cplusplus

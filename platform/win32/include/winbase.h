@@ -1,55 +1,37 @@
-// Stand-in for the kernel32 part of <windows.h>: last error, process and
-// thread ids, process exit, modules, resources and the debugger output.
+// Stand-in for <winbase.h>: the kernel32 calls that the SDK declares here,
+// with the API-set headers it includes (last error, handles, modules and
+// resources, the debugger output) and the process calls.
 #pragma once
 
+#include "debugapi.h"
+#include "errhandlingapi.h"
+#include "handleapi.h"
+#include "libloaderapi.h"
+#include "minwinbase.h"
+#include "processthreadsapi.h"
 #include "winnt.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// Needed by every stand-in that reports a failure.
-DWORD WINAPI GetLastError(void);
-void WINAPI SetLastError(DWORD dwErrCode);
-
-// Needed by the logging core (process and thread ids of a record).
-DWORD WINAPI GetCurrentProcessId(void);
-DWORD WINAPI GetCurrentThreadId(void);
-
-// Needed by NsExitProcess and the window's event-loop end: flushes the C
-// streams and ends the process at once; no static destructor runs.
-[[noreturn]] void WINAPI ExitProcess(UINT uExitCode);
-
-// Needed by every handle-owning stand-in (processes, mutexes).
-BOOL WINAPI CloseHandle(HANDLE hObject);
-
 // Needed by CommandLineToArgvW's callers: frees a block that a Windows
 // function allocated for the caller. Returns null.
 typedef HANDLE HLOCAL;
 HLOCAL WINAPI LocalFree(HLOCAL hMem);
 
-// Needed by the plug-in's module name and the installer's own file name.
-// hModule null means the program's executable.
-DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
-DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
-HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
+// Needed by PULIB's process functions: the time-out and results of
+// WaitForSingleObject (synchapi.h).
+#define INFINITE 0xFFFFFFFF
+#define WAIT_OBJECT_0 0x00000000L
+#define WAIT_FAILED ((DWORD)0xFFFFFFFF)
 
-// Needed by the embedded resource (the rcc image of type 256 "IDR_RCCFILE").
-HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType);
-HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo);
-LPVOID WINAPI LockResource(HGLOBAL hResData);
-DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo);
-
-// Needed by the downloader's log output. Quiet unless the machine asks for it
-// (see standin/machine.h).
-void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
-void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
-
-// The reasons passed to DllMain.
-#define DLL_PROCESS_DETACH 0
-#define DLL_PROCESS_ATTACH 1
-#define DLL_THREAD_ATTACH 2
-#define DLL_THREAD_DETACH 3
+// Needed by PULIB's process functions: the full path of the process's
+// executable (what /proc/<pid>/exe names); *lpdwSize: in, the buffer's size in
+// characters; out, the length.
+#define PROCESS_NAME_NATIVE 0x00000001
+BOOL WINAPI QueryFullProcessImageNameW(HANDLE hProcess, DWORD dwFlags, LPWSTR lpExeName,
+                                       PDWORD lpdwSize);
 
 // Needed by PULIB::IEncryptedFile (a data file replaced by its temporary
 // file). Without MOVEFILE_REPLACE_EXISTING an existing target fails with

@@ -1,4 +1,4 @@
-// Stand-in for <winnls.h>: the user's interface language.
+// Stand-in for <winnls.h>: the user's interface language and the code pages.
 #pragma once
 
 #include "windows_types.h"
@@ -7,11 +7,10 @@
 extern "C" {
 #endif
 
-typedef WORD LANGID;
-
-#define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
-#define PRIMARYLANGID(lgid) ((WORD)(lgid) & 0x3ff)
-#define SUBLANGID(lgid) ((WORD)(lgid) >> 10)
+// Needed by the text conversions (stringapiset.h): the UTF-8 code page, and
+// for the downloader's UTF-8 paths, invalid input failing the conversion.
+#define CP_UTF8 65001
+#define MB_ERR_INVALID_CHARS 0x00000008
 
 // Needed by PULIB::GetSystemLanguage. The machine setting "ui_language" (a
 // language id, decimal or 0x-hex) when present; else the first of LC_ALL,

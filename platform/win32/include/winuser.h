@@ -10,6 +10,11 @@
 
 #include "winnt.h"
 
+// Needed by the embedded resource: a resource named by a number.
+#define MAKEINTRESOURCEW(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
+#define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
+
 // Message parameters and results.
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;

@@ -12,6 +12,7 @@
 #include "standin/machine.h"
 #include "windows.h"
 // After windows.h, as on Windows.
+#include "winsock2.h"
 #include "iphlpapi.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdhmsg.h"
 #include "standin/diskstats.h"
 #include "standin/text.h"
 #include "winerror.h"
@@ -259,7 +260,7 @@ PDH_STATUS WINAPI PdhGetFormattedCounterValue(PDH_HCOUNTER hCounter, DWORD dwFor
     const uint64_t elapsedUs = counter.current.timeUs - counter.previous.timeUs;
     if (counter.samples < 2 || elapsedUs == 0 ||
         counter.current.ioTicksMs < counter.previous.ioTicksMs) {
-        pValue->CStatus = static_cast<DWORD>(PDH_CSTATUS_INVALID_DATA);
+        pValue->CStatus = PDH_CSTATUS_INVALID_DATA;
         pValue->doubleValue = 0.0;
         return PDH_INVALID_DATA;
     }

@@ -11,6 +11,7 @@
 #include "windows.h"
 // After windows.h, as on Windows.
 #include "netlistmgr.h"
+#include "winsock2.h"
 #include "iphlpapi.h"
 #include "objbase.h"
 #include "wininet.h"

@@ -6,14 +6,24 @@
 // process on the GUI thread and acts as the plan says, with the widgets the
 // window's object names point at:
 //   autorun       tick the autorun box once the window shows
-//   install       then press the install button
+//   path=<text>   type the percent-encoded text into the install path field
+//                 and leave it, before the install button is pressed
+//   install       then press the install button (once no box shows)
+//   install=<n>   then press it n times in a row
 //   close-on=<n>  press the window's close button when page n shows
-//   answer=first|second|close
-//                 how every message box is answered (default: second)
+//   close-on-return=<n>
+//                 press it when the window turns back to page n
+//   answer=<a>[,<b>...]
+//                 how the message boxes (also those of a hidden window) are
+//                 answered, in order, the last answer for every later box:
+//                 first, second or close (default: second)
+//   ticks         log each tick of the window's progress timer
 //   screenshots   save a picture of every new page, progress text and message box
 // It writes what it sees and does to "<output folder>/driver.log", one line
-// each: "window <title>", "page <n>", "label <text>", "box <title> | <text>",
-// "answer <button>", "click <button>", and the pictures as
+// each: "window <title>", "direction left-to-right|right-to-left" (of the
+// window), "page <n>", "label <text>", "box <title> | <text>",
+// "answer <button>", "click <button>", "type <text>", "path <field text>",
+// "tick", and the pictures as
 // "<output folder>/<nn>-<what>.png".
 #include <dlfcn.h>
 
@@ -24,6 +34,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
@@ -32,6 +43,7 @@
 #include <QStackedWidget>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QUrl>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -41,6 +53,7 @@
 namespace {
 
 constexpr int kWatchMilliseconds = 50;
+constexpr int kProgressTickMilliseconds = 500;
 // Lets a real display paint a page before its picture is taken.
 constexpr int kPaintMilliseconds = 400;
 
@@ -64,13 +77,22 @@ public:
             if (word == QStringLiteral("autorun")) {
                 autorun_ = true;
             } else if (word == QStringLiteral("install")) {
-                install_ = true;
+                installClicks_ = 1;
+            } else if (word.startsWith(QStringLiteral("install="))) {
+                installClicks_ = word.mid(8).toInt();
+            } else if (word == QStringLiteral("ticks")) {
+                ticks_ = true;
             } else if (word == QStringLiteral("screenshots")) {
                 screenshots_ = true;
+            } else if (word.startsWith(QStringLiteral("path="))) {
+                path_ = QUrl::fromPercentEncoding(word.mid(5).toUtf8());
+                typesPath_ = true;
             } else if (word.startsWith(QStringLiteral("close-on="))) {
                 closeOnPage_ = word.mid(9).toInt();
+            } else if (word.startsWith(QStringLiteral("close-on-return="))) {
+                closeOnReturn_ = word.mid(16).toInt();
             } else if (word.startsWith(QStringLiteral("answer="))) {
-                answer_ = word.mid(7);
+                answers_ = word.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
             }
         }
         auto* timer = new QTimer(this);
@@ -123,20 +145,26 @@ private:
                 closed_ = true;
                 write(QStringLiteral("closed"));
             }
+            // A hidden window's boxes still show.
+            answerNewBox();
             return;
         }
         if (!seen_) {
             seen_ = true;
             write(QStringLiteral("window ") + main->windowTitle());
+            write(main->layoutDirection() == Qt::RightToLeft
+                      ? QStringLiteral("direction right-to-left")
+                      : QStringLiteral("direction left-to-right"));
             later(screenshots_ ? kPaintMilliseconds : 0, [this] { firstActions(); });
         }
         if (auto* pages = main->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))) {
             const int page = pages->currentIndex();
             if (page != page_) {
+                const bool turned = page_ >= 0;
                 page_ = page;
                 write(QStringLiteral("page %1").arg(page));
                 picture(QStringLiteral("page%1").arg(page));
-                if (page == closeOnPage_) {
+                if (page == closeOnPage_ || (turned && page == closeOnReturn_)) {
                     later(0, [this] { closeWindow(); });
                 }
             }
@@ -149,11 +177,26 @@ private:
                 }
             }
         }
+        if (ticks_ && timer_.isNull()) {
+            watchTimer(main);
+        }
+        answerNewBox();
+    }
+
+    void answerNewBox() {
         if (QDialog* box = visibleBox()) {
             if (box != answering_) {
                 answering_ = box;
                 answerBox(box);
             }
+        } else if (installPending_) {
+            // A look after the typed path: any box it brought has been answered.
+            installPending_ = false;
+            later(0, [this] {
+                if (QMainWindow* window = this->window()) {
+                    click(window->findChild<QAbstractButton*>(QStringLiteral("installButton")));
+                }
+            });
         }
     }
 
@@ -168,8 +211,32 @@ private:
                 box->setChecked(true);
             }
         }
-        if (install_) {
-            click(main->findChild<QAbstractButton*>(QStringLiteral("installButton")));
+        if (typesPath_) {
+            if (auto* edit = main->findChild<QLineEdit*>(QStringLiteral("installEdit"))) {
+                write(QStringLiteral("type ") + path_);
+                edit->setText(path_);
+                // What the field does when the user leaves it.
+                QMetaObject::invokeMethod(edit, "focusOut", Qt::DirectConnection);
+                write(QStringLiteral("path ") + edit->text());
+            }
+            installPending_ = installClicks_ > 0;
+            return;
+        }
+        auto* install = main->findChild<QAbstractButton*>(QStringLiteral("installButton"));
+        for (int i = 0; i < installClicks_; ++i) {
+            click(install);
+        }
+    }
+
+    // The progress timer is the window's own 500 ms timer, made when the
+    // install starts.
+    void watchTimer(QMainWindow* main) {
+        for (QTimer* timer : main->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (timer->interval() == kProgressTickMilliseconds) {
+                timer_ = timer;
+                connect(timer, &QTimer::timeout, this, [this] { write(QStringLiteral("tick")); });
+                return;
+            }
         }
     }
 
@@ -194,10 +261,13 @@ private:
             if (guard.isNull() || !guard->isVisible()) {
                 return;
             }
+            const QString answer = answers_.isEmpty()    ? QStringLiteral("second")
+                                   : answers_.size() > 1 ? answers_.takeFirst()
+                                                         : answers_.first();
             QString name = QStringLiteral("msgboxSecondButton");
-            if (answer_ == QStringLiteral("first")) {
+            if (answer == QStringLiteral("first")) {
                 name = QStringLiteral("msgboxFirstButton");
-            } else if (answer_ == QStringLiteral("close")) {
+            } else if (answer == QStringLiteral("close")) {
                 name = QStringLiteral("closeButton");
             }
             auto* button = guard->findChild<QAbstractButton*>(name);
@@ -243,10 +313,16 @@ private:
     QString folder_;
     std::ofstream log_;
     bool autorun_ = false;
-    bool install_ = false;
+    int installClicks_ = 0;
+    bool ticks_ = false;
     bool screenshots_ = false;
+    bool typesPath_ = false;
+    QString path_;
+    bool installPending_ = false;
     int closeOnPage_ = -1;
-    QString answer_ = QStringLiteral("second");
+    int closeOnReturn_ = -1;
+    QStringList answers_;
+    QPointer<QTimer> timer_;
     bool seen_ = false;
     bool closed_ = false;
     int page_ = -1;

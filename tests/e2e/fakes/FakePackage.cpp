@@ -1,17 +1,24 @@
 // The launcher package that the online install downloads and runs silently:
 //   package --silent=1 --source=downloader --install_path="<folder>" --updater_hwnd=<n>
-// It prints the arguments it received, writes the launcher that it carries
-// (its resource "LAUNCHER") into the install folder as "Launcher.exe", and
-// reports its progress to the window <n> as WM_COPYDATA (dwData 1, a 32-bit
-// percentage): 20, 40, 60, 80, then 150, which the window caps. It ends
+// It prints the arguments it received, reports its progress to the window <n>
+// as WM_COPYDATA (dwData 1, a 32-bit percentage): 20, 40, 60, 80, then 150,
+// which the window caps, then writes the launcher that it carries (its
+// resource "LAUNCHER") into the install folder as "Launcher.exe". It ends
 // with the exit code in $HALVORIN_FAKE_PACKAGE_EXIT_CODE (default 0).
+// The environment can make it slow or leave the launcher out:
+//   HALVORIN_FAKE_PACKAGE_HOLD=<file>  after its progress, creates
+//       "<file>.held" and waits until <file> exists (at most two minutes)
+//   HALVORIN_FAKE_PACKAGE_NO_LAUNCHER=1  writes no launcher
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "windows.h"
 
@@ -20,6 +27,8 @@ namespace {
 constexpr char kInstallPath[] = "--install_path=";
 constexpr char kUpdaterWindow[] = "--updater_hwnd=";
 constexpr ULONG_PTR kProgressTag = 1;
+constexpr auto kLongestHold = std::chrono::minutes(2);
+constexpr auto kHoldPoll = std::chrono::milliseconds(20);
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -55,6 +64,15 @@ void SendProgress(HWND window, int32_t percent) {
     }
 }
 
+// Signals that it holds, then waits for the release file to appear.
+void Hold(const std::filesystem::path& release) {
+    std::ofstream(release.string() + ".held").close();
+    const auto deadline = std::chrono::steady_clock::now() + kLongestHold;
+    while (!std::filesystem::exists(release) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kHoldPoll);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,11 +89,17 @@ int main(int argc, char** argv) {
         }
     }
     std::cout << std::endl;
-    if (folder.empty() || !WriteLauncher(folder)) {
+    if (folder.empty()) {
         return 2;
     }
     for (const int32_t percent : {20, 40, 60, 80, 150}) {
         SendProgress(reinterpret_cast<HWND>(static_cast<uintptr_t>(window)), percent);
+    }
+    if (const char* release = std::getenv("HALVORIN_FAKE_PACKAGE_HOLD")) {
+        Hold(release);
+    }
+    if (std::getenv("HALVORIN_FAKE_PACKAGE_NO_LAUNCHER") == nullptr && !WriteLauncher(folder)) {
+        return 2;
     }
     const char* exitCode = std::getenv("HALVORIN_FAKE_PACKAGE_EXIT_CODE");
     return exitCode != nullptr ? std::atoi(exitCode) : 0;

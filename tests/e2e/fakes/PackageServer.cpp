@@ -17,6 +17,8 @@ namespace halvorin_fakes {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+// How far an endless list goes at most.
+constexpr size_t kEndlessListLimit = 64 * 1024 * 1024;
 
 std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -81,6 +83,38 @@ struct PackageServer::State {
         return version;
     }
 
+    // The list as the options make it: its JSON, then any blanks.
+    void serveList(const nlohmann::json& list, httplib::Response& response) const {
+        const std::string text = list.dump();
+        if (options.listBytes == kEndlessList) {
+            response.set_chunked_content_provider(
+                "application/json", [text](size_t offset, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        return sink.write(text.data(), text.size());
+                    }
+                    // Bounded all the same: a client that never stops reading
+                    // ends here.
+                    if (offset > kEndlessListLimit) {
+                        sink.done();
+                        return true;
+                    }
+                    static const std::string kBlanks(kChunk, ' ');
+                    return sink.write(kBlanks.data(), kBlanks.size());
+                });
+            return;
+        }
+        std::string body = text;
+        if (options.listBytes > static_cast<int64_t>(body.size())) {
+            body.resize(static_cast<size_t>(options.listBytes), ' ');
+        }
+        response.set_content(body, "application/json");
+    }
+
+    nlohmann::json listedVersion() const {
+        return options.latestVersion.empty() ? latestVersion()
+                                             : nlohmann::json::parse(options.latestVersion);
+    }
+
     void servePackage(const httplib::Request& request, httplib::Response& response) {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -128,15 +162,13 @@ PackageServer::PackageServer(const Options& options) : state_(std::make_unique<S
         });
     state.server.Get(R"(.*/launcherpack\.json)",
                      [this](const httplib::Request&, httplib::Response& response) {
-                         const nlohmann::json list = {{"latest_version", state_->latestVersion()}};
-                         response.set_content(list.dump(), "application/json");
+                         state_->serveList({{"latest_version", state_->listedVersion()}}, response);
                      });
-    state.server.Get("/api/v2/launcherpack/list",
-                     [this](const httplib::Request&, httplib::Response& response) {
-                         const nlohmann::json list = {
-                             {"code", 0}, {"data", {{"latest_version", state_->latestVersion()}}}};
-                         response.set_content(list.dump(), "application/json");
-                     });
+    state.server.Get(
+        "/api/v2/launcherpack/list", [this](const httplib::Request&, httplib::Response& response) {
+            state_->serveList(
+                {{"code", 0}, {"data", {{"latest_version", state_->listedVersion()}}}}, response);
+        });
     state.server.Get("/packages/(.+)",
                      [this](const httplib::Request& request, httplib::Response& response) {
                          state_->servePackage(request, response);

@@ -16,7 +16,8 @@ namespace halvorin_fakes {
 //   GET /api/v2/launcherpack/list        the package-list API's answer
 //   GET, HEAD /packages/<name>           the package, with byte ranges
 //   GET /api/user_country                the country lookup ("KR")
-// The lists name the package at packageUrl() with its version code and MD5.
+// The lists name the package at packageUrl() with its version code and MD5,
+// unless the options give them another form or size.
 // serviceTablesJson() points the installer's download hosts and country
 // lookups here (HALVORIN_SERVICE_TABLES).
 //
@@ -38,7 +39,13 @@ public:
         int failedPackageRequests = 0;
         // The package's pace; 0 sends it as fast as the network goes.
         int64_t bytesPerSecond = 0;
+        // When not empty, the lists' "latest_version" as this JSON text.
+        std::string latestVersion;
+        // Blanks after the lists' JSON up to this many bytes; kEndlessList:
+        // blanks without end (no length, until the client goes).
+        int64_t listBytes = 0;
     };
+    static constexpr int64_t kEndlessList = -1;
 
     explicit PackageServer(const Options& options);
     ~PackageServer();

@@ -1,11 +1,14 @@
-; The script-driven install (run type 0): the window's install button runs
-; OnInstall, which copies the launcher (LAUNCHER) into the install folder and
-; reports its progress; HalvorinDriver plays the user (PLAN) and writes what
-; it saw into OUT. HWND: the caller's window.
+; The script-driven install (run type 0, or TYPE): the window's install
+; button runs OnInstall, which copies the launcher (LAUNCHER) into the install
+; folder and reports its progress; HalvorinDriver plays the user (PLAN) and
+; writes what it saw into OUT. HWND: the caller's window; PUBLISHED_GAMES: the
+; published games' JSON.
+!define TYPE "0"
 !define PLAN "install"
 !define OUT "."
 !define HWND ""
 !define LAUNCHER ""
+!define PUBLISHED_GAMES "[1001]"
 
 Function OnInstall
   Halvorin::NsGetInstallPath
@@ -26,7 +29,7 @@ Function OnExit
 FunctionEnd
 
 Section
-  Halvorin::NsInit "" "1.0.2" "1002" "0" "gid1" "1001" "sub1" "env1" "${HWND}" "[1001]"
+  Halvorin::NsInit "" "1.0.2" "1002" "${TYPE}" "gid1" "1001" "sub1" "env1" "${HWND}" "${PUBLISHED_GAMES}"
   Pop $1
   DetailPrint "init $1"
   GetFunctionAddress $0 OnInstall

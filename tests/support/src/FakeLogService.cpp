@@ -130,6 +130,9 @@ FakeLogService::Reply FakeLogService::answerFor(LogServiceRequest& request) {
         case Answer::UNAUTHORIZED:
             reply = {401, "the credentials are not valid"};
             break;
+        case Answer::FORBIDDEN:
+            reply = {403, "the logstore does not take writes now"};
+            break;
         case Answer::NOT_FOUND:
             reply = {404, "no such logstore"};
             break;

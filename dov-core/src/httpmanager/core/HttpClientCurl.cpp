@@ -2,14 +2,17 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "filelog/Timber.h"
 #include "httpmanager/core/HttpRequest.h"
 #include "httpmanager/core/HttpResponse.h"
+#include "tlstrust/TrustStore.h"
 #include "utils/Text.h"
 
 namespace httpmgr {
@@ -17,23 +20,23 @@ namespace httpmgr {
 namespace {
 
 constexpr long kMaxRedirects = 5;
-// A 32-bit process cannot hold more; the buffer never grows beyond it.
-constexpr uint64_t kMaxBufferSize = UINT32_MAX;
 
 // The receive buffer of one transfer.
 struct ReceiveBuffer {
     char* data = nullptr;
     size_t length = 0;
+    bool isTooLarge = false;  // the answer went past kMaxAnswerBytes
 };
 
 size_t WriteCallback(char* contents, size_t size, size_t count, void* user) {
     auto* buffer = static_cast<ReceiveBuffer*>(user);
     const uint64_t chunk = static_cast<uint64_t>(size) * count;
-    const uint64_t wanted = buffer->length + chunk + 1;
-    // A size beyond what the buffer may reach asks for the largest one, so
-    // that the allocation fails.
-    const size_t request = wanted > kMaxBufferSize ? SIZE_MAX : static_cast<size_t>(wanted);
-    char* grown = static_cast<char*>(std::realloc(buffer->data, request));
+    if (chunk > HttpClientCurl::kMaxAnswerBytes - buffer->length) {
+        buffer->isTooLarge = true;
+        return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
+    }
+    char* grown = static_cast<char*>(
+        std::realloc(buffer->data, static_cast<size_t>(buffer->length + chunk + 1)));
     if (grown == nullptr) {
         std::printf("not enough memory (realloc returned NULL)\n");
         return 0;
@@ -43,6 +46,18 @@ size_t WriteCallback(char* contents, size_t size, size_t count, void* user) {
     buffer->length += static_cast<size_t>(chunk);
     buffer->data[buffer->length] = '\0';
     return static_cast<size_t>(chunk);
+}
+
+// libcurl's progress function: a true answer of the condition aborts the
+// transfer (CURLE_ABORTED_BY_CALLBACK).
+int AbortWhen(void* condition, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return (*static_cast<const std::function<bool()>*>(condition))() ? 1 : 0;
+}
+
+int64_t NowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // What each transfer owns, released on every way out.
@@ -75,6 +90,18 @@ HttpClientCurl::HttpClientCurl()
 
 // libcurl stays initialised for the rest of the process.
 HttpClientCurl::~HttpClientCurl() = default;
+
+void HttpClientCurl::setDeadline(std::chrono::steady_clock::time_point deadline) {
+    // Never 0, which means "no deadline".
+    deadline_ = std::max<int64_t>(
+        1,
+        std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count());
+}
+
+bool HttpClientCurl::isPastDeadline() const {
+    const int64_t deadline = deadline_.load();
+    return deadline != 0 && NowNanoseconds() >= deadline;
+}
 
 std::shared_ptr<HttpResponse> HttpClientCurl::runSync(std::shared_ptr<HttpRequest> request) {
     auto response = std::make_shared<HttpResponse>();
@@ -133,11 +160,40 @@ std::shared_ptr<HttpResponse> HttpClientCurl::runSync(std::shared_ptr<HttpReques
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile_.empty()) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+    } else {
+        static_cast<void>(tlstrust::UseMachineStore(easy));
     }
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.buffer);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(HttpClientCurl::kMaxAnswerBytes));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request->conn_timeout));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(request->oper_timeout));
+    const int64_t deadline = deadline_.load();
+    bool isDeadlineFirst = false;  // the deadline comes before the request's own time-out
+    if (deadline != 0) {
+        // A transfer that starts under a deadline never outlasts it.
+        const int64_t leftMs = (deadline - NowNanoseconds() + 999999) / 1000000;
+        if (leftMs <= 0) {
+            TIMBER_LOG(timber::Warn, "transfer cut at the stop deadline: %s", urlToSend.c_str());
+            response->setError(n11::JoinCode(CURLE_OPERATION_TIMEDOUT,
+                                             curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+            return response;
+        }
+        const auto within = [leftMs](int seconds) {
+            return seconds > 0 ? std::min<int64_t>(int64_t{seconds} * 1000, leftMs) : leftMs;
+        };
+        isDeadlineFirst = request->oper_timeout <= 0 || leftMs < request->oper_timeout * 1000;
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(within(request->conn_timeout)));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(within(request->oper_timeout)));
+    }
+    // A deadline set while the transfer runs aborts it.
+    const std::function<bool()> pastDeadline = [this] { return isPastDeadline(); };
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, AbortWhen);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &pastDeadline);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -160,6 +216,15 @@ std::shared_ptr<HttpResponse> HttpClientCurl::runSync(std::shared_ptr<HttpReques
 
     const CURLcode code = curl_easy_perform(easy);
     long status = 0;
+    const bool isCut = code == CURLE_ABORTED_BY_CALLBACK ||
+                       (code == CURLE_OPERATION_TIMEDOUT && (isDeadlineFirst || isPastDeadline()));
+    if (isCut) {
+        TIMBER_LOG(timber::Warn, "transfer cut at the stop deadline: %s", urlToSend.c_str());
+    }
+    if (code == CURLE_FILESIZE_EXCEEDED || transfer.buffer.isTooLarge) {
+        TIMBER_LOG(timber::Error, "answer larger than %d bytes refused: %s",
+                   static_cast<int>(kMaxAnswerBytes), urlToSend.c_str());
+    }
     if (code != CURLE_OK) {
         TIMBER_LOG(timber::Error, "curl error code: %d", static_cast<int>(code));
         TIMBER_LOG(timber::Error, "curl error msg: %s", curl_easy_strerror(code));
@@ -168,7 +233,7 @@ std::shared_ptr<HttpResponse> HttpClientCurl::runSync(std::shared_ptr<HttpReques
         TIMBER_LOG(timber::Verbose, "curl http code :%d", static_cast<int>(status));
     }
     std::string received;
-    if (transfer.buffer.data != nullptr) {
+    if (transfer.buffer.data != nullptr && !transfer.buffer.isTooLarge) {
         received.assign(transfer.buffer.data, transfer.buffer.length);
     }
     fillResponse(*response, static_cast<int>(code), curl_easy_strerror(code), status,

@@ -1,6 +1,10 @@
 // The HTTP manager's libcurl transport.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,11 +14,16 @@ namespace httpmgr {
 
 // One libcurl easy transfer per call: nothing (connections included)
 // survives from one transfer to the next. TLS peers and host names are
-// verified, against the system's authorities or the CA file when one is set;
+// verified, against the machine's certificate store (tlstrust) or the CA file
+// when one is set;
 // only http and https are spoken, redirects are followed up to 5 times and
 // only to http or https. Safe from several threads at once once set up.
 class HttpClientCurl : public BaseHttpClient {
 public:
+    // The largest answer taken; a larger one fails the transfer (CURLcode 63
+    // when its length is announced, else 23), its bytes not kept.
+    static constexpr size_t kMaxAnswerBytes = 4 * 1024 * 1024;
+
     // Initialises libcurl (CURL_GLOBAL_ALL); a failure ("CURL INIT ERROR!")
     // makes every transfer fail with "curl error: init faild".
     HttpClientCurl();
@@ -25,6 +34,13 @@ public:
     // The certificate authorities to trust instead of the system's; set it
     // before the first transfer.
     void setCaFile(std::string path) { caFile_ = std::move(path); }
+
+    // Every transfer ends by `deadline`, the running ones and those still to
+    // come: one that runs then is aborted, one that starts later fails at
+    // once (the error "<code>#<libcurl text>" in both cases, and the Warn line
+    // "transfer cut at the stop deadline: <url>"). For a stop; it cannot be
+    // taken back. Any thread.
+    void setDeadline(std::chrono::steady_clock::time_point deadline);
 
     // One transfer. The response has the final status when the transfer
     // ended without a libcurl error, else the error "<code>#<libcurl text>";
@@ -37,8 +53,13 @@ private:
     static void fillResponse(HttpResponse& response, int curlCode, const std::string& curlText,
                              long status, std::string received);
 
+    // Whether a deadline is set and has passed.
+    [[nodiscard]] bool isPastDeadline() const;
+
     int initResult_;
     std::string caFile_;
+    // Nanoseconds of the steady clock; 0 while no deadline is set.
+    std::atomic<int64_t> deadline_{0};
 };
 
 }  // namespace httpmgr

@@ -1,15 +1,17 @@
 // The REST client beneath PULIB::HttpGet: one HTTP(S) connection per object,
 // on libcurl's easy interface.
 //
-// - TLS peers and host names are always verified, against the system's
-//   certificate authorities or, when the machine setting "ca_file" names a
-//   file, against the authorities in that file only.
+// - TLS peers and host names are always verified, against the machine's
+//   certificate store: the system's authorities and those of the file that
+//   the machine setting "ca_file" names (tlstrust).
 // - Redirects are followed, at most kMaxRedirects of them, and only to http
 //   and https URLs; only http and https URLs are fetched at all.
+// - An answer body larger than kMaxBodyBytes fails the request (kCodeFailed).
 // - A Connection belongs to one thread at a time; distinct connections may be
 //   used on distinct threads at once.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -20,6 +22,8 @@ constexpr int kCodeFailed = -1;    // the connection, TLS or the transfer failed
 constexpr int kCodeTimedOut = -2;  // the time-out passed first
 
 constexpr int kMaxRedirects = 5;
+// The largest answer body taken; a larger one makes the request fail.
+constexpr size_t kMaxBodyBytes = 4 * 1024 * 1024;
 
 // Header names compare without regard to ASCII case.
 struct CaseInsensitiveLess {

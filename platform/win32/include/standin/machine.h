@@ -29,7 +29,8 @@ std::filesystem::path MachinePath(const std::string& relative);
 //   free_space         bytes free on every volume (GetDiskFreeSpaceExW)
 //   url_opener         the program that opens web URLs (e.g. xdg-open); without
 //                      it ShellExecute only journals them
-//   ca_file            the certificate authorities the REST client trusts
+//   ca_file            certificate authorities that every TLS client trusts
+//                      besides the system's (tlstrust)
 //   os_version         the Windows version "major.minor.build" (GetVersionExW,
 //                      kernel32.dll's file version); default 10.0.19045
 //   screen_size        "<width>x<height>" of the primary screen; default 1920x1080

@@ -1,8 +1,8 @@
 // A log service for tests: a cpp-httplib server on a free loopback port, over
 // HTTP or HTTPS (certificate signed by the test CA at CaPath()), that takes
 // batches in the log-service producer's request format (log_producer.h) and
-// records every request. Answers can be scripted: accept, 401, 404, 400, 500,
-// or a dropped connection.
+// records every request. Answers can be scripted: accept, 401, 403, 404, 400,
+// 500, or a dropped connection.
 //
 // Thread-safe: the server answers on its own threads while a test scripts it
 // and reads what arrived. Not copyable; the server stops with the object.
@@ -56,6 +56,7 @@ public:
     enum class Answer {
         ACCEPT,        // 200
         UNAUTHORIZED,  // 401
+        FORBIDDEN,     // 403
         NOT_FOUND,     // 404
         BAD_REQUEST,   // 400
         SERVER_ERROR,  // 500

@@ -124,7 +124,9 @@ void SLSClient::InitClient() {
     log_producer_config_set_endpoint(config, "http://fake");
     log_producer_config_set_project(config, "fake");
     log_producer_config_reset_security_token(config, "", "", "");
-    log_producer_config_set_using_http(config, 1);
+    // Every send carries the security token: a destination named without a
+    // scheme is reached over TLS, never in clear text.
+    log_producer_config_set_using_http(config, 0);
     TIMBER_LOG(timber::Verbose, "log_config_pre: logstore=%s", logstore.c_str());
 
     const std::shared_ptr<DataSpec> dataSpec = dataSpec_.lock();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "filelog/Timber.h"
 #include "httpmanager/core/HttpManager.h"
@@ -50,6 +51,25 @@ int32_t AppIdOf(const std::string& text) {
     return errno == 0 && value <= INT32_MAX ? static_cast<int32_t>(value) : 0;
 }
 
+// The names of the credentials that a send needs and the answer left empty,
+// joined by ", "; empty when none is missing.
+std::string MissingCredentials(const SLSAuthRes& result) {
+    std::string missing;
+    const std::pair<const char*, const std::string*> needed[] = {
+        {"access_key_id", &result.access_key_id},
+        {"access_key_secret", &result.access_key_secret},
+        {"security_token", &result.security_token},
+        {"endpoint", &result.endpoint},
+        {"project", &result.project},
+    };
+    for (const auto& [name, value] : needed) {
+        if (value->empty()) {
+            missing += (missing.empty() ? "" : ", ") + std::string(name);
+        }
+    }
+    return missing;
+}
+
 }  // namespace
 
 std::shared_ptr<SLSClientAuth> SLSClientAuth::instance() {
@@ -60,6 +80,7 @@ std::shared_ptr<SLSClientAuth> SLSClientAuth::instance() {
 void SLSClientAuth::setAuthRes(SLSAuthRes result) {
     cached_ = std::move(result);
     reusable_ = true;
+    cachedAt_ = std::chrono::steady_clock::now();
 }
 
 void SLSClientAuth::resetForTesting() {
@@ -98,7 +119,10 @@ void SLSClientAuth::auth(Callback callback) {
         return;
     }
     SemaphoreHold hold(semaphore_);
-    if (semaphore_.ElapsedSinceRelease() < kReuseMilliseconds && reusable_) {
+    // Counted from the exchange that brought the result: reusing it does not
+    // make it younger.
+    if (reusable_ && std::chrono::steady_clock::now() - cachedAt_ <
+                         std::chrono::milliseconds(kReuseMilliseconds)) {
         SLSAuthRes reused = cached_;
         hold.release();
         TIMBER_LOG(timber::Verbose, "reuse auth res");
@@ -150,9 +174,14 @@ void SLSClientAuth::auth(Callback callback) {
 
     const std::string answer = outcome.data.dump(-1, ' ', false, json::error_handler_t::replace);
     SLSAuthRes result;
-    static_cast<void>(model_from_jsonstr(answer, result));
+    // A member of the wrong type stops the reading (logged there).
+    const bool isRead = model_from_jsonstr(answer, result);
     TIMBER_LOG(timber::Verbose, "authVo = %s", n11::RedactedJsonText(answer).c_str());
-    if (result.error.code == 0) {
+    const std::string missing = MissingCredentials(result);
+    if (result.error.code == 0 && !missing.empty()) {
+        TIMBER_LOG(timber::Error, "the credential answer lacks %s", missing.c_str());
+    }
+    if (result.error.code == 0 && isRead && missing.empty()) {
         setAuthRes(result);
         hold.release();
         if (callback) {

@@ -1,6 +1,7 @@
 // The log-service credential exchange.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,8 +24,11 @@ struct SLSConf;
 
 // Obtains short-lived log-service credentials with one signed request to the
 // credential path of the SDK server, one exchange at a time across the
-// process. A result younger than 5000 ms (counted from the end of the latest
-// exchange, a reuse included) is handed out again without a request.
+// process. An answer counts only when it names every credential that a send
+// needs (access key id and secret, security token, endpoint, project), each a
+// non-empty text. The result of a successful exchange is handed out again
+// without a request for 5000 ms after that exchange; handing it out does not
+// extend that time.
 //
 // Called synchronously by the producers' token-refresh callbacks on their own
 // threads. It owns none of the HTTP manager, the reporting identity or the
@@ -44,13 +48,14 @@ public:
     // Runs one exchange on the calling thread. Calls `callback` at most once,
     // on this thread, after the exchange has let go of its lock: with true
     // and the credentials, or with false (and the last good result when the
-    // request could not be built, an empty one when the service refused). It
-    // is not called when the HTTP manager, the identity or the settings are
-    // gone, or when the request failed (transport, status, unreadable answer,
-    // a non-zero code in the answer's envelope).
+    // request could not be built, an empty one when the service refused or
+    // its answer lacks a credential). It is not called when the HTTP manager,
+    // the identity or the settings are gone, or when the request failed
+    // (transport, status, unreadable answer, a non-zero code in the answer's
+    // envelope).
     void auth(Callback callback);
 
-    // Keeps the result as the one to reuse.
+    // Keeps the result as the one to reuse, for kReuseMilliseconds from now.
     void setAuthRes(SLSAuthRes result);
 
     void setHttpManager(std::weak_ptr<httpmgr::HttpManager> manager) EXCLUDES(refsMutex_);
@@ -76,6 +81,7 @@ private:
     // Read and written only while the semaphore is held.
     SLSAuthRes cached_;
     bool reusable_ = false;
+    std::chrono::steady_clock::time_point cachedAt_;
     n11::Semaphore semaphore_{1};
 };
 
