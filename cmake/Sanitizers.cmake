@@ -62,10 +62,7 @@ if(HALVORIN_SANITIZE)
             "TSAN_OPTIONS=${log}:halt_on_error=1:second_deadlock_stack=1:suppressions=${suppressions}/tsan.supp")
     else()
         set(environment
-            # Whole allocation stacks (also through the libraries built
-            # without frame pointers), so that a leak suppression names the
-            # library function that allocated, never a library as a whole.
-            "ASAN_OPTIONS=${log}:halt_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0"
+            "ASAN_OPTIONS=${log}:halt_on_error=1:detect_leaks=1"
             "LSAN_OPTIONS=${log}:print_suppressions=0:suppressions=${suppressions}/lsan.supp"
             "UBSAN_OPTIONS=${log}:halt_on_error=1:print_stacktrace=1:suppressions=${suppressions}/ubsan.supp")
     endif()
