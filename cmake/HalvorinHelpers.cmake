@@ -30,7 +30,10 @@ endfunction()
 #   LIBS    libraries to link
 #   DATA    folder passed as HALVORIN_TEST_DATA_DIR (defaults to ./data)
 #   TIMEOUT seconds per test case (default 120)
-#   LABELS  CTest labels (e.g. e2e)
+#   LABELS  CTest labels (e.g. e2e; default unit)
+# In a sanitizer build every case runs with the sanitizer's options, inside
+# the report fixture; a thread sanitizer build registers only the cases of
+# HALVORIN_THREAD_TESTS (Sanitizers.cmake).
 function(halvorin_add_test name)
     cmake_parse_arguments(ARG "QT" "DATA;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT ARG_DATA)
@@ -49,17 +52,26 @@ function(halvorin_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} halvorin::test_support GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         HALVORIN_TEST_DATA_DIR="${ARG_DATA}"
-        HALVORIN_BINARY_DIR="${PROJECT_BINARY_DIR}"
         HALVORIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     set(labels unit)
     if(ARG_LABELS)
         set(labels ${ARG_LABELS})
     endif()
+    set(properties TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(HALVORIN_SANITIZE)
+        if(HALVORIN_SANITIZE STREQUAL "thread" AND NOT name IN_LIST HALVORIN_THREAD_TESTS)
+            return()
+        endif()
+        set_target_properties(${name} PROPERTIES
+            CROSSCOMPILING_EMULATOR "${HALVORIN_SANITIZER_TEST_LAUNCHER}")
+        list(APPEND properties FIXTURES_REQUIRED sanitizer_reports)
+    endif()
+    if(name IN_LIST HALVORIN_THREAD_TESTS)
+        add_dependencies(halvorin_thread_tests ${name})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES
-            TIMEOUT ${ARG_TIMEOUT}
-            LABELS "${labels}"
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES ${properties})
 endfunction()

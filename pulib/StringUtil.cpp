@@ -1,6 +1,6 @@
 #include "pulib/StringUtil.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
@@ -12,8 +12,8 @@ namespace PULIB {
 namespace {
 
 constexpr size_t kFormatBuffer = 4096;
-// Wide formatting grows its buffer up to this size to tell a long result
-// (which it then cuts) from a format error (which gives the empty text).
+// Wide formatting grows its buffer up to this size, so that a result that
+// fits is read the standard way.
 constexpr size_t kWideFormatLimit = 1 << 20;
 
 }  // namespace
@@ -59,19 +59,24 @@ std::string FormatString(const char* format, ...) {
 }
 
 std::wstring FormatWString(const wchar_t* format, ...) {
-    // vswprintf only says "too small" (-1), so grow until the whole result fits.
+    // vswprintf answers -1 both for "too small" and for an encoding error
+    // (errno EILSEQ), so grow until the whole result fits.
     std::wstring buffer(kFormatBuffer, L'\0');
     for (;;) {
         va_list arguments;
         va_start(arguments, format);
+        errno = 0;
         const int length = std::vswprintf(buffer.data(), buffer.size(), format, arguments);
+        const bool encodingError = length < 0 && errno == EILSEQ;
         va_end(arguments);
-        if (length >= 0) {
-            buffer.resize(std::min(static_cast<size_t>(length), kFormatBuffer - 1));
-            return std::wstring(buffer.c_str());
-        }
-        if (buffer.size() >= kWideFormatLimit) {
+        if (encodingError) {
             return std::wstring();
+        }
+        if (length >= 0 || buffer.size() >= kWideFormatLimit) {
+            // Past the limit the formatter has filled the buffer with the
+            // result's beginning, which is all that is kept anyway.
+            buffer.resize(kFormatBuffer - 1);
+            return std::wstring(buffer.c_str());
         }
         buffer.assign(buffer.size() * 2, L'\0');
     }

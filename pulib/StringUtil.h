@@ -28,7 +28,9 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
                                                     const std::wstring& delimiter);
 
 // printf-style formatting; the result is cut to its first 4095 bytes (4095
-// characters for the wide form). The wide form takes %ls for wide strings.
+// characters for the wide form), however long it would be. The wide form
+// takes %ls for wide strings and gives the empty text for an argument that is
+// no text in the current locale.
 [[nodiscard]] std::string FormatString(const char* format, ...) PULIB_PRINTF_FORMAT(1, 2);
 [[nodiscard]] std::wstring FormatWString(const wchar_t* format, ...);
 

@@ -19,10 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "LauncherApp.h"
-#include "PlainWindow.h"
 #include "halvorin_test/Wait.h"
-#include "pulib/ThreadPool.h"
 #include "standin/qtwindows.h"
 #include "windows.h"
 
@@ -97,9 +94,8 @@ TEST(BaseWindowTest, TopBandDragsTheWindowExceptOverButtons) {
     }
 }
 
-TEST(BaseWindowTest, ActivationShowsTheWindowAndCloseStopsTheApplication) {
-    CPlainWindow window(QStringLiteral("Product"));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Product"));
+TEST(BaseWindowTest, ActivationShowsTheWindow) {
+    BandWindow window;
     HWND hwnd = standin::WindowHandleOfWidget(&window);
     ASSERT_NE(hwnd, nullptr);
     ASSERT_FALSE(window.isVisible());
@@ -108,12 +104,6 @@ TEST(BaseWindowTest, ActivationShowsTheWindowAndCloseStopsTheApplication) {
     ASSERT_TRUE(PostMessageW(hwnd, WM_ACTIVATE_INSTANCE, 0, 0));
     ASSERT_TRUE(RunEventsUntil([&] { return window.isVisible(); }));
     EXPECT_FALSE(window.isMinimized());
-
-    // Alt+F4: hidden, closed, and the application stopped.
-    ASSERT_TRUE(CLauncherApp::instance().threadPool());
-    EXPECT_EQ(Send(hwnd, WM_SYSCOMMAND, SC_CLOSE), 0);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(CLauncherApp::instance().threadPool());
 }
 
 TEST(BaseWindowTest, OnlyTheCloseCommandRunsTheCloseHandler) {

@@ -10,6 +10,7 @@
 #include "pulib/Registry.h"
 #include "pulib/StringUtil.h"
 #include "pulib/WindowsInclude.h"
+#include "standin/machine.h"
 
 namespace {
 
@@ -58,6 +59,18 @@ TEST_F(InstallGuidTest, StoredValueIsReturnedAsItIs) {
               0);
     EXPECT_EQ(CInstallGuid::instance().get(), "{6b29fc40-ca47}");
     EXPECT_EQ(stored(KEY_WOW64_64KEY), L"{6b29fc40-ca47}");
+}
+
+TEST_F(InstallGuidTest, NoGuidIsStoredWhenNoneCanBeMade) {
+    standin::SetMachineSettingForTesting("guid_creation", "0");
+    EXPECT_EQ(CInstallGuid::instance().get(), "");
+    EXPECT_EQ(stored(KEY_WOW64_64KEY), L"");
+
+    // The next call tries again.
+    standin::SetMachineSettingForTesting("guid_creation", "1");
+    const std::string guid = CInstallGuid::instance().get();
+    EXPECT_TRUE(IsInstallGuid(guid)) << guid;
+    EXPECT_EQ(PULIB::WStringToUtf8(stored(KEY_WOW64_64KEY)), guid);
 }
 
 TEST_F(InstallGuidTest, UnsavedGuidLivesOnlyInTheProcess) {

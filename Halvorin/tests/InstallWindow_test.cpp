@@ -26,6 +26,7 @@
 #include "CloseWays.h"
 #include "InstallService.h"
 #include "InstallTestSupport.h"
+#include "KeptService.h"
 #include "MsgBox.h"
 #include "PackageServer.h"
 #include "WidgetImage.h"
@@ -68,6 +69,7 @@ protected:
     // A window whose install folder is <temp>/games/<app name>.
     std::unique_ptr<CInstallWindow> makeWindow() {
         auto window = std::make_unique<CInstallWindow>();
+        KeepForTheProcess(window->service);
         window->service->selectInstallPath(QString::fromStdString((dir_ / "games").string()),
                                            false);
         window->show();
@@ -172,6 +174,7 @@ TEST_F(InstallWindowTest, MainPageFollowsTheMode) {
             SetDword(HKEY_LOCAL_MACHINE, kInstallKey, L"VersionCode", row.versionCode);
         }
         CInstallWindow window;
+        KeepForTheProcess(window.service);
         window.show();
         EXPECT_EQ(window.windowTitle(), kAppName);
         EXPECT_EQ(page(window), CInstallWindow::MAIN_PAGE);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <cstdlib>
+#include <chrono>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "ServiceTablesJson.h"
+#include "halvorin_test/ChildProcess.h"
 #include "halvorin_test/TempDir.h"
 
 namespace {
@@ -144,49 +144,37 @@ TEST(ServiceTablesTest, BadOverrideChangesNothing) {
     EXPECT_FALSE(applyServiceTablesOverride((dir / "missing.json").string(), tables, error));
 }
 
-// Runs in a child of the test below, which names a file in
-// HALVORIN_SERVICE_TABLES: the tables were built from it when the program
-// loaded, or, when it is no good override, from the built-in values alone.
-TEST(ServiceTablesChild, TablesComeFromTheNamedFile) {
-    const char* path = std::getenv(kServiceTablesVariable);
-    if (!path) {
-        GTEST_SKIP() << "runs as a child of ServiceTablesTest.EnvironmentNamesTheOverrideFile";
-    }
-    ServiceTables expected = builtInServiceTables();
-    std::string error;
-    if (applyServiceTablesOverride(path, expected, error)) {
-        EXPECT_EQ(serviceTablesOverridePath(), path);
-    } else {
-        EXPECT_TRUE(serviceTablesOverridePath().empty());
-    }
-    EXPECT_EQ(dohUrlList, expected.dohUrlList);
-    EXPECT_EQ(globalDownloadHosts, expected.globalDownloadHosts);
-    EXPECT_EQ(serverHostTable, expected.serverHostTable);
-    EXPECT_EQ(cnCountryHost, expected.cnCountryHost);
-}
-
 TEST(ServiceTablesTest, EnvironmentNamesTheOverrideFile) {
     halvorin_test::TempDir dir;
     ASSERT_TRUE(halvorin_test::WriteFile(dir / "good.json",
                                          R"({"globalDownloadHosts": ["http://127.0.0.1:2"],
                               "cnCountryHost": "http://127.0.0.1:3"})"));
     ASSERT_TRUE(halvorin_test::WriteFile(dir / "bad.json", R"({"cnCountryHost": 3})"));
-    for (const char* name : {"good.json", "bad.json"}) {
+    for (const std::string name : {"good", "bad"}) {
         SCOPED_TRACE(name);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kServiceTablesVariable, QString::fromStdString((dir / name).string()));
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=ServiceTablesChild.TablesComeFromTheNamedFile"});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const std::string output = child.readAllStandardOutput().toStdString();
-        const std::string errors = child.readAllStandardError().toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << output << errors;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        const std::string path = (dir / (name + ".json")).string();
+        // A good file replaces what it names; a bad one leaves the built-in tables.
+        ServiceTables expected = builtInServiceTables();
+        std::string error;
+        const bool applies = applyServiceTablesOverride(path, expected, error);
+        EXPECT_EQ(applies, name == "good") << error;
+
+        // The tables are built when the program loads, so a probe process shows them.
+        halvorin_test::ChildProcess::Options options;
+        options.arguments = {HALVORIN_APP_PROBE, "tables"};
+        options.environment[kServiceTablesVariable] = path;
+        options.output = dir / (name + ".out");
+        options.errors = dir / (name + ".err");
+        halvorin_test::ChildProcess probe(options);
+        ASSERT_TRUE(probe.waitForExit(std::chrono::seconds(60)));
+        const std::string errors = halvorin_test::ReadFile(options.errors);
+        ASSERT_EQ(probe.exitCode(), 0) << errors;
+        const auto shown = nlohmann::json::parse(halvorin_test::ReadFile(options.output));
+        EXPECT_EQ(shown.at("override"), applies ? path : "");
+        EXPECT_EQ(shown.at("tables"), ServiceTablesJson(expected));
         const bool ignored =
             errors.find("halvorin: ignoring HALVORIN_SERVICE_TABLES") != std::string::npos;
-        EXPECT_EQ(ignored, std::string(name) == "bad.json") << errors;
+        EXPECT_EQ(ignored, !applies) << errors;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "CloseWays.h"
+#include "KeptService.h"
 #include "MsgBox.h"
 #include "UninstallLayout.h"
 #include "UninstallService.h"
@@ -58,6 +59,7 @@ protected:
 TEST_F(UninstallWindowTest, UninstallsWithTheDefaultChoicesAndClosesOnlyWhenDone) {
     const Layout layout(dir / "layout");
     CUninstallWindow window;
+    KeepForTheProcess(window.serviceForTesting());
     window.show();
     EXPECT_EQ(window.getInstallPath(), Q(layout.install));
     EXPECT_EQ(window.currentPage(), CUninstallWindow::CONFIRM_PAGE);
@@ -130,6 +132,7 @@ TEST_F(UninstallWindowTest, ChangedChoicesReachTheService) {
     const Layout layout(dir / "layout");
     CLauncherInitMgr::getInstance().env = "uat";
     CUninstallWindow window;
+    KeepForTheProcess(window.serviceForTesting());
     window.show();
     // Outside production the title bar shows the environment tag.
     EXPECT_NE(window.findChild<QSvgWidget*>(QStringLiteral("logoTag")), nullptr);
@@ -159,6 +162,7 @@ TEST_F(UninstallWindowTest, RunningLauncherBlocksTheUninstallWithANotice) {
     ASSERT_TRUE(running.started());
 
     CUninstallWindow window;
+    KeepForTheProcess(window.serviceForTesting());
     window.show();
     ASSERT_TRUE(RunEventsUntil([&] { return window.serviceForTesting()->isLauncherRunning(); }));
     QString notice;
@@ -183,6 +187,7 @@ TEST_F(UninstallWindowTest, RunningLauncherBlocksTheUninstallWithANotice) {
 TEST_F(UninstallWindowTest, CancelClosesTheConfirmPage) {
     const Layout layout(dir / "layout");
     CUninstallWindow window;
+    KeepForTheProcess(window.serviceForTesting());
     window.show();
     QTest::mouseClick(child<QPushButton>(window, "cancelButton"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
@@ -193,6 +198,7 @@ TEST_F(UninstallWindowTest, CancelClosesTheConfirmPage) {
 TEST_F(UninstallWindowTest, ProgressRisesOnlyAndTheScriptsValueIsKept) {
     const Layout layout(dir / "layout");
     CUninstallWindow window;
+    KeepForTheProcess(window.serviceForTesting());
     auto* bar = child<QProgressBar>(window, "progressBar");
     auto* label = child<QLabel>(window, "progressLabel");
     struct Row {

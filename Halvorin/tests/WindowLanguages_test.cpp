@@ -31,6 +31,7 @@
 
 #include "InstallTestSupport.h"
 #include "InstallWindow.h"
+#include "KeptService.h"
 #include "LauncherApp.h"
 #include "MsgBox.h"
 #include "UninstallWindow.h"
@@ -262,6 +263,7 @@ TEST_P(WindowLanguagesTest, EveryTextIsWholeAndDrawn) {
             halvorin_test::FreshMachineFolder();
         }
         CInstallWindow window;
+        KeepForTheProcess(window.service);
         window.show();
         SCOPED_TRACE("main page");
         ExpectTextsWhole(window);
@@ -270,8 +272,10 @@ TEST_P(WindowLanguagesTest, EveryTextIsWholeAndDrawn) {
     // The other pages of both windows, their progress labels with their
     // longest texts.
     CInstallWindow window;
+    KeepForTheProcess(window.service);
     window.show();
     CUninstallWindow uninstall;
+    KeepForTheProcess(uninstall.serviceForTesting());
     uninstall.show();
     CUpdateDownloadProgressEvent download;
     download.percent = 100;
@@ -353,6 +357,7 @@ TEST_P(WindowLanguagesTest, ReadsInTheLanguagesDirection) {
     const Qt::LayoutDirection direction = QLocale(language()).textDirection();
     const bool rightToLeft = direction == Qt::RightToLeft;
     CInstallWindow window;
+    KeepForTheProcess(window.service);
     window.show();
     EXPECT_EQ(window.layoutDirection(), direction);
 

@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "halvorin_test/TestEnvironment.h"
 #include "pulib/WindowsInclude.h"
 #include "standin/machine.h"
 
@@ -94,6 +95,17 @@ TEST(DeviceTest, GuidTextsAndUniqueIds) {
     ASSERT_TRUE(n11::CreateUniqueId(second));
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}"))) << first;
     EXPECT_NE(first, second);
+}
+
+TEST(DeviceTest, NoGuidNoUniqueId) {
+    halvorin_test::FreshMachineFolder();
+    standin::SetMachineSettingForTesting("guid_creation", "0");
+    std::string guid = "before";
+    EXPECT_FALSE(n11::CreateGuidText(guid));
+    EXPECT_EQ(guid, "before");
+    std::string id = "before";
+    EXPECT_FALSE(n11::CreateUniqueId(id));
+    EXPECT_EQ(id, "before");
 }
 
 }  // namespace

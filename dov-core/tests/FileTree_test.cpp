@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -222,6 +223,49 @@ TEST_F(FileTreeTest, RecordIsInTheFileWithinTheFlushPeriodWithoutClose) {
                    std::string::npos;
         },
         15s));
+}
+
+// Sets the time zone `zone` for the rest of the test and gives the log file
+// name of today's local date there.
+std::string FileNameOfTodayIn(const char* zone) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char name[32] = {};
+    std::strftime(name, sizeof(name), "nsis_log-%y%m%d.txt", &local);
+    return name;
+}
+
+TEST_F(FileTreeTest, KeepsTheFirstDaysFileWhenTheDateChanges) {
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    // The two zones are 26 hours apart, so their dates always differ: moving
+    // from the first to the second changes the local date as midnight does.
+    const std::string firstDay = FileNameOfTodayIn("UTC+12");
+    plantTree("info");
+    TIMBER_LOG(timber::Info, "%s", "on the first day");
+    const std::string nextDay = FileNameOfTodayIn("UTC-14");
+    TIMBER_LOG(timber::Info, "%s", "on the next day");
+    closeAll();
+    if (saved) {
+        ::setenv("TZ", savedZone.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+
+    ASSERT_NE(nextDay, firstDay);
+    const auto files = logFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string(), firstDay);
+    std::vector<std::string> messages;
+    for (const auto& line : linesOf(files[0])) {
+        messages.push_back(messageOf(line));
+    }
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"on the first day", "on the next day", "End of log."}));
 }
 
 TEST_F(FileTreeTest, RotatesAt5MiBAndKeepsThreeOlderFiles) {

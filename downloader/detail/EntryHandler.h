@@ -115,7 +115,8 @@ private:
     // While paused, waits in steps until resumed or stopped.
     void waitWhilePaused();
     // Runs the started transfers until libcurl stops asking for more at once;
-    // returns how many run.
+    // returns how many run, but at least 1, so that the transfer loop reads
+    // transfers that ended at once.
     int beginTransfers();
     // Finishes the file with verification: SUCCESSED (HTTP code 200),
     // CANCELED when stopped, else finishing's result.

@@ -88,7 +88,9 @@ int EntryHandler::beginTransfers() {
     while (curl_multi_perform(multi_, &running) == CURLM_CALL_MULTI_PERFORM) {
     }
     writeLog(context_->verboseOutput, "[downloader] Start downloading.");
-    return running;
+    // A transfer may have ended already (a refused scheme, a name that failed
+    // to resolve at once); the loop must still read how, so it runs a turn.
+    return std::max(running, 1);
 }
 
 Result EntryHandler::finishDownload(SliceManager& manager, bool endedCleanly) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "DownloaderTestSupport.h"
@@ -28,14 +30,18 @@ public:
     SeededDisks() { standin::SetDiskStatsPathForTesting(dir_ / "diskstats"); }
     ~SeededDisks() { standin::SetDiskStatsPathForTesting({}); }
 
-    // Each disk with its busy milliseconds.
+    // Each disk with its busy milliseconds. The file is replaced whole, as a
+    // watcher may read it meanwhile and /proc/diskstats is never half written.
     void write(const std::vector<std::pair<std::string, long long>>& disks) {
         std::string text;
         for (const auto& [name, busyMs] : disks) {
             text += "   8       0 " + name + " 10 0 80 5 20 0 160 7 0 " +
                     std::to_string(busyMs) + " 12 0 0 0 0\n";
         }
-        ASSERT_TRUE(WriteFile(dir_ / "diskstats", text));
+        ASSERT_TRUE(WriteFile(dir_ / "diskstats.new", text));
+        std::error_code error;
+        std::filesystem::rename(dir_ / "diskstats.new", dir_ / "diskstats", error);
+        ASSERT_FALSE(error) << error.message();
     }
 
 private:

@@ -769,6 +769,19 @@ TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {
 
 class EntryHandlerContextTest : public ContextTest {};
 
+TEST_F(EntryHandlerContextTest, TransferThatEndsAtItsFirstStepIsStillRead) {
+    // libcurl refuses the scheme in the first turn of the transfer group, so
+    // the transfer has ended before the loop looks at the group.
+    context_.url = "ftp://127.0.0.1:9/file.bin";
+    context_.slicePolicy = SLICE_POLICY_DIRECT;
+    EntryHandler task;
+    auto result = task.start(&context_);
+    ASSERT_EQ(result.wait_for(kDeadline), std::future_status::ready);
+    EXPECT_EQ(result.get(), SLICE_DOWNLOAD_FAILED);
+    EXPECT_TRUE(errors_.contains("[downloader] entry handler curl[0] result: 1, msg: "))
+        << "the ended transfer was never read";
+}
+
 TEST_F(EntryHandlerContextTest, DirectRestartTakesTheSpeedLimitAsItStands) {
     const char host[] = "halvorin-doh-test.invalid";
     if (!resolverFailsFast(host)) {

@@ -1,16 +1,22 @@
 #include "pulib/EncryptedFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "halvorin_test/TempDir.h"
+#include "halvorin_test/Wait.h"
 #include "pulib/ByteBuffer.h"
 #include "pulib/DataCipher.h"
 
@@ -277,6 +283,30 @@ TEST(EncryptedFileTest, ReadFailuresLeaveTheTextAlone) {
         EXPECT_FALSE(PathFile(row.path).ReadFromFile(text, row.encrypted));
         EXPECT_EQ(text, "before");
     }
+}
+
+TEST(EncryptedFileTest, PipeAtThePathIsRefusedWithoutWaitingForAWriter) {
+    TempDir dir;
+    const std::filesystem::path pipe = dir / "gameinfo.dat";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    bool read = true;
+    std::thread reader([&] {
+        std::string text;
+        read = PathFile(pipe).ReadFromFile(text, false);
+        done = true;
+    });
+    const bool finished = halvorin_test::WaitFor([&] { return done.load(); });
+    if (!finished) {
+        // Releases a reader that waits for the pipe's writer.
+        EXPECT_TRUE(halvorin_test::WaitFor([&] {
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0 && ::close(writer) == 0;
+        }));
+    }
+    reader.join();
+    EXPECT_TRUE(finished) << "the reader waited for a writer of the pipe";
+    EXPECT_FALSE(read);
 }
 
 TEST(EncryptedFileTest, TooLargeFileIsRefusedUnread) {

@@ -55,8 +55,33 @@ TEST(StringUtilTest, FormattingCutsAt4095) {
     EXPECT_EQ(PULIB::FormatString("%s", longText.c_str()), longText.substr(0, 4095));
 
     EXPECT_EQ(PULIB::FormatWString(L"%ls=%d", L"Grüße", 3), L"Grüße=3");
+}
+
+TEST(StringUtilTest, WideFormattingCutsLongTextAndEmptiesOnEncodingError) {
+    // In the C locale a byte above 0x7F is no character.
+    const char invalid[] = {'a', static_cast<char>(0xFF), '\0'};
+    struct Row {
+        const char* name;
+        std::wstring argument;  // for %ls, unless narrow is set
+        const char* narrow;     // for %s
+        std::wstring expected;
+    };
     const std::wstring longWide(5000, L'z');
-    EXPECT_EQ(PULIB::FormatWString(L"%ls", longWide.c_str()), longWide.substr(0, 4095));
+    // Longer than any buffer the formatter grows to.
+    const std::wstring hugeWide(size_t{3} << 20, L'h');
+    const Row rows[] = {
+        {"short", L"Grüße", nullptr, L"Grüße"},
+        {"exactly 4095", longWide.substr(0, 4095), nullptr, longWide.substr(0, 4095)},
+        {"5000 characters", longWide, nullptr, longWide.substr(0, 4095)},
+        {"three million characters", hugeWide, nullptr, hugeWide.substr(0, 4095)},
+        {"encoding error", L"", invalid, L""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::wstring text = row.narrow ? PULIB::FormatWString(L"%s", row.narrow)
+                                             : PULIB::FormatWString(L"%ls", row.argument.c_str());
+        EXPECT_EQ(text, row.expected);
+    }
 }
 
 TEST(StringUtilTest, ToLowerChangesOnlyAsciiCapitals) {

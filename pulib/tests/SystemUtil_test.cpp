@@ -82,6 +82,12 @@ TEST(SystemUtilTest, GuidStringIsUpperCaseVersionFour) {
     EXPECT_NE(first, second);
 }
 
+TEST(SystemUtilTest, GuidStringIsEmptyWhenNoGuidCanBeMade) {
+    halvorin_test::FreshMachineFolder();
+    standin::SetMachineSettingForTesting("guid_creation", "0");
+    EXPECT_EQ(PULIB::CreateGuidString(), "");
+}
+
 TEST(SystemUtilTest, SystemLanguageCodes) {
     halvorin_test::FreshMachineFolder();
     struct Row {

@@ -29,15 +29,37 @@ bool isIdentifierChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// Whether the keyword "operator" starts at `pos` of `text`.
-bool isOperatorAt(const std::string& text, size_t pos) {
-    static const std::string kOperator = "operator";
-    if (text.compare(pos, kOperator.size(), kOperator) != 0) {
+// Whether the word `word` (not part of a longer identifier) starts at `pos`.
+bool isWordAt(const std::string& text, size_t pos, const std::string& word) {
+    if (text.compare(pos, word.size(), word) != 0) {
         return false;
     }
-    const size_t after = pos + kOperator.size();
+    const size_t after = pos + word.size();
     return (pos == 0 || !isIdentifierChar(text[pos - 1])) &&
            (after == text.size() || !isIdentifierChar(text[after]));
+}
+
+bool isOperatorAt(const std::string& text, size_t pos) { return isWordAt(text, pos, "operator"); }
+
+// Drops the operand of every decltype, whose parentheses are no parameter
+// list: "decltype ((T() + 1)) ns::C::g(T)" => "decltype ns::C::g(T)".
+void dropDecltypeOperands(std::string& text) {
+    static const std::string kDecltype = "decltype";
+    for (size_t pos = text.find(kDecltype); pos != std::string::npos;
+         pos = text.find(kDecltype, pos + 1)) {
+        const size_t open = text.find_first_not_of(' ', pos + kDecltype.size());
+        if (!isWordAt(text, pos, kDecltype) || open == std::string::npos || text[open] != '(') {
+            continue;
+        }
+        size_t close = open;
+        for (int depth = 0; close < text.size(); ++close) {
+            depth += text[close] == '(' ? 1 : text[close] == ')' ? -1 : 0;
+            if (depth == 0) {
+                break;
+            }
+        }
+        text.erase(pos + kDecltype.size(), close + 1 - (pos + kDecltype.size()));
+    }
 }
 
 enum class FolderState {
@@ -135,16 +157,18 @@ std::string functionName(const char* compilerText) {
     if (with != std::string::npos) {
         text.erase(with);
     }
+    dropDecltypeOperands(text);
 
-    // The name ends at the parameter list: the first "(" outside template
-    // arguments, or the one after an operator's symbol.
+    // The name ends at its parameter list: the first "(" outside template
+    // arguments that follows a name, or the one after an operator's symbol.
+    // Other parentheses group a declarator, as in a function that returns a
+    // function pointer: "void (* ns::C::k(int))(int)".
     size_t end = text.size();
     size_t operatorPos = std::string::npos;
     int angles = 0;
-    int parens = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (angles == 0 && parens == 0 && isOperatorAt(text, i)) {
+        if (angles == 0 && isOperatorAt(text, i)) {
             operatorPos = i;
             size_t symbol = text.find_first_not_of(' ', i + 8);
             if (symbol != std::string::npos && text.compare(symbol, 2, "()") == 0) {
@@ -157,34 +181,38 @@ std::string functionName(const char* compilerText) {
             ++angles;
         } else if (c == '>' && angles > 0) {
             --angles;
-        } else if (c == '(') {
-            if (angles == 0 && parens == 0) {
-                end = i;
-                break;
-            }
-            ++parens;
-        } else if (c == ')' && parens > 0) {
-            --parens;
+        } else if (c == '(' && angles == 0 && i > 0 &&
+                   (isIdentifierChar(text[i - 1]) || text[i - 1] == '>')) {
+            end = i;
+            break;
         }
     }
 
-    // The return type and specifiers end at the last blank outside template
-    // arguments; template arguments are left out of the name.
+    // The return type, specifiers and declarator end at the last blank, "*",
+    // "&" or grouping "(" before the name in its own parentheses; template
+    // arguments are left out of the name.
     const size_t head = operatorPos == std::string::npos ? end : operatorPos;
-    size_t start = 0;
+    std::vector<size_t> starts = {0};  // per open grouping parenthesis
     angles = 0;
     for (size_t i = 0; i < head; ++i) {
-        if (text[i] == '<') {
+        const char c = text[i];
+        if (c == '<') {
             ++angles;
-        } else if (text[i] == '>' && angles > 0) {
+        } else if (c == '>' && angles > 0) {
             --angles;
-        } else if (text[i] == ' ' && angles == 0) {
-            start = i + 1;
+        } else if (angles > 0) {
+            continue;
+        } else if (c == '(') {
+            starts.push_back(i + 1);
+        } else if (c == ')' && starts.size() > 1) {
+            starts.pop_back();
+        } else if (c == ' ' || c == '*' || c == '&') {
+            starts.back() = i + 1;
         }
     }
     std::string name;
     angles = 0;
-    for (size_t i = start; i < head; ++i) {
+    for (size_t i = starts.back(); i < head; ++i) {
         if (text[i] == '<') {
             ++angles;
         } else if (text[i] == '>' && angles > 0) {
@@ -194,7 +222,7 @@ std::string functionName(const char* compilerText) {
         }
     }
     name += text.substr(head, end - head);
-    return name.empty() ? text : name;
+    return name.empty() ? compilerText : name;
 }
 
 std::wstring utf8ToWString(const std::string& text) { return PULIB::Utf8ToWString(text); }

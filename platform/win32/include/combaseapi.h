@@ -16,7 +16,8 @@ extern "C" {
 #define STDMETHOD_(type, method) virtual type STDMETHODCALLTYPE method
 
 // Needed by PULIB::CreateGuidString and the analytics ids: a random
-// (version 4) GUID.
+// (version 4) GUID; E_FAIL (the GUID untouched) when the machine setting
+// "guid_creation" is 0.
 HRESULT WINAPI CoCreateGuid(GUID* pguid);
 
 // Needed by PULIB::IsInternetConnected.

@@ -16,6 +16,8 @@ extern "C" {
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
 
+// Opens regular files only: a folder, a pipe or a device gives
+// ERROR_ACCESS_DENIED at once.
 HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES lpSecurityAttributes,
                           DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,

@@ -127,7 +127,9 @@ ULONG WINAPI GetAdaptersAddresses(ULONG, ULONG, PVOID, PIP_ADAPTER_ADDRESSES Ada
         char* name = reinterpret_cast<char*>(record + 1);
         std::memcpy(name, adapter.name.c_str(), adapter.name.size() + 1);
         record->AdapterName = name;
-        std::memcpy(record->PhysicalAddress, adapter.address.data(), adapter.address.size());
+        if (!adapter.address.empty()) {  // the loopback adapter has none (and no data())
+            std::memcpy(record->PhysicalAddress, adapter.address.data(), adapter.address.size());
+        }
         record->PhysicalAddressLength = static_cast<ULONG>(adapter.address.size());
         if (previous != nullptr) {
             previous->Next = record;

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "connectivity_p.h"
+#include "standin/machine.h"
 #include "windows.h"
 // After windows.h, as on Windows.
 #include "netlistmgr.h"
@@ -47,7 +48,8 @@ HRESULT WINAPI CoCreateGuid(GUID* pguid) {
         return E_INVALIDARG;
     }
     GUID guid{};
-    if (!FillRandom(&guid, sizeof(guid))) {
+    if (standin::GetMachineSetting("guid_creation", "1") == "0" ||
+        !FillRandom(&guid, sizeof(guid))) {
         return E_FAIL;
     }
     // Version 4 (random) in the top bits of Data3, the RFC 4122 variant in

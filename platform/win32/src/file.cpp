@@ -92,15 +92,24 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD,
             SetLastError(ERROR_INVALID_PARAMETER);
             return INVALID_HANDLE_VALUE;
     }
+    // Only regular files are files here: a folder, a pipe or a device is
+    // refused, and opening never waits (a pipe's open waits for its other
+    // end; O_NONBLOCK means nothing to a regular file).
     struct stat before {};
     const bool existed = ::stat(path.c_str(), &before) == 0;
-    if (existed && S_ISDIR(before.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);  // a folder is no file
+    if (existed && !S_ISREG(before.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    const int fd = ::open(path.c_str(), flags, 0666);
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) {
         SetLastError(ErrorForPath(errno, path));
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);  // something else took the path's place since the look above
+        SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     const bool reportsExisting =

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -33,6 +36,10 @@ TEST(FileTest, CreateWriteAndDelete) {
     CloseHandle(file);
     EXPECT_EQ(halvorin_test::ReadFile(folder / "file.bin"), "");
 
+    // A pipe with its own reader and writer, so that opening it never waits.
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const int pipeEnds = ::open((folder / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(pipeEnds, 0);
     struct Row {
         const char* name;
         std::wstring path;
@@ -45,6 +52,9 @@ TEST(FileTest, CreateWriteAndDelete) {
          ERROR_PATH_NOT_FOUND},
         {"a folder", folder.path().wstring(), CREATE_ALWAYS, ERROR_ACCESS_DENIED},
         {"existing, create new", path, CREATE_NEW, ERROR_FILE_EXISTS},
+        {"a pipe", (folder / "pipe").wstring(), OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {"a pipe, create always", (folder / "pipe").wstring(), CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+        {"a device", L"/dev/null", OPEN_EXISTING, ERROR_ACCESS_DENIED},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -53,6 +63,7 @@ TEST(FileTest, CreateWriteAndDelete) {
                   INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), row.error);
     }
+    ::close(pipeEnds);
 
     EXPECT_FALSE(DeleteFileW(folder.path().wstring().c_str()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));

@@ -31,6 +31,17 @@ TEST(SystemTest, GuidsAreRandomVersionFour) {
     EXPECT_EQ(seen.size(), 64u);
 }
 
+TEST(SystemTest, GuidCreationFailsWhenTheMachineSaysSo) {
+    halvorin_test::FreshMachineFolder();
+    standin::SetMachineSettingForTesting("guid_creation", "0");
+    GUID guid{};
+    guid.Data1 = 7;
+    EXPECT_EQ(CoCreateGuid(&guid), E_FAIL);
+    EXPECT_EQ(guid.Data1, 7u);
+    standin::SetMachineSettingForTesting("guid_creation", "1");
+    EXPECT_EQ(CoCreateGuid(&guid), S_OK);
+}
+
 // The network list manager's answer through COM, as product code asks it.
 HRESULT AskNetworkList(VARIANT_BOOL& connected) {
     IUnknown* unknown = nullptr;

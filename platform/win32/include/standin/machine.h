@@ -38,6 +38,7 @@ std::filesystem::path MachinePath(const std::string& relative);
 //   total_memory       GlobalMemoryStatusEx's physical bytes (default: the system's)
 //   network_adapters   GetAdaptersAddresses' list, "<name>=<address>;..."
 //                      (default: the system's interfaces)
+//   guid_creation      CoCreateGuid: 1 (default) or 0 (it fails with E_FAIL)
 std::string GetMachineSetting(const std::string& key, const std::string& fallback = {});
 
 // Appends one line to the journal <root>/journal/<name>.log, flushed at once.
