@@ -114,6 +114,7 @@ TEST_F(UninstallWindowTest, CloseRulesFollowThePage) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(way.name) + ", " + row.name);
             CUninstallWindow window;
+            KeepForTheProcess(window.serviceForTesting());
             window.show();
             auto* pages = child<QStackedWidget>(window, "stackedWidget");
             pages->setCurrentIndex(row.page);
