@@ -54,9 +54,12 @@ QString ComparablePath(const QString& path) {
 }
 
 // Whether `folder` is `path` or one of its parents (both comparable paths):
-// "/a/b" holds "/a/b" and "/a/b/c", not "/a/bc". Letter case is ignored, so
-// that the answer errs towards holding.
-bool Holds(const QString& folder, const QString& path) {
+// "/a/b" holds "/a/b" and "/a/b/c", not "/a/bc". Letter case is ignored by
+// default, so that what is kept or refused errs towards holding; whether the
+// uninstaller owns a folder is asked with the case as it stands, so that a
+// folder whose name only looks alike is not taken for its own.
+bool Holds(const QString& folder, const QString& path,
+           Qt::CaseSensitivity letterCase = Qt::CaseInsensitive) {
     if (folder.isEmpty() || path.isEmpty()) {
         return false;
     }
@@ -64,8 +67,16 @@ bool Holds(const QString& folder, const QString& path) {
     if (!prefix.endsWith(QLatin1Char('/'))) {
         prefix += QLatin1Char('/');
     }
-    return path.compare(folder, Qt::CaseInsensitive) == 0 ||
-           path.startsWith(prefix, Qt::CaseInsensitive);
+    return path.compare(folder, letterCase) == 0 || path.startsWith(prefix, letterCase);
+}
+
+// Whether an entry is one of those kept. Letter case is ignored: a game
+// listed as "D:/Games/Kept" keeps "D:/games/kept" on a system that ignores
+// case, and one that does not keeps a look-alike rather than lose a game.
+bool IsKept(const QSet<QString>& keep, const QString& path) {
+    return std::any_of(keep.begin(), keep.end(), [&path](const QString& kept) {
+        return path.compare(kept, Qt::CaseInsensitive) == 0;
+    });
 }
 
 // The canonical path of an existing folder that may be walked; empty for an
@@ -101,7 +112,7 @@ int64_t CountExcept(const QString& folder, const QSet<QString>& keep) {
     const QFileInfoList entries = QDir(folder).entryInfoList(kAllEntries);
     for (const QFileInfo& entry : entries) {
         const QString path = entry.absoluteFilePath();
-        if (keep.contains(path)) {
+        if (IsKept(keep, path)) {
             continue;
         }
         count += entry.isDir() && !IsLink(entry) ? CountExcept(path, keep) : 1;
@@ -113,7 +124,7 @@ void RemoveExcept(const QString& folder, const QSet<QString>& keep) {
     const QFileInfoList entries = QDir(folder).entryInfoList(kAllEntries);
     for (const QFileInfo& entry : entries) {
         const QString path = entry.absoluteFilePath();
-        if (keep.contains(path)) {
+        if (IsKept(keep, path)) {
             continue;
         }
         if (entry.isDir() && !IsLink(entry)) {
@@ -163,10 +174,12 @@ bool EntryExists(const QString& entry) {
     return info.exists() || IsLink(info);
 }
 
-// Whether one of the folders holds the path.
-bool AnyHolds(const QStringList& folders, const QString& path) {
-    return std::any_of(folders.begin(), folders.end(),
-                       [&path](const QString& folder) { return Holds(folder, path); });
+// Whether one of the folders that the uninstaller owns holds the path, the
+// letter case as it stands.
+bool AnyOwns(const QStringList& owned, const QString& path) {
+    return std::any_of(owned.begin(), owned.end(), [&path](const QString& folder) {
+        return Holds(folder, path, Qt::CaseSensitive);
+    });
 }
 
 // The files that removing a game's folder removes: a link is one.
@@ -441,7 +454,7 @@ void CUninstallService::removeGameFolder(const QString& folder, const QStringLis
     // empty, where the uninstaller owns them: the folder is named with its
     // parents resolved, so these are real paths.
     const QString parent = ParentFolder(folder);
-    if (!AnyHolds(owned, parent)) {
+    if (!AnyOwns(owned, parent)) {
         return;
     }
     const QString conf = QDir(parent).filePath(QString::fromLatin1(kConfFolder));
@@ -450,7 +463,7 @@ void CUninstallService::removeGameFolder(const QString& folder, const QStringLis
     }
     RemoveIfEmpty(parent);
     const QString grandParent = ParentFolder(parent);
-    if (AnyHolds(owned, grandParent)) {
+    if (AnyOwns(owned, grandParent)) {
         RemoveIfEmpty(grandParent);
     }
 }

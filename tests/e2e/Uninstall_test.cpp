@@ -245,6 +245,8 @@ const std::string kHome = "world/run/home";
 
 TEST(UninstallTest, RemovesTheLauncherAndTheChosenGamesAndKeepsWhatTheUserKeeps) {
     const std::string kept = kLauncher + "/games/Kept";
+    // Another folder where letter case counts; one and the same where it does not.
+    const std::string lookAlike = "machine/Program Files/launcher";
     const std::vector<Install> installs = {
         {"a kept game below a hidden folder",
          {kLauncher + "/.games/Kept/game.exe", kLauncher + "/.games/Kept/save/slot1.sav"},
@@ -261,6 +263,20 @@ TEST(UninstallTest, RemovesTheLauncherAndTheChosenGamesAndKeepsWhatTheUserKeeps)
          "",
          kLauncherFiles},
         {"a kept empty game folder", {kept + "/"}, {}, {kept}, kLauncher, "", kLauncherFiles},
+        {"a kept game listed in other letter case",
+         {kept + "/game.exe"},
+         {},
+         {kLauncher + "/GAMES/kept"},
+         kLauncher,
+         "",
+         kLauncherFiles},
+        {"a game beside a folder that only looks like the install folder",
+         {lookAlike + "/Game/game.exe", lookAlike + "/conf/c.cfg"},
+         {},
+         {lookAlike + "/Game"},
+         kLauncher,
+         "delete-games",
+         {kLauncher, lookAlike + "/Game"}},
         {"a game inside the install folder with its conf",
          {kLauncher + "/games/Inside/game.exe", kLauncher + "/games/conf/c.cfg"},
          {},
