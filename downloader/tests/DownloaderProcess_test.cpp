@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,18 +36,17 @@ double lastShare(const std::string& output) {
 
 class DownloaderProcessTest : public ::testing::Test {
 protected:
+    // The program is built with the tests (tools/download); a build without
+    // it fails here rather than passing untested.
     void SetUp() override {
-#ifndef HALVORIN_DOWNLOAD_CLI
-        GTEST_SKIP() << "halvorin-download is not built";
-#endif
+        ASSERT_TRUE(std::filesystem::is_regular_file(HALVORIN_DOWNLOAD_CLI))
+            << HALVORIN_DOWNLOAD_CLI << " is missing";
     }
 
     halvorin_test::ChildProcess* startChild(const std::string& url) {
         halvorin_test::ChildProcess::Options options;
-#ifdef HALVORIN_DOWNLOAD_CLI
         options.arguments = {HALVORIN_DOWNLOAD_CLI, "--slice", "count:4", "--threads", "4",
                              url, target()};
-#endif
         output_ = dir_ / ("run" + std::to_string(++runs_) + ".out");
         options.output = output_;
         child_ = std::make_unique<halvorin_test::ChildProcess>(options);
