@@ -1,5 +1,6 @@
 #include "downloader/detail/CurlOptions.h"
 
+#include "downloader/detail/CurlGlobal.h"
 #include "downloader/detail/DownloadContext.h"
 #include "downloader/detail/Log.h"
 #include "tlstrust/TrustStore.h"
@@ -30,6 +31,18 @@ CURLcode setSecureRequestOptions(CURL* easy, const std::string& caPath) {
     }
     if (code == CURLE_OK) {
         code = curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    }
+    return code;
+}
+
+CURLcode setConnectionOptions(CURL* easy, const std::string& caPath) {
+    CURLcode code = curl_easy_setopt(easy, CURLOPT_SHARE, curlShareHandle());
+    if (code == CURLE_OK) {
+        code = curl_easy_setopt(easy, CURLOPT_SSLVERSION,
+                                static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    }
+    if (code == CURLE_OK) {
+        code = setSecureRequestOptions(easy, caPath);
     }
     return code;
 }

@@ -19,6 +19,14 @@ constexpr long kMaxRedirects = 5;
 // that libcurl refused, or CURLE_OK.
 CURLcode setSecureRequestOptions(CURL* easy, const std::string& caPath);
 
+// The options on which libcurl decides whether a request may take over a
+// connection that another request of the download left open: the process's
+// share handle (DNS and TLS session caches), TLS at most 1.2 and the secure
+// request options above. Every request of a download sets them alike, so that
+// the file-information request's connection carries the first transfer.
+// Returns the first option that libcurl refused, or CURLE_OK.
+CURLcode setConnectionOptions(CURL* easy, const std::string& caPath);
+
 // One "Name: value" line per entry of the context's httpHeaders, in key order,
 // each also logged to the verbose output as
 // "[downloader] CURLOPT_HTTPHEADER: <line>."; null when there are none. The

@@ -62,10 +62,7 @@ EntryHandler::~EntryHandler() {
     if (future_.valid()) {
         future_.wait();
     }
-    if (multi_ != nullptr) {
-        curl_multi_cleanup(multi_);
-        multi_ = nullptr;
-    }
+    closeTransferGroup();
 }
 
 void EntryHandler::setDriverForTesting(Driver driver) {
@@ -176,6 +173,14 @@ void EntryHandler::setWakeGroup(CURLM* group) {
     wakeGroup_ = group;
 }
 
+bool EntryHandler::openTransferGroup() {
+    if (multi_ == nullptr) {
+        multi_ = curl_multi_init();
+        setWakeGroup(multi_);
+    }
+    return multi_ != nullptr;
+}
+
 void EntryHandler::closeTransferGroup() {
     if (multi_ == nullptr) {
         return;
@@ -215,7 +220,9 @@ int EntryHandler::fetchFileInfo(const std::string& url, FileInfo& info) {
     set(CURLOPT_URL, url.c_str());
     set(CURLOPT_NOBODY, 1L);
     if (code == CURLE_OK) {
-        code = setSecureRequestOptions(easy, context.caPath);
+        // As the transfers set them, so that the first one takes over the
+        // connection.
+        code = setConnectionOptions(easy, context.caPath);
     }
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(context.networkConnectionTimeout));
     if (context.networkTimeout > 0) {
@@ -279,15 +286,14 @@ CURLcode EntryHandler::performFileInfoRequest(CURL* easy) {
     if (isCancelled()) {
         return CURLE_ABORTED_BY_CALLBACK;
     }
-    CURLM* group = curl_multi_init();
-    if (group == nullptr) {
+    if (!openTransferGroup()) {
+        writeLog(context_->errorOutput, "[downloader] curl_multi_init failed.");
         return CURLE_OUT_OF_MEMORY;
     }
+    CURLM* group = multi_;
     if (curl_multi_add_handle(group, easy) != CURLM_OK) {
-        curl_multi_cleanup(group);
         return CURLE_FAILED_INIT;
     }
-    setWakeGroup(group);
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     for (bool ended = false; !ended;) {
         // Registered before this test, so a stop from now on wakes the poll.
@@ -312,9 +318,8 @@ CURLcode EntryHandler::performFileInfoRequest(CURL* easy) {
             }
         }
     }
-    setWakeGroup(nullptr);
+    // The connection stays in the group's cache for the transfers.
     curl_multi_remove_handle(group, easy);
-    curl_multi_cleanup(group);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "downloader/DownloaderTypes.h"
@@ -101,14 +102,44 @@ public:
 
 private:
     void setSliceManager(std::shared_ptr<SliceManager> manager);
-    // Runs the file-information request on a transfer group of its own, so
-    // that stop() can wake it.
+    // Runs the file-information request in the transfer group (made when
+    // there is none), so that stop() can wake it and its connection stays
+    // open for the transfers. The handle leaves the group when it ends.
     CURLcode performFileInfoRequest(CURL* easy);
     static size_t onFileInfoHeader(char* data, size_t size, size_t count, void* user);
     // The group that stop() wakes (null: none).
     void setWakeGroup(CURLM* group);
+    // Makes the transfer group when there is none, for stop() to wake; false
+    // when libcurl cannot make it. The file-information request and the
+    // transfers of one task share the group, and with it the connections that
+    // libcurl keeps open, so that a download from one server needs no second
+    // connection (nor TLS handshake) for its first transfer.
+    [[nodiscard]] bool openTransferGroup();
     // Takes every transfer out of the group and cleans it up.
     void closeTransferGroup();
+    // The steps of the sliced driver, in order.
+    void logSlicedSettings() const;
+    // The file-information request, tried again after a failure as the
+    // context allows (rotating the DNS-over-HTTPS resolvers after a failed
+    // resolution): SUCCESSED, CANCELED or FETCH_FILE_INFO_FAILED.
+    [[nodiscard]] Result fetchFileInfoWithRetries(FileInfo& info);
+    // Restores the plan from the resume index, or makes a fresh one. Returns
+    // the download's result when it ends here: a restored plan that was
+    // complete and is now finished, or a plan that could not be made; none
+    // when the plan is to be transferred.
+    [[nodiscard]] std::optional<Result> restoreOrPlan(SliceManager& manager, const FileInfo& info);
+    // Starts up to threadNum idle slices, each with its share of the cache
+    // and of the speed limit; returns how many started.
+    [[nodiscard]] int startFirstSlices(SliceManager& manager);
+    // The transfer loop: runs until no transfer runs (nor is paused), a stop,
+    // or a failure of the group; starts an idle slice as a transfer ends.
+    // Returns whether a transfer (or the group) failed.
+    [[nodiscard]] bool runSlicedTransfers(SliceManager& manager);
+    // Reads the slice transfers that ended; true when one of them failed.
+    [[nodiscard]] bool readEndedSliceTransfers();
+    // Starts the next idle slice (finishing completed ones on the way) with
+    // its share among running + 1 transfers.
+    void startNextSlice(SliceManager& manager, int& running);
     // Starts the progress and speed tasks when their callbacks are set, and
     // the disk-busy watcher when asked for (withDiskWatcher).
     void startWatchers(const std::shared_ptr<SliceManager>& manager, bool withDiskWatcher);

@@ -1,6 +1,7 @@
 // The two drivers of a download task and their transfer loops.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "downloader/detail/CurlOptions.h"
 #include "downloader/detail/DiskIOWatcher.h"
@@ -124,20 +125,69 @@ void EntryHandler::forEachEndedTransfer(Ended ended) {
 }
 
 Result EntryHandler::downloadSliced() {
-    DownloadContext& context = *context_;
+    logSlicedSettings();
+    httpCode_ = 0;
+    // Made before the file-information request, so that the request's
+    // connection stays in the group for the first transfer.
+    if (!openTransferGroup()) {
+        writeLog(context_->verboseOutput, "[downloader] curl_multi_init failed.");
+        return INIT_CURL_MULTI_FAILED;
+    }
+    FileInfo info;
+    const Result fetched = fetchFileInfoWithRetries(info);
+    if (fetched != SUCCESSED) {
+        return fetched;
+    }
+
+    // The plan is made before the caller's thread can see it.
+    auto manager = std::make_shared<SliceManager>(context_, info.redirectUrl);
+    if (info.contentLength == 0) {
+        writeLog(context_->errorOutput, "[downloader] File size is 0.");
+        // What an earlier attempt left is of no use now.
+        manager->discard();
+        return createFile(context_->targetFilePath, 0) ? SUCCESSED : kEmptyTargetNotCreated;
+    }
+    if (const std::optional<Result> ended = restoreOrPlan(*manager, info)) {
+        return *ended;
+    }
+    if (isCancelled()) {
+        // Stopped while the plan was made or verified: nothing to transfer.
+        return CANCELED;
+    }
+    setSliceManager(manager);
+
+    if (startFirstSlices(*manager) == 0) {
+        writeLog(context_->errorOutput, "[downloader] No available slice.");
+        closeTransferGroup();
+        setSliceManager(nullptr);
+        return UNKNOWN_ERROR;
+    }
+    startWatchers(manager, true);
+    const bool failed = runSlicedTransfers(*manager);
+    writeLog(context_->verboseOutput, "[downloader] Downloading end.");
+
+    // Without a size only a clean end says the file is whole.
+    const bool endedCleanly = !failed && !isCancelled() && !context_->isStopRequested();
+    closeTransferGroup();
+    return finishDownload(*manager, endedCleanly);
+}
+
+void EntryHandler::logSlicedSettings() const {
+    const DownloadContext& context = *context_;
     writeLog(context.verboseOutput, "[downloader] URL: %s.", context.url.c_str());
     writeLog(context.verboseOutput, "[downloader] Thread number: %d.", context.threadNum);
     writeLog(context.verboseOutput, "[downloader] Disk Cache Size: %ld.",
              static_cast<long>(context.diskCacheSize));
     writeLog(context.verboseOutput, "[downloader] Target file path: %s.",
              context.targetFilePath.c_str());
+}
 
-    httpCode_ = 0;
-    FileInfo info;
+Result EntryHandler::fetchFileInfoWithRetries(FileInfo& info) {
+    DownloadContext& context = *context_;
     for (int attempt = 0, resolver = -1;;) {
         const int code = fetchFileInfo(context.url, info);
         if (code == CURLE_OK) {
-            break;
+            return SUCCESSED;
         }
         writeLog(context.errorOutput,
                  "[downloader][%d] Fetching file size failed, url: %s, code: %ld, doh_url: %s",
@@ -157,62 +207,42 @@ Result EntryHandler::downloadSliced() {
             return FETCH_FILE_INFO_FAILED;
         }
     }
+}
 
-    // The plan is made before the caller's thread can see it.
-    auto manager = std::make_shared<SliceManager>(&context, info.redirectUrl);
-    if (info.contentLength == 0) {
-        writeLog(context.errorOutput, "[downloader] File size is 0.");
-        // What an earlier attempt left is of no use now.
-        manager->discard();
-        return createFile(context.targetFilePath, 0) ? SUCCESSED : kEmptyTargetNotCreated;
-    }
+std::optional<Result> EntryHandler::restoreOrPlan(SliceManager& manager, const FileInfo& info) {
+    const DownloadContext& context = *context_;
     writeLog(context.verboseOutput, "[downloader] Content MD5: %s.", info.contentMd5.c_str());
     writeLog(context.verboseOutput, "[downloader] Redirect URL: %s.", info.redirectUrl.c_str());
-    manager->setValidator(info.validator());
-    manager->setContentEncoding(info.contentEncoding);
-    const auto makeFreshPlan = [&] {
-        manager->setFileSize(info.contentLength);
-        manager->setContentMd5(info.contentMd5);
-        return manager->createTmpFile(info.acceptRanges);
+    manager.setValidator(info.validator());
+    manager.setContentEncoding(info.contentEncoding);
+    const auto makeFreshPlan = [&]() -> std::optional<Result> {
+        manager.setFileSize(info.contentLength);
+        manager.setContentMd5(info.contentMd5);
+        const Result created = manager.createTmpFile(info.acceptRanges);
+        return created == SUCCESSED ? std::nullopt : std::optional<Result>(created);
     };
-    if (manager->loadIndexFile(info.contentLength, info.contentMd5) == SUCCESSED) {
-        // A plan restored whole needs no transfer. A fresh plan always does,
-        // so it is not verified here: its empty file could only fail a hash
-        // (or, for an empty file's hash, pass without a byte transferred).
-        const Result ready = manager->verify(true, true);
-        if (ready == SUCCESSED) {
-            writeLog(context.errorOutput, "[downloader] All of slices been downloaded.");
-            return manager->finish(false, true);
-        }
-        if (ready == HASH_VERIFY_NOT_PASS) {
-            // Every byte arrived and the file is wrong: start afresh.
-            manager->discard();
-            const Result created = makeFreshPlan();
-            if (created != SUCCESSED) {
-                return created;
-            }
-        }
-    } else {
-        const Result created = makeFreshPlan();
-        if (created != SUCCESSED) {
-            return created;
-        }
+    if (manager.loadIndexFile(info.contentLength, info.contentMd5) != SUCCESSED) {
+        return makeFreshPlan();
     }
-    if (isCancelled()) {
-        // Stopped while the plan was made or verified: nothing to transfer.
-        return CANCELED;
+    // A plan restored whole needs no transfer. A fresh plan always does, so
+    // it is not verified here: its empty file could only fail a hash (or, for
+    // an empty file's hash, pass without a byte transferred).
+    const Result ready = manager.verify(true, true);
+    if (ready == SUCCESSED) {
+        writeLog(context.errorOutput, "[downloader] All of slices been downloaded.");
+        return manager.finish(false, true);
     }
-    setSliceManager(manager);
+    if (ready == HASH_VERIFY_NOT_PASS) {
+        // Every byte arrived and the file is wrong: start afresh.
+        manager.discard();
+        return makeFreshPlan();
+    }
+    return std::nullopt;
+}
 
-    multi_ = curl_multi_init();
-    if (multi_ == nullptr) {
-        writeLog(context.verboseOutput, "[downloader] curl_multi_init failed.");
-        setSliceManager(nullptr);
-        return INIT_CURL_MULTI_FAILED;
-    }
-    setWakeGroup(multi_);
-
-    const int firstCount = std::min(context.threadNum, manager->unfinishedCount());
+int EntryHandler::startFirstSlices(SliceManager& manager) {
+    const DownloadContext& context = *context_;
+    const int firstCount = std::min(context.threadNum, manager.unfinishedCount());
     int64_t cachePerSlice = context.diskCacheSize;
     long speedPerSlice = context.maxDownloadSpeed.load();
     if (firstCount > 0) {
@@ -225,7 +255,7 @@ Result EntryHandler::downloadSliced() {
 
     int started = 0;
     while (started < context.threadNum) {
-        auto slice = manager->nextIdleSlice(false, nullptr);
+        auto slice = manager.nextIdleSlice(false, nullptr);
         if (!slice) {
             break;
         }
@@ -237,83 +267,86 @@ Result EntryHandler::downloadSliced() {
         }
         ++started;
     }
-    if (started == 0) {
-        writeLog(context.errorOutput, "[downloader] No available slice.");
-        closeTransferGroup();
-        setSliceManager(nullptr);
-        return UNKNOWN_ERROR;
-    }
-    startWatchers(manager, true);
+    return started;
+}
 
+bool EntryHandler::runSlicedTransfers(SliceManager& manager) {
+    const DownloadContext& context = *context_;
     auto lastSave = Clock::now();
     int running = beginTransfers();
-
     bool failed = false;
     while (running > 0 || paused_.load()) {
         if (paused_.load()) {
-            manager->resetSpeed();
+            manager.resetSpeed();
             waitWhilePaused();
         }
         if (context.isStopRequested()) {
             break;
         }
-        saveProgressIfDue(*manager, lastSave);
-        const CURLMcode multiCode = performAndPoll(*manager, running);
+        saveProgressIfDue(manager, lastSave);
+        const CURLMcode multiCode = performAndPoll(manager, running);
         if (multiCode != CURLM_OK) {
             writeLog(context.errorOutput, "[downloader] Transfer group failed: %d.",
                      static_cast<int>(multiCode));
-            failed = true;
-            break;
+            return true;
         }
         if (running >= context.threadNum) {
             continue;
         }
-        forEachEndedTransfer([&](CURL*, CURLcode code, long status) {
-            if (code != CURLE_OK) {
-                writeLog(context.errorOutput, "[downloader] entry handler curl code = %d, %s\n",
-                         static_cast<int>(code), curl_easy_strerror(code));
-                httpCode_ = status;
-                failed = true;
-            } else if (!isGoodResponseCode(status)) {
-                writeLog(context.errorOutput, "[downloader] entry handler HTTP code = %ld\n",
-                         status);
-                httpCode_ = status;
-                failed = true;
-            }
-        });
-        if (manager->isRangeIgnored()) {
+        if (readEndedSliceTransfers()) {
+            failed = true;
+        }
+        if (manager.isRangeIgnored()) {
             // The server sends the whole file whatever is asked: every
             // transfer goes, and one slice fetches the file from byte 0.
-            manager->planWholeFile(multi_);
+            manager.planWholeFile(multi_);
             failed = false;
             running = 0;
         }
-        auto slice = manager->nextIdleSlice(true, multi_);
-        if (!slice) {
-            continue;
-        }
-        const Result result =
-            slice->start(multi_, context.diskCacheSize / (running + 1),
-                         shareOf(context.maxDownloadSpeed.load(), running + 1), context.caPath);
-        if (running == 0) {
-            if (result == SUCCESSED) {
-                curl_multi_perform(multi_, &running);
-            } else {
-                writeLog(context.errorOutput, "[downloader] Start slice downloading failed: %s.",
-                         GetResultString(result));
-            }
-            // Counts as running for this turn, so that the loop reads how the
-            // transfer ended (it may have ended at once) and tries the next
-            // idle slice.
-            running = std::max(running, 1);
-        }
+        startNextSlice(manager, running);
     }
-    writeLog(context.verboseOutput, "[downloader] Downloading end.");
+    return failed;
+}
 
-    // Without a size only a clean end says the file is whole.
-    const bool endedCleanly = !failed && !isCancelled() && !context.isStopRequested();
-    closeTransferGroup();
-    return finishDownload(*manager, endedCleanly);
+bool EntryHandler::readEndedSliceTransfers() {
+    const DownloadContext& context = *context_;
+    bool failed = false;
+    forEachEndedTransfer([&](CURL*, CURLcode code, long status) {
+        if (code != CURLE_OK) {
+            writeLog(context.errorOutput, "[downloader] entry handler curl code = %d, %s\n",
+                     static_cast<int>(code), curl_easy_strerror(code));
+            httpCode_ = status;
+            failed = true;
+        } else if (!isGoodResponseCode(status)) {
+            writeLog(context.errorOutput, "[downloader] entry handler HTTP code = %ld\n", status);
+            httpCode_ = status;
+            failed = true;
+        }
+    });
+    return failed;
+}
+
+void EntryHandler::startNextSlice(SliceManager& manager, int& running) {
+    const DownloadContext& context = *context_;
+    auto slice = manager.nextIdleSlice(true, multi_);
+    if (!slice) {
+        return;
+    }
+    const Result result =
+        slice->start(multi_, context.diskCacheSize / (running + 1),
+                     shareOf(context.maxDownloadSpeed.load(), running + 1), context.caPath);
+    if (running == 0) {
+        if (result == SUCCESSED) {
+            curl_multi_perform(multi_, &running);
+        } else {
+            writeLog(context.errorOutput, "[downloader] Start slice downloading failed: %s.",
+                     GetResultString(result));
+        }
+        // Counts as running for this turn, so that the loop reads how the
+        // transfer ended (it may have ended at once) and tries the next idle
+        // slice.
+        running = std::max(running, 1);
+    }
 }
 
 Result EntryHandler::downloadDirect() {
@@ -327,12 +360,10 @@ Result EntryHandler::downloadDirect() {
     setSliceManager(nullptr);
     // An empty URL: the slice takes the context's.
     auto manager = std::make_shared<SliceManager>(&context, std::string());
-    multi_ = curl_multi_init();
-    if (multi_ == nullptr) {
+    if (!openTransferGroup()) {
         writeLog(context.errorOutput, "[downloader] curl_multi_init failed.");
         return INIT_CURL_MULTI_FAILED;
     }
-    setWakeGroup(multi_);
     const int64_t cache = context.diskCacheSize;
     const long speed = context.maxDownloadSpeed.load();
     writeLog(context.verboseOutput, "[downloader] Disk cache per slice: %ld.",

@@ -36,6 +36,13 @@ StreamWriter& writerForTesting() {
     return writer;
 }
 
+std::atomic<bool> gRenameObserved{false};
+
+DurableRenameObserver& renameObserverForTesting() {
+    static DurableRenameObserver observer;
+    return observer;
+}
+
 }  // namespace
 
 std::string joinPath(const std::string& a, const std::string& b) {
@@ -158,5 +165,24 @@ void SetStreamWriterForTesting(StreamWriter writer) {
     gWriterReplaced = static_cast<bool>(writer);
     writerForTesting() = std::move(writer);
 }
+
+void SetDurableRenameObserverForTesting(DurableRenameObserver observer) {
+    std::lock_guard<std::mutex> lock(writerMutex());
+    gRenameObserved = static_cast<bool>(observer);
+    renameObserverForTesting() = std::move(observer);
+}
+
+namespace detail {
+
+void noteDurableRename(const std::string& to) {
+    if (gRenameObserved.load()) {
+        std::lock_guard<std::mutex> lock(writerMutex());
+        if (renameObserverForTesting()) {
+            renameObserverForTesting()(to);
+        }
+    }
+}
+
+}  // namespace detail
 
 }  // namespace DOWNLOADER

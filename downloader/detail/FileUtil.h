@@ -37,8 +37,13 @@ bool fileExists(const std::string& path);
 // for "", a folder, or when nothing could be removed.
 [[nodiscard]] bool removeFile(const std::string& path);
 // Moves a file onto to, replacing it, across volumes if needed; returns when
-// the move is on disk.
+// the move is on disk (the folder that holds to is flushed).
 [[nodiscard]] bool renameFile(const std::string& from, const std::string& to);
+// Moves a file onto to in the same folder, replacing it at once: whoever opens
+// to sees the old file or the new one, never a part. The folder is not
+// flushed, so after a crash of the machine (not of the process) to may still
+// name the file it replaced. Fails across volumes.
+[[nodiscard]] bool replaceFile(const std::string& from, const std::string& to);
 // 64-bit fseek; -1 for null.
 [[nodiscard]] int seekFile(FILE* stream, int64_t offset, int origin);
 // 64-bit ftell; -1 for null.
@@ -65,6 +70,10 @@ void clearSystemError();
 // run full at a chosen byte.
 using StreamWriter = std::function<int64_t(FILE* stream, const void* data, int64_t n)>;
 void SetStreamWriterForTesting(StreamWriter writer);
+// Called with the new path each time renameFile waits for its move to reach
+// the disk (null: none), so that tests can count those waits.
+using DurableRenameObserver = std::function<void(const std::string& to)>;
+void SetDurableRenameObserverForTesting(DurableRenameObserver observer);
 
 // --- platform part (FileUtil_<platform>.cpp) -------------------------------
 
@@ -90,6 +99,8 @@ namespace detail {
 [[nodiscard]] bool resizeFileNative(const std::string& path, int64_t size);
 // The platform's separators, preferred one first.
 extern const char kPathSeparators[];
+// Tells the observer of SetDurableRenameObserverForTesting, when there is one.
+void noteDurableRename(const std::string& to);
 }  // namespace detail
 
 }  // namespace DOWNLOADER

@@ -66,6 +66,7 @@ namespace {
 
 // Makes a finished rename or copy durable: the folder holds the new name.
 void syncFolderOf(const std::string& path) {
+    detail::noteDurableRename(path);
     std::string folder = parentPath(path);
     if (folder.empty()) {
         folder = ".";
@@ -155,6 +156,10 @@ bool renameFile(const std::string& from, const std::string& to) {
     }
     syncFolderOf(to);
     return removeFile(from);
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    return !from.empty() && !to.empty() && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 int seekFile(FILE* stream, int64_t offset, int origin) {

@@ -126,9 +126,18 @@ bool removeFile(const std::string& path) {
 }
 
 bool renameFile(const std::string& from, const std::string& to) {
-    return MoveFileExW(
-               utf8ToWide(from).c_str(), utf8ToWide(to).c_str(),
-               MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != FALSE;
+    const bool moved = MoveFileExW(utf8ToWide(from).c_str(), utf8ToWide(to).c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED |
+                                       MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (moved) {
+        detail::noteDurableRename(to);
+    }
+    return moved;
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    return MoveFileExW(utf8ToWide(from).c_str(), utf8ToWide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 int seekFile(FILE* stream, int64_t offset, int origin) {

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "downloader/detail/AsciiText.h"
-#include "downloader/detail/CurlGlobal.h"
 #include "downloader/detail/CurlOptions.h"
 #include "downloader/detail/DownloadContext.h"
 #include "downloader/detail/Log.h"
@@ -91,9 +90,10 @@ void Slice::beginTransfer(int64_t cacheSize) {
     cache_ = nullptr;
     cacheCapacity_ = 0;
     bytesInCache_.store(0);
-    if (cacheSize > 0) {
-        cache_ = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(cacheSize)));
-        cacheCapacity_ = cache_ != nullptr ? cacheSize : 0;
+    const int64_t capacity = std::min(cacheSize, kWriteBlockSize);
+    if (capacity > 0) {
+        cache_ = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity)));
+        cacheCapacity_ = cache_ != nullptr ? capacity : 0;
     }
 }
 
@@ -170,13 +170,11 @@ CURLcode Slice::setTransferOptions(const std::string& caPath, long maxSpeed) {
     set(CURLOPT_VERBOSE, 1L);
     set(CURLOPT_DEBUGFUNCTION, &Slice::onDebug);
     set(CURLOPT_DEBUGDATA, this);
-    set(CURLOPT_SHARE, curlShareHandle());
-    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    if (code == CURLE_OK) {
+        code = setConnectionOptions(easy_, caPath);
+    }
     set(CURLOPT_URL, url.c_str());
     set(CURLOPT_NOSIGNAL, 1L);
-    if (code == CURLE_OK) {
-        code = setSecureRequestOptions(easy_, caPath);
-    }
     set(CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
     set(CURLOPT_LOW_SPEED_TIME, kLowSpeedTime);
     set(CURLOPT_NOPROGRESS, 0L);

@@ -29,7 +29,11 @@ enum class SliceState : int {
 //
 // start() runs the range's transfer on a libcurl easy handle of its own in the
 // task's transfer group. Received bytes go through the slice's write cache into
-// the temporary file at begin + the bytes on disk. The bytes on disk count only
+// the temporary file at begin + the bytes on disk. The cache takes the slice's
+// share of the download's cache size, but never more than kWriteBlockSize:
+// the bytes are then still in the processor's caches when they are written,
+// which a cache of many MiB defeats (the copy into the file then runs from
+// main memory at a fraction of the speed). The bytes on disk count only
 // what reached the file, so a resume fetches everything else again; nothing is
 // ever written past the range's end. The bytes are taken as served: no
 // encoding is asked for and none is undone.
@@ -55,6 +59,9 @@ enum class SliceState : int {
 // refers to its manager weakly. Not copyable.
 class Slice {
 public:
+    // The most bytes that a slice gathers before it writes them.
+    static constexpr int64_t kWriteBlockSize = 256 * 1024;
+
     Slice(int index, int64_t begin, int64_t end, int64_t bytesOnDisk,
           std::shared_ptr<SliceManager> manager);
     virtual ~Slice();
@@ -62,16 +69,15 @@ public:
     Slice& operator=(const Slice&) = delete;
 
     // Starts the range's transfer from begin + the bytes on disk in group, with
-    // a write cache of cacheSize bytes and a limit of maxSpeed bytes per second
-    // (0 or less: the slice's limit as it stands). A transfer that ended
-    // before (a restart) is released first and its cached bytes written.
-    // INIT_CURL_FAILED, SET_CURL_OPTION_FAILED or ADD_CURL_HANDLE_FAILED leave
-    // the slice in START_FAILED without a handle or a cache.
+    // a write cache of cacheSize bytes (at most kWriteBlockSize) and a limit of maxSpeed bytes per
+    // second (0 or less: the slice's limit as it stands). A transfer that ended before (a restart)
+    // is released first and its cached bytes written. INIT_CURL_FAILED, SET_CURL_OPTION_FAILED or
+    // ADD_CURL_HANDLE_FAILED leave the slice in START_FAILED without a handle or a cache.
     [[nodiscard]] Result start(CURLM* group, int64_t cacheSize, long maxSpeed,
                                const std::string& caPath);
     // The first step of a start: the state becomes running and the slice gets
-    // a write cache of cacheSize bytes (none for 0 or when the allocation
-    // fails: the slice then writes straight to the file).
+    // a write cache of cacheSize bytes, at most kWriteBlockSize (none for 0 or
+    // when the allocation fails: the slice then writes straight to the file).
     void beginTransfer(int64_t cacheSize);
     // Ends the slice's transfer: leaves the group (when given), releases the
     // transfer, writes and frees the cache. The state stays running.

@@ -500,6 +500,7 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
     if (!removeFile(indexPath_)) {
         writeLog(context_->errorOutput, "[downloader] Remove index file failed.");
     }
+    indexNameDurable_ = false;
     return SUCCESSED;
 }
 
@@ -602,10 +603,16 @@ bool SliceManager::writeIndexFile() {
     const auto length = static_cast<int64_t>(text.size());
     const bool written = writeStream(stream, text.data(), length) == length && flushToDisk(stream);
     closeFile(stream);
-    if (!written || !renameFile(partPath, indexPath_)) {
+    // The first write waits until the folder holds the index's name; later
+    // ones replace the file under that name, and a crash of the machine then
+    // leaves the previous index or this one, both true.
+    const bool moved = written && (indexNameDurable_ ? replaceFile(partPath, indexPath_)
+                                                     : renameFile(partPath, indexPath_));
+    if (!moved) {
         static_cast<void>(removeFile(partPath));
         return false;
     }
+    indexNameDurable_ = true;
     return true;
 }
 
@@ -615,6 +622,7 @@ void SliceManager::discard() {
     }
     // A file that cannot be removed is replaced by the next start's plan.
     static_cast<void>(removeFile(indexPath_));
+    indexNameDurable_ = false;
     static_cast<void>(removeFile(tmpFilePath()));
 }
 

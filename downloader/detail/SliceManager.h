@@ -178,6 +178,9 @@ private:
     std::shared_ptr<TargetFile> targetFile_;
     DownloadContext* context_;
     bool rangeIgnored_ = false;
+    // The index was written by this manager and not removed since: its name
+    // is on disk, so a save need not wait for the folder again.
+    bool indexNameDurable_ = false;
 };
 
 }  // namespace DOWNLOADER

@@ -15,6 +15,7 @@
 #include "downloader/Downloader.h"
 #include "downloader/detail/Digest.h"
 #include "downloader/detail/DownloadContext.h"
+#include "downloader/detail/FileUtil.h"
 #include "halvorin_test/TempDir.h"
 #include "halvorin_test/TlsFiles.h"
 
@@ -85,6 +86,16 @@ inline std::string sha256Hex(const std::string& bytes) {
     EXPECT_TRUE(digest.update(bytes.data(), bytes.size()) && digest.finalHex(hex));
     return hex;
 }
+
+// Replaces the downloader's stream writer while it lives.
+struct StreamWriterGuard {
+    explicit StreamWriterGuard(DOWNLOADER::StreamWriter writer) {
+        DOWNLOADER::SetStreamWriterForTesting(std::move(writer));
+    }
+    ~StreamWriterGuard() { DOWNLOADER::SetStreamWriterForTesting(nullptr); }
+    StreamWriterGuard(const StreamWriterGuard&) = delete;
+    StreamWriterGuard& operator=(const StreamWriterGuard&) = delete;
+};
 
 // Long enough for a loaded machine; no test expects to come near it.
 constexpr auto kDeadline = std::chrono::seconds(60);

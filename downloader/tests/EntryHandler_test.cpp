@@ -527,6 +527,59 @@ TEST_F(EntryHandlerDownloadTest, ResumesAfterADroppedConnection) {
     EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=100000-262143", "bytes=362144-"}));
 }
 
+TEST_F(EntryHandlerDownloadTest, OneSliceTakesOneConnection) {
+    const std::string file = randomBytes(kFileSize);
+    TestFileServer http(file);
+    http.keepAlive = true;
+    TlsFileServer https(file);
+    ASSERT_TRUE(https.isRunning());
+    struct Row {
+        const char* name;
+        std::string url;
+        std::function<int()> connections;
+    };
+    const Row rows[] = {
+        {"HTTP/1.1", http.url(), [&] { return http.raw().connections(); }},
+        // One connection: one TLS handshake.
+        {"HTTPS", https.url(), [&] { return https.connections(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(target());
+        ASSERT_EQ(download(row.url), SUCCESSED);
+        EXPECT_TRUE(ReadFile(target()) == file);
+        // The file-information request's connection carries the transfer.
+        EXPECT_EQ(row.connections(), 1);
+    }
+    const auto requests = http.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "HEAD");
+    EXPECT_EQ(requests[1].method, "GET");
+}
+
+TEST_F(EntryHandlerDownloadTest, WritesInBlocksThatStayInTheProcessorCaches) {
+    const std::string file = randomBytes(8 * kFileSize);
+    TestFileServer server(file);
+    std::atomic<int64_t> largest{0};
+    StreamWriterGuard guard([&](FILE* stream, const void* data, int64_t n) -> int64_t {
+        largest = std::max<int64_t>(largest.load(), n);
+        const size_t written = std::fwrite(data, 1, static_cast<size_t>(n), stream);
+        return std::fflush(stream) == 0 ? static_cast<int64_t>(written) : 0;
+    });
+    // Whatever share of the (default, 20 MiB) cache a slice gets.
+    for (const int slices : {1, 4}) {
+        SCOPED_TRACE(slices);
+        largest = 0;
+        std::filesystem::remove(target());
+        downloader_.setSlicePolicy(SLICE_POLICY_COUNT, slices);
+        downloader_.setThreadNum(slices);
+        ASSERT_EQ(download(server.url()), SUCCESSED);
+        EXPECT_TRUE(ReadFile(target()) == file);
+        EXPECT_GT(largest.load(), 0);
+        EXPECT_LE(largest.load(), Slice::kWriteBlockSize);
+    }
+}
+
 TEST_F(EntryHandlerDownloadTest, ChangedSizeBetweenRunsStartsAfresh) {
     TestFileServer server(randomBytes(kFileSize, 1));
     server.dropAfter = 50000;

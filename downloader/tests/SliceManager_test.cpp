@@ -16,6 +16,7 @@
 namespace {
 
 using namespace DOWNLOADER;
+using downloader_test::StreamWriterGuard;
 using halvorin_test::ReadFile;
 using halvorin_test::WriteFile;
 namespace fs = std::filesystem;
@@ -25,13 +26,6 @@ using Ranges = std::vector<std::pair<int64_t, int64_t>>;
 constexpr int64_t kMiB = 1048576;
 constexpr int64_t kGoldenSize = 20 * kMiB;
 const char kGoldenUrl[] = "https://cdn.example.com/game/setup.bin";
-
-struct StreamWriterGuard {
-    explicit StreamWriterGuard(StreamWriter writer) {
-        SetStreamWriterForTesting(std::move(writer));
-    }
-    ~StreamWriterGuard() { SetStreamWriterForTesting(nullptr); }
-};
 
 // A disk that takes nothing more.
 int64_t fullDisk(FILE*, const void*, int64_t) { return 0; }
@@ -475,6 +469,31 @@ TEST_F(SliceManagerTest, FailedIndexWriteKeepsThePreviousIndex) {
     EXPECT_TRUE(errors_.contains("[downloader] Flush index file failed."));
     EXPECT_EQ(ReadFile(indexPath()), previous);
     EXPECT_FALSE(fs::exists(indexPath() + ".tmp"));
+}
+
+TEST_F(SliceManagerTest, IndexNameWaitsForTheDiskOncePerCreation) {
+    std::vector<std::string> durable;
+    SetDurableRenameObserverForTesting([&](const std::string& to) { durable.push_back(to); });
+    struct ObserverGuard {
+        ~ObserverGuard() { SetDurableRenameObserverForTesting(nullptr); }
+    } guard;
+    auto manager = plan(10);
+    for (int save = 0; save < 3; ++save) {
+        manager->saveProgress();
+    }
+    EXPECT_EQ(durable, std::vector<std::string>{indexPath()});
+
+    // Created again after it was deleted.
+    manager->discard();
+    ASSERT_EQ(manager->createTmpFile(true), SUCCESSED);
+    manager->saveProgress();
+    ASSERT_TRUE(manager->slices()[0]->write("0123456789", 10));
+    manager->saveProgress();
+    // Finishing writes the index once more and moves the file durably.
+    ASSERT_EQ(manager->finish(true, true), SUCCESSED);
+    EXPECT_EQ(durable,
+              (std::vector<std::string>{indexPath(), indexPath(), context_.targetFilePath}));
+    EXPECT_EQ(ReadFile(context_.targetFilePath), "0123456789");
 }
 
 TEST_F(SliceManagerTest, IndexThatCannotBeEncodedIsAWriteFailure) {

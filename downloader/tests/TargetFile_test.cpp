@@ -4,22 +4,16 @@
 
 #include <filesystem>
 
+#include "DownloaderTestSupport.h"
 #include "downloader/detail/FileUtil.h"
 #include "halvorin_test/TempDir.h"
 
 namespace {
 
 using namespace DOWNLOADER;
+using downloader_test::StreamWriterGuard;
 using halvorin_test::ReadFile;
 using halvorin_test::WriteFile;
-
-// Restores the real stream writer when a test ends.
-struct StreamWriterGuard {
-    explicit StreamWriterGuard(StreamWriter writer) {
-        SetStreamWriterForTesting(std::move(writer));
-    }
-    ~StreamWriterGuard() { SetStreamWriterForTesting(nullptr); }
-};
 
 TEST(TargetFileTest, CreatesAtLengthAndWritesAtOffsets) {
     halvorin_test::TempDir dir;

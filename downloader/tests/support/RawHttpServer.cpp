@@ -29,6 +29,17 @@ std::string trim(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
+// Where the request head in text ends (after its blank line); npos while it
+// has not ended. "GET / HTTP/1.1\r\n\r\nGET" => 18.
+size_t headEnd(const std::string& text) {
+    const size_t crlf = text.find("\r\n\r\n");
+    const size_t lf = text.find("\n\n");
+    if (crlf != std::string::npos && (lf == std::string::npos || crlf + 2 <= lf)) {
+        return crlf + 4;
+    }
+    return lf == std::string::npos ? std::string::npos : lf + 2;
+}
+
 // "GET /a HTTP/1.1\r\nHost: x\r\n\r\n" => {GET, /a, {host: x}}.
 bool parseHead(const std::string& head, HttpRequest& request) {
     size_t lineEnd = head.find('\n');
@@ -162,29 +173,37 @@ void RawHttpServer::acceptLoop() {
             return;
         }
         openFds_.push_back(fd);
+        ++connections_;
         workers_.emplace_back([this, fd] { serve(fd); });
     }
 }
 
 void RawHttpServer::serve(int fd) {
-    std::string head;
+    // Bytes read past the request head: the start of the next request.
+    std::string received;
     char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos && head.find("\n\n") == std::string::npos &&
-           head.size() < kMaxHeadSize) {
-        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-        if (n <= 0) {
+    for (bool keepOpen = true; keepOpen && !isStopping();) {
+        while (headEnd(received) == std::string::npos && received.size() < kMaxHeadSize) {
+            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+            if (n <= 0) {
+                break;
+            }
+            received.append(buffer, static_cast<size_t>(n));
+        }
+        const size_t end = std::min(headEnd(received), received.size());
+        const std::string head = received.substr(0, end);
+        received.erase(0, end);
+        HttpRequest request;
+        if (!parseHead(head, request)) {
             break;
         }
-        head.append(buffer, static_cast<size_t>(n));
-    }
-    HttpRequest request;
-    if (parseHead(head, request)) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(request);
         }
         RawConnection connection(fd, *this);
         handler_(request, connection);
+        keepOpen = connection.isKeptOpen();
     }
     std::lock_guard<std::mutex> lock(mutex_);
     openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());

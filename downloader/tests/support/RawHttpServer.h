@@ -2,6 +2,7 @@
 // byte, so that it can misbehave (drop, stall, bare-LF headers, wrong ranges).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -39,16 +40,22 @@ public:
     void stall();
     // Waits until the time; false when the server stops first.
     bool waitUntil(std::chrono::steady_clock::time_point time);
+    // The answer is complete: once the handler returns, the server reads the
+    // next request on this connection instead of closing it.
+    void keepOpen() { keepOpen_ = true; }
+    bool isKeptOpen() const { return keepOpen_; }
 
 private:
     int fd_;
     RawHttpServer& server_;
+    bool keepOpen_ = false;
 };
 
 // Listens on 127.0.0.1 on a free port and serves each connection on a thread
 // of its own: it reads one request head, records it, calls the handler and
-// closes the connection. The destructor stops everything, stalled
-// connections included. Not copyable.
+// closes the connection, unless the handler kept it open for the next
+// request. The destructor stops everything, stalled connections included. Not
+// copyable.
 class RawHttpServer {
 public:
     using Handler = std::function<void(const HttpRequest&, RawConnection&)>;
@@ -64,6 +71,8 @@ public:
     // Every request so far, in arrival order.
     std::vector<HttpRequest> requests() const;
     void clearRequests();
+    // The connections accepted so far.
+    int connections() const { return connections_.load(); }
 
 private:
     friend class RawConnection;
@@ -84,6 +93,7 @@ private:
     std::vector<HttpRequest> requests_;  // guarded by mutex_
     std::vector<std::thread> workers_;  // guarded by mutex_
     std::thread acceptThread_;
+    std::atomic<int> connections_{0};
 };
 
 // "HTTP/1.1 <status> <reason>\r\n" + each header line + "\r\n" (or only "\n"

@@ -154,8 +154,10 @@ void TestFileServer::sendFile(const HttpRequest& request, RawConnection& connect
     std::string body =
         file.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
 
-    std::vector<std::string> headers = {"Content-Type: application/octet-stream",
-                                        "Connection: close"};
+    std::vector<std::string> headers = {"Content-Type: application/octet-stream"};
+    if (!keepAlive) {
+        headers.push_back("Connection: close");
+    }
     headers.push_back(refuseRanges ? "Accept-Ranges: none" : "Accept-Ranges: bytes");
     if (validator == Validator::ETAG) {
         headers.push_back("ETag: " + version);
@@ -195,8 +197,13 @@ void TestFileServer::sendFile(const HttpRequest& request, RawConnection& connect
             ++version_;
         }
     }
-    if (!connection.send(responseHead(ranged ? 206 : 200, headers, bareLf)) ||
-        request.method == "HEAD") {
+    if (!connection.send(responseHead(ranged ? 206 : 200, headers, bareLf))) {
+        return;
+    }
+    if (request.method == "HEAD") {
+        if (keepAlive) {
+            connection.keepOpen();
+        }
         return;
     }
 
@@ -239,8 +246,11 @@ void TestFileServer::sendFile(const HttpRequest& request, RawConnection& connect
             return;
         }
     }
-    if (chunkedBody) {
-        connection.send("0\r\n\r\n");
+    if (chunkedBody && !connection.send("0\r\n\r\n")) {
+        return;
+    }
+    if (keepAlive) {
+        connection.keepOpen();
     }
 }
 

@@ -54,6 +54,8 @@ public:
     std::atomic<bool> gzipRanges{false};      // every 206 body is the gzip of its range, chunked,
                                               // asked or not
     std::atomic<Validator> validator{Validator::NONE};
+    std::atomic<bool> keepAlive{false};       // a whole answer of the file keeps its
+                                              // connection open for the next request
 
     std::string url(const std::string& path = "/file.bin") const { return server_->url(path); }
     std::vector<HttpRequest> requests() const { return server_->requests(); }

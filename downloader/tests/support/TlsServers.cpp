@@ -20,7 +20,14 @@ std::unique_ptr<httplib::SSLServer> makeServer() {
 
 TlsFileServer::TlsFileServer(std::string content)
     : content_(std::move(content)), server_(makeServer()) {
-    server_->Get("/file.bin", [this](const httplib::Request&, httplib::Response& response) {
+    // HEAD requests come here too.
+    server_->Get("/file.bin", [this](const httplib::Request& request,
+                                     httplib::Response& response) {
+        {
+            // Every connection on loopback has a client port of its own.
+            std::lock_guard<std::mutex> lock(mutex_);
+            clientPorts_.insert(request.remote_port);
+        }
         response.set_content(content_, "application/octet-stream");
     });
     loopback_ = std::make_unique<halvorin_test::LoopbackServer>(*server_);
@@ -31,6 +38,11 @@ TlsFileServer::~TlsFileServer() = default;
 bool TlsFileServer::isRunning() const { return server_->is_valid() && server_->is_running(); }
 
 int TlsFileServer::port() const { return loopback_->port(); }
+
+int TlsFileServer::connections() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(clientPorts_.size());
+}
 
 std::string TlsFileServer::url(const std::string& host) const {
     return "https://" + host + ":" + std::to_string(port()) + "/file.bin";

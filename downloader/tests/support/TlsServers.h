@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace httplib {
@@ -29,9 +31,13 @@ public:
     int port() const;
     // "https://<host>:<port>/file.bin".
     std::string url(const std::string& host = "127.0.0.1") const;
+    // The connections that requests came on so far (each one TLS handshake).
+    int connections() const;
 
 private:
     std::string content_;
+    mutable std::mutex mutex_;
+    std::set<int> clientPorts_;  // guarded by mutex_
     std::unique_ptr<httplib::SSLServer> server_;
     std::unique_ptr<halvorin_test::LoopbackServer> loopback_;
 };
