@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "InstallService.h"
 #include "LauncherApp.h"
@@ -236,10 +237,13 @@ void CInstallWindow::initMainPage() {
     clickableTextEdit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QString sentence = QStringLiteral("%1 %2 %3 %4").arg(read, user, and_, privacy);
     const int lines = std::min(LineCount(sentence, font, kAgreementWidth), kAgreementMaxLines);
-    // Taller where the sentence's lines need more than 20 pixels each.
+    // Taller where the sentence's lines need more than 20 pixels each. The
+    // sentence is measured in a copy of the document: the field lays out its
+    // own document at the width of its viewport, not yet 450 pixels here.
     clickableTextEdit->ensurePolished();
-    clickableTextEdit->document()->setTextWidth(kAgreementWidth);
-    const qreal documentHeight = clickableTextEdit->document()->size().height();
+    std::unique_ptr<QTextDocument> laidOut(clickableTextEdit->document()->clone());
+    laidOut->setTextWidth(kAgreementWidth);
+    const qreal documentHeight = laidOut->size().height();
     clickableTextEdit->setFixedSize(
         kAgreementWidth,
         std::max(lines * kAgreementLineHeight, static_cast<int>(std::ceil(documentHeight))));

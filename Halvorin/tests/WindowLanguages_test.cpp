@@ -2,6 +2,8 @@
 // of the twenty languages, with the fonts that the set-up installs: every
 // label, button and check box on screen shows its whole text, each character
 // with a glyph of its own, and the windows read in the language's direction.
+// In English the widgets that may grow for a translation keep the layout's
+// own sizes and places.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -233,6 +235,19 @@ protected:
         QApplication::setFont(font_);
     }
 
+    // The installed copy that the install window finds: its version code,
+    // none with 0 (a fresh install).
+    void setInstalledVersion(DWORD version) {
+        if (version == 0) {
+            halvorin_test::FreshMachineFolder();
+            return;
+        }
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString((dir_ / "installed").string())));
+        SetString(HKEY_LOCAL_MACHINE, kInstallKey, L"InstallLocation",
+                  (dir_ / "installed").wstring());
+        SetDword(HKEY_LOCAL_MACHINE, kInstallKey, L"VersionCode", version);
+    }
+
     static QString language() { return QString::fromLatin1(GetParam()); }
     static QString text(const char* key) {
         return CLauncherApp::instance().getText(QString::fromLatin1(key));
@@ -254,14 +269,7 @@ TEST_P(WindowLanguagesTest, EveryTextIsWholeAndDrawn) {
     const Mode modes[] = {{"update", 1001}, {"reinstall", 1002}, {"fresh install", 0}};
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.name);
-        if (mode.installedVersion != 0) {
-            ASSERT_TRUE(QDir().mkpath(QString::fromStdString((dir_ / "installed").string())));
-            SetString(HKEY_LOCAL_MACHINE, kInstallKey, L"InstallLocation",
-                      (dir_ / "installed").wstring());
-            SetDword(HKEY_LOCAL_MACHINE, kInstallKey, L"VersionCode", mode.installedVersion);
-        } else {
-            halvorin_test::FreshMachineFolder();
-        }
+        setInstalledVersion(mode.installedVersion);
         CInstallWindow window;
         KeepForTheProcess(window.service);
         window.show();
@@ -397,6 +405,167 @@ TEST_P(WindowLanguagesTest, ReadsInTheLanguagesDirection) {
     const qreal margin = rightToLeft ? body->width() - titleText.right() : titleText.left();
     EXPECT_NEAR(margin, 22, 3);
 }
+
+// English keeps the windows' own layout: the room that a longer translation
+// may take is never taken by the English texts.
+class EnglishLayoutTest : public WindowLanguagesTest {};
+
+// A side or size that the layout alone decides.
+constexpr int kFree = -1;
+
+// Where a widget lies on its page: its size and how far its edges are from
+// the page's left, top, right and bottom edges.
+struct Place {
+    const char* name;
+    int width;
+    int height;
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+void ExpectPlace(QWidget& page, const Place& place) {
+    SCOPED_TRACE(place.name);
+    auto* widget = page.findChild<QWidget*>(QString::fromLatin1(place.name));
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible());
+    const QRect rect(widget->mapTo(&page, QPoint(0, 0)), widget->size());
+    const int found[] = {rect.width(),
+                         rect.height(),
+                         rect.left(),
+                         rect.top(),
+                         page.width() - 1 - rect.right(),
+                         page.height() - 1 - rect.bottom()};
+    const int expected[] = {place.width, place.height, place.left,
+                            place.top,   place.right,  place.bottom};
+    const char* what[] = {"width", "height", "left", "top", "right", "bottom"};
+    for (int i = 0; i < 6; ++i) {
+        if (expected[i] != kFree) {
+            EXPECT_EQ(found[i], expected[i]) << what[i];
+        }
+    }
+}
+
+TEST_P(EnglishLayoutTest, WindowsKeepTheirOwnSizesAndPlaces) {
+    struct Page {
+        const char* name;
+        bool install;  // else the uninstall window
+        int index;
+        std::vector<Place> places;
+    };
+    const Page pages[] = {
+        // Margins 26, 0, 26, 24. From the bottom: the row of the autorun box
+        // (16) under the agreement row (20 per line), 12 apart, beside the
+        // button (48); 20 above it the location box.
+        {"main page",
+         true,
+         CInstallWindow::MAIN_PAGE,
+         {{"positionWidget", kFree, 44, 26, kFree, 26, 24 + 48 + 20},
+          {"agreementCheckBox", 26, 16, 26, kFree, kFree, 24 + 16 + 12 + 20 - 2 - 16},
+          {"clickableTextEdit", 450, 20, 26 + 26, kFree, kFree, 24 + 16 + 12},
+          {"autorunCheckBox", 450, 16, 26, kFree, kFree, 24},
+          {"installButton", 140, 48, kFree, kFree, 26, 24}}},
+        // Margins 30, 0, 30, 26: the label 12 above the 10-pixel bar.
+        {"download page",
+         true,
+         CInstallWindow::DOWNLOAD_PAGE,
+         {{"progressLabel", 698, 22, 30, kFree, kFree, 26 + 10 + 12},
+          {"downloadProgressBar", kFree, 10, 30, kFree, kFree, 26}}},
+        {"install page",
+         true,
+         CInstallWindow::INSTALL_PAGE,
+         {{"progressLabel", 698, 22, 30, kFree, kFree, 26 + 10 + 12},
+          {"installProgressBar", kFree, 10, 30, kFree, kFree, 26}}},
+        {"finish page",
+         true,
+         CInstallWindow::FINISH_PAGE,
+         {{"finishLabel", kFree, 22, kFree, kFree, kFree, kFree}}},
+        // Margins 90, 40, 26, 0; the buttons at the right end of the last row.
+        {"confirm page",
+         false,
+         CUninstallWindow::CONFIRM_PAGE,
+         {{"titleLabel", kFree, kFree, 90, 40, 26, kFree},
+          {"deleteGameCheckBox", 450, 16, 90, kFree, kFree, kFree},
+          {"deleteUserDataCheckBox", 450, 16, 90, kFree, kFree, kFree},
+          {"cancelButton", 140, 48, kFree, kFree, kFree, 0},
+          {"uninstallButton", kFree, 48, kFree, kFree, 26, 0}}},
+        // Margins 30, 49, 30, 0: the logo at the top, the label 12 above the bar.
+        {"uninstalling page",
+         false,
+         CUninstallWindow::UNINSTALLING_PAGE,
+         {{"logoLabel", 144, 144, kFree, 49, kFree, kFree},
+          {"progressLabel", kFree, 22, 30, kFree, 30, 10 + 12},
+          {"progressBar", kFree, 10, 30, kFree, 30, 0}}},
+        // Margins 30, 40, 30, 0.
+        {"finished page",
+         false,
+         CUninstallWindow::FINISHED_PAGE,
+         {{"logoLabel", 144, 144, kFree, 40, kFree, kFree},
+          {"descLabel", 500, kFree, 30, kFree, kFree, kFree},
+          {"exitButton", 140, 48, kFree, kFree, 30, 0}}},
+    };
+    setInstalledVersion(0);
+    CInstallWindow install;
+    KeepForTheProcess(install.service);
+    install.show();
+    CUninstallWindow uninstall;
+    KeepForTheProcess(uninstall.serviceForTesting());
+    uninstall.show();
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        QWidget& window = page.install ? static_cast<QWidget&>(install) : uninstall;
+        ShowPage(window, page.index);
+        QCoreApplication::sendPostedEvents();
+        QWidget* shown =
+            window.findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))->currentWidget();
+        for (const Place& place : page.places) {
+            ExpectPlace(*shown, place);
+        }
+    }
+
+    // The agreement box 2 pixels below the top of its sentence; the cancel
+    // button 20 pixels left of the uninstall button, which is as wide as its
+    // text needs and 140 pixels at the least.
+    auto* box = install.findChild<QWidget*>(QStringLiteral("agreementCheckBox"));
+    auto* sentence = install.findChild<QWidget*>(QStringLiteral("clickableTextEdit"));
+    EXPECT_EQ(box->mapTo(&install, QPoint(0, 0)).y(),
+              sentence->mapTo(&install, QPoint(0, 0)).y() + 2);
+    auto* cancel = uninstall.findChild<QWidget*>(QStringLiteral("cancelButton"));
+    auto* uninstallButton = uninstall.findChild<QWidget*>(QStringLiteral("uninstallButton"));
+    EXPECT_EQ(cancel->geometry().right() + 1 + 20, uninstallButton->geometry().left());
+    EXPECT_GE(uninstallButton->width(), 140);
+
+    // The install button keeps the style sheet's font in every mode, and its
+    // 140 x 48 where the text leaves room.
+    struct Mode {
+        const char* name;
+        DWORD installedVersion;
+        const char* text;
+    };
+    const Mode modes[] = {{"fresh install", 0, "Install"},
+                          {"update", 1001, "Update"},
+                          {"reinstall", 1002, "Re-Install"}};
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        setInstalledVersion(mode.installedVersion);
+        CInstallWindow window;
+        KeepForTheProcess(window.service);
+        window.show();
+        auto* button = window.findChild<QPushButton*>(QStringLiteral("installButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromLatin1(mode.text));
+        EXPECT_EQ(button->styleSheet(), QString());
+        EXPECT_EQ(button->font().pointSizeF(), 15.5);
+        EXPECT_GE(button->width(), 140);
+        EXPECT_EQ(button->height(), 48);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(English, EnglishLayoutTest, ::testing::Values("en"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowLanguagesTest,
                          ::testing::Values("ar", "de", "en", "es", "fr", "hi", "id", "it", "ja",
