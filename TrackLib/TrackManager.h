@@ -34,7 +34,8 @@ class SLSReporter;
 // report keeps the reporter alive and whole until it returns. Release ends
 // within about kReleaseBudget: every HTTP request of the chain that runs or
 // starts meanwhile (the producers' token refreshes) is cut at that deadline,
-// and what the producers cannot send by then stays in their journals.
+// the producers stop side by side, each sending for at most as long (their
+// own stop time), and what they cannot send by then stays in their journals.
 class TrackManager : public PRX_TRACK_DELEGATE::ITrackManager {
 public:
     static constexpr std::chrono::milliseconds kReleaseBudget{2000};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "halvorin_test/TempDir.h"
 #include "timber_test/LogCapture.h"
 #include "tqo/common/Conf.h"
+#include "tqo/sls/core/SLSClient.h"
 #include "tqo/sls/core/SLSClientAuth.h"
 #include "tqo_test/CredentialService.h"
 #include "utils/KVPool.h"
@@ -19,6 +22,7 @@
 
 namespace {
 
+using halvorin_test::FakeLogService;
 using PRX_TRACK_DELEGATE::CommonEventExtraHeader;
 
 std::shared_ptr<tqo::utils::ThreadPool> StorePool() {
@@ -109,6 +113,8 @@ TEST(TrackManagerTest, InitConfCopiesTheHeader) {
 class TrackManagerChainTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The fake log service speaks plain http.
+        ::setenv(tqo::sls::kPlainHttpVariable, "1", 1);
         log_ = timber_test::LogCapture::plantAlone();
         ASSERT_TRUE(logService_.isRunning());
         credentials_.answer(200, tqo_test::CredentialService::credentials(logService_.endpoint()));
@@ -120,7 +126,10 @@ protected:
         header_.sdk_hosts = {credentials_.origin()};
         header_.persistentRootPath = folder_.path().string();
     }
-    void TearDown() override { timber::Forest::instance().uprootAll(); }
+    void TearDown() override {
+        timber::Forest::instance().uprootAll();
+        ::unsetenv(tqo::sls::kPlainHttpVariable);
+    }
 
     std::shared_ptr<timber_test::LogCapture> log_;
     halvorin_test::TempDir folder_;
@@ -150,24 +159,46 @@ TEST_F(TrackManagerChainTest, ReportsReachTheLogServiceUntilRelease) {
     EXPECT_TRUE(log_->startingWith(timber::Error, "sls reporter").empty());
 }
 
-TEST_F(TrackManagerChainTest, ReleaseCutsACredentialRequestThatGetsNoAnswer) {
-    credentials_.holdAnswers(true);
-    auto manager = std::make_shared<TrackManager>(header_);
-    EXPECT_TRUE(manager->report("revudovide_install", R"({"action":"cancel_install"})"));
-    // The stopping producer asks for credentials; the request is cut at the
-    // release's deadline instead of running into its own time-out.
-    EXPECT_TRUE(manager->release());
-    EXPECT_EQ(credentials_.requests().size(), 1u);
-    EXPECT_EQ(log_->startingWith(timber::Warn, "transfer cut at the stop deadline: ").size(), 1u);
-    EXPECT_TRUE(logService_.requests().empty());
+TEST_F(TrackManagerChainTest, ReleaseCutsARequestThatGetsNoAnswer) {
+    struct Row {
+        const char* name;
+        bool credentialsHeld;  // else the log service holds its answers
+    };
+    for (const Row& row : {Row{"credential request", true}, Row{"log-service send", false}}) {
+        SCOPED_TRACE(row.name);
+        header_.persistentRootPath = (folder_ / row.name).string();
+        tqo::sls::SLSClientAuth::instance()->resetForTesting();
+        credentials_.holdAnswers(row.credentialsHeld);
+        logService_.setDefaultAnswer(row.credentialsHeld ? FakeLogService::Answer::ACCEPT
+                                                         : FakeLogService::Answer::HOLD);
+        const size_t requestsBefore = logService_.requests().size();
+        const size_t acceptedBefore = logService_.acceptedLogs().size();
+        auto manager = std::make_shared<TrackManager>(header_);
+        EXPECT_TRUE(manager->report("revudovide_install", R"({"action":"cancel_install"})"));
+        // The stopping producer asks for credentials, or sends; the request
+        // is cut at the release's deadline instead of running into its own
+        // time-out.
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(manager->release());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+        if (row.credentialsHeld) {
+            EXPECT_EQ(
+                log_->startingWith(timber::Warn, "transfer cut at the stop deadline: ").size(), 1u);
+            EXPECT_EQ(logService_.requests().size(), requestsBefore);
+        } else {
+            EXPECT_TRUE(log_->mentions("error message : cut at the stop deadline"));
+            EXPECT_EQ(logService_.requests().size(), requestsBefore + 1);
+        }
 
-    // The record stayed in the journal: the next run sends it.
-    credentials_.holdAnswers(false);
-    auto next = std::make_shared<TrackManager>(header_);
-    ASSERT_TRUE(logService_.waitForAcceptedLogs(1));
-    EXPECT_EQ(logService_.acceptedLogs().at(0).contents.at(8).second,
-              R"({"action":"cancel_install"})");
-    EXPECT_TRUE(next->release());
+        // The record stayed in the journal: the next run sends it.
+        credentials_.holdAnswers(false);
+        logService_.setDefaultAnswer(FakeLogService::Answer::ACCEPT);
+        auto next = std::make_shared<TrackManager>(header_);
+        ASSERT_TRUE(logService_.waitForAcceptedLogs(acceptedBefore + 1));
+        EXPECT_EQ(logService_.acceptedLogs().at(acceptedBefore).contents.at(8).second,
+                  R"({"action":"cancel_install"})");
+        EXPECT_TRUE(next->release());
+    }
 }
 
 TEST_F(TrackManagerChainTest, SecondManagerReusesThePool) {

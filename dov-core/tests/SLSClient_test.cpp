@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -33,6 +34,8 @@ using tqo_test::CredentialService;
 class SLSClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The fake log service speaks plain http.
+        ::setenv(tqo::sls::kPlainHttpVariable, "1", 1);
         log_ = timber_test::LogCapture::plantAlone();
         ASSERT_TRUE(SLSClient::load());
         ASSERT_TRUE(logService_.isRunning());
@@ -54,7 +57,10 @@ protected:
         auth->setDataSpec(dataSpec_);
         auth->setConf(conf_);
     }
-    void TearDown() override { timber::Forest::instance().uprootAll(); }
+    void TearDown() override {
+        timber::Forest::instance().uprootAll();
+        ::unsetenv(tqo::sls::kPlainHttpVariable);
+    }
 
     // A client of the kind, set up as the reporter does (without InitClient).
     std::shared_ptr<SLSClient> makeClient(int32_t kind, std::optional<std::string> logstore) {
@@ -183,50 +189,73 @@ TEST_F(SLSClientTest, RevokedCredentialsAreReplacedByTheNextOnes) {
     const auto revoked = std::chrono::steady_clock::now();
     client->ev("second", "{}");
     ASSERT_TRUE(logService_.waitForAcceptedLogs(2, std::chrono::seconds(60)));
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - revoked)
-            .count();
-    RecordProperty("seconds_to_the_first_accepted_send", static_cast<int>(seconds));
+    RecordProperty("seconds_to_the_first_accepted_send",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
+                                        std::chrono::steady_clock::now() - revoked)
+                                        .count()));
     client->destroy();
 
-    // The old token was reused only within 5 s of its exchange; the first
-    // send with the new one went out at once and was taken.
+    // The old token was reused only within 5 s of its exchange: a refusal
+    // refreshes, and the back-off between refusals (0.5, 1, 2, 4 s) lets at
+    // most four of them fall into those 5 s, so the refresh after the fifth
+    // refusal at the latest made the second exchange. A reuse that extended
+    // the 5 s each time went on to the sixth. The send with the new token
+    // went next and was taken.
     EXPECT_EQ(credentials_.requests().size(), 2u);
     const auto requests = logService_.requests();
     ASSERT_GT(requests.size(), before + 1);
+    EXPECT_LE(requests.size() - before - 1, 5u);
     for (size_t i = before; i + 1 < requests.size(); ++i) {
         EXPECT_EQ(requests[i].securityToken, "token-1");
         EXPECT_EQ(requests[i].status, 401);
     }
     EXPECT_EQ(requests.back().securityToken, "token-2");
     EXPECT_EQ(requests.back().status, 200);
-    // Batching (3 s), the rest of the reuse time and the back-off meanwhile
-    // (at most 4 s) take about 10 s; a stretched reuse or a grown back-off
-    // before the new token takes more than 30.
-    EXPECT_LT(seconds, 20);
 }
 
-TEST_F(SLSClientTest, EndpointWithoutASchemeIsReachedOverTls) {
+TEST_F(SLSClientTest, TheTokenGoesInClearTextOnlyWhereTestsAllowIt) {
+    enum class Form { NO_SCHEME, HTTP };
     struct Row {
         const char* name;
         FakeLogService::Scheme scheme;
+        Form form;
+        bool plainHttpAllowed;
         bool delivered;
+        bool upgraded;  // "the log-service endpoint ... is reached over https" logged
     };
     const Row rows[] = {
-        {"a TLS service takes the records", FakeLogService::Scheme::HTTPS, true},
-        {"a plain service never sees the token", FakeLogService::Scheme::HTTP, false},
+        {"no scheme, a TLS service takes the records", FakeLogService::Scheme::HTTPS,
+         Form::NO_SCHEME, false, true, false},
+        {"no scheme, a plain service never sees the token", FakeLogService::Scheme::HTTP,
+         Form::NO_SCHEME, true, false, false},
+        {"http, a plain service never sees the token", FakeLogService::Scheme::HTTP, Form::HTTP,
+         false, false, true},
+        {"http, a TLS service on that port takes the records", FakeLogService::Scheme::HTTPS,
+         Form::HTTP, false, true, true},
+        {"http where the test setting allows it", FakeLogService::Scheme::HTTP, Form::HTTP, true,
+         true, false},
     };
     standin::SetMachineSettingForTesting("ca_file", halvorin_test::TestCaPath());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        if (row.plainHttpAllowed) {
+            ::setenv(tqo::sls::kPlainHttpVariable, "1", 1);
+        } else {
+            ::unsetenv(tqo::sls::kPlainHttpVariable);
+        }
         FakeLogService service(row.scheme);
         ASSERT_TRUE(service.isRunning());
-        // "https://127.0.0.1:<port>" => "127.0.0.1:<port>"
-        const std::string endpoint = service.endpoint().substr(service.endpoint().find("://") + 3);
+        // "https://127.0.0.1:<port>" => "127.0.0.1:<port>" or "http://127.0.0.1:<port>"
+        const std::string hostAndPort =
+            service.endpoint().substr(service.endpoint().find("://") + 3);
+        const std::string endpoint =
+            row.form == Form::NO_SCHEME ? hostAndPort : "http://" + hostAndPort;
         tqo::sls::SLSClientAuth::instance()->resetForTesting();
         credentials_.answer(200, CredentialService::credentials(endpoint));
         const size_t failedBefore =
             log_->startingWith(timber::Debug, "send fail, config : client-sdk").size();
+        const size_t upgradedBefore =
+            log_->startingWith(timber::Warn, "the log-service endpoint " + endpoint).size();
         const auto client = makeClient(SLSClient::kKindEvents, std::string("client-sdk"));
         client->InitClient();
         client->ev("e", "{}");
@@ -239,11 +268,14 @@ TEST_F(SLSClientTest, EndpointWithoutASchemeIsReachedOverTls) {
                                .size() > failedBefore;
                 },
                 std::chrono::seconds(30)));
-            for (const halvorin_test::LogServiceRequest& request : service.requests()) {
-                EXPECT_EQ(request.securityToken, "");
-            }
         }
         client->destroy();
+        for (const halvorin_test::LogServiceRequest& request : service.requests()) {
+            EXPECT_EQ(request.securityToken, row.delivered ? "token-1" : "");
+        }
+        const size_t upgradedAfter =
+            log_->startingWith(timber::Warn, "the log-service endpoint " + endpoint).size();
+        EXPECT_EQ(upgradedAfter > upgradedBefore, row.upgraded);
     }
 }
 

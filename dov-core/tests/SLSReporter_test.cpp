@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "halvorin_test/FakeLogService.h"
@@ -21,12 +24,15 @@
 
 namespace {
 
+using halvorin_test::FakeLogService;
 using tqo::sls::SLSClient;
 using tqo::sls::SLSReporter;
 
 class SLSReporterTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The fake log service speaks plain http.
+        ::setenv(tqo::sls::kPlainHttpVariable, "1", 1);
         log_ = timber_test::LogCapture::plantAlone();
         standin::SetMachineSettingForTesting("total_memory", "17179869184");
         standin::SetMachineSettingForTesting("screen_size", "2560x1440");
@@ -59,6 +65,16 @@ protected:
     void TearDown() override {
         reporter_->destroyClients();
         timber::Forest::instance().uprootAll();
+        ::unsetenv(tqo::sls::kPlainHttpVariable);
+    }
+
+    // A reporter as the track manager makes one, with a game client too.
+    void startReporter() {
+        reporter_ = std::make_shared<SLSReporter>();
+        ASSERT_TRUE(reporter_->Init());
+        reporter_->setHttpManager(manager_);
+        reporter_->setLogDir(folder_.path().string());
+        ASSERT_TRUE(reporter_->Config({}, R"({"tags":{"game_id":"77"}})"));
     }
 
     bool hasProducer(int32_t kind) const {
@@ -173,6 +189,45 @@ TEST_F(SLSReporterTest, ExtraJsonDecidesTheClients) {
     EXPECT_TRUE(log_->hasLine(timber::Debug, "add log error 1"));
     EXPECT_THROW(static_cast<void>(reporter_->Config({}, R"({"topic":5})")),
                  nlohmann::json::type_error);
+}
+
+TEST_F(SLSReporterTest, ProducersStopWithinOneBudgetAgainstAServiceThatNeverAnswers) {
+    logService_.setDefaultAnswer(FakeLogService::Answer::HOLD);
+    startReporter();
+    const int32_t kinds[] = {SLSClient::kKindSdkError, SLSClient::kKindEvents,
+                             SLSClient::kKindGame};
+    for (const int32_t kind : kinds) {
+        ASSERT_TRUE(hasProducer(kind));
+        reporter_->client(kind)->ev("stop", "kind-" + std::to_string(kind));
+    }
+    // Each producer sends what it holds as it stops and gets no answer.
+    const auto started = std::chrono::steady_clock::now();
+    reporter_->destroyClients();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    RecordProperty("stop_milliseconds", static_cast<int>(took.count()));
+    // One stop time (2 s, and the moment libcurl takes to see it pass) for
+    // all: producers stopped one after another took 2 s each.
+    EXPECT_LT(took, std::chrono::seconds(6));
+    EXPECT_EQ(logService_.requests().size(), 3u);
+    size_t cut = 0;
+    for (const std::string& line : log_->startingWith(timber::Debug, "send fail, config : ")) {
+        cut += line.find("error message : cut at the stop deadline") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(cut, 3u);
+
+    // The records stayed in the journals: the next run sends them.
+    logService_.setDefaultAnswer(FakeLogService::Answer::ACCEPT);
+    startReporter();
+    ASSERT_TRUE(logService_.waitForAcceptedLogs(3));
+    std::set<std::string> delivered;
+    for (const auto& request : logService_.accepted()) {
+        for (const auto& record : request.logs) {
+            delivered.insert(request.logstore + " " + record.contents.at(8).second);
+        }
+    }
+    EXPECT_EQ(delivered, (std::set<std::string>{"client-77 kind-3", "client-sdk kind-2",
+                                                "client_sdk_error kind-1"}));
 }
 
 TEST_F(SLSReporterTest, ReportRefreshesGmOpenIdOnlyWithAHost) {

@@ -414,6 +414,8 @@ TEST_F(InstallRunTest, AnalyticsEventsReachTheLogService) {
     // hands out, and that service checks the request's signature.
     halvorin_test::FakeLogService logService;
     ASSERT_TRUE(logService.isRunning());
+    // It speaks plain http, which the installer uses only where tests allow it.
+    const ScopedVariable plainHttp("HALVORIN_LOG_SERVICE_HTTP", "1");
     logService.requireCredentials("id-1", "token-1");
     tqo_test::CredentialService credentials(HALVORIN_SLS_SIGN_KEY_PROD);
     ASSERT_TRUE(credentials.isServing());
@@ -468,6 +470,7 @@ TEST_F(InstallRunTest, AnalyticsEventsReachTheLogService) {
 TEST_F(InstallRunTest, EveryCloseOnTheMainPageIsReported) {
     halvorin_test::FakeLogService logService;
     ASSERT_TRUE(logService.isRunning());
+    const ScopedVariable plainHttp("HALVORIN_LOG_SERVICE_HTTP", "1");
     tqo_test::CredentialService credentials(HALVORIN_SLS_SIGN_KEY_PROD);
     ASSERT_TRUE(credentials.isServing());
     credentials.answer(200, tqo_test::CredentialService::credentials(logService.endpoint()));

@@ -47,8 +47,10 @@
  * (malformed) and 413 (too large), it is dropped, and the error message of
  * that send ends with "; <n> records dropped" (else "; to be retried").
  * destroy_log_producer closes the open batch and keeps sending for up to two
- * seconds without pauses; it stops at the first failure. What is left then
- * stays in the journal, or is lost when the producer is not persistent.
+ * seconds without pauses; it stops at the first failure. A send still running
+ * at the end of those two seconds is aborted (its send-done error message is
+ * "cut at the stop deadline"). What is left then stays in the journal, or is
+ * lost when the producer is not persistent.
  *
  * The request (our own format):
  *   POST <endpoint>/logstores/<logstore, URL-escaped>/records

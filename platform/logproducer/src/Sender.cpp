@@ -280,7 +280,9 @@ SendOutcome Sender::send(const Destination& destination, const Batch& batch) {
     outcome.requestId = answer.requestId;
     if (transfer != CURLE_OK) {
         outcome.result = LOG_PRODUCER_SEND_NETWORK_ERROR;
-        outcome.error = *error != '\0' ? error : curl_easy_strerror(transfer);
+        outcome.error = transfer == CURLE_ABORTED_BY_CALLBACK ? "cut at the stop deadline"
+                        : *error != '\0'                      ? error
+                                                              : curl_easy_strerror(transfer);
         return outcome;
     }
     outcome.result = ResultOfStatus(status);

@@ -301,11 +301,9 @@ TEST_F(LogProducerTest, NewCredentialsAreTriedAtOnceHoweverLongTheRefusalsWent) 
     service.requireCredentials("key-id-2", "token-2");
     // The first refreshes bring the refused token back, so the back-off
     // grows; the fourth brings the token that the service takes.
-    std::atomic<std::chrono::steady_clock::rep> renewedAt{0};
     callbacks_.onRefresh = [&](log_producer_config* config, int number) {
         if (number == 4) {
             log_producer_config_reset_security_token(config, "key-id-2", "secret-2", "token-2");
-            renewedAt = std::chrono::steady_clock::now().time_since_epoch().count();
         }
     };
     log_producer_config* config = makeConfig(service);
@@ -313,18 +311,25 @@ TEST_F(LogProducerTest, NewCredentialsAreTriedAtOnceHoweverLongTheRefusalsWent) 
     ProducerPtr producer = start(config);
     ASSERT_EQ(AddEvent(producer.get(), "one"), LOG_PRODUCER_OK);
     ASSERT_TRUE(service.waitForAcceptedLogs(1));
-    const auto sinceRenewal = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch() -
-        std::chrono::steady_clock::duration(renewedAt.load()));
 
+    const std::vector<LogServiceRequest> requests = service.requests();
     std::vector<std::string> tokens;
-    for (const LogServiceRequest& request : service.requests()) {
+    for (const LogServiceRequest& request : requests) {
         tokens.push_back(request.securityToken + " " + std::to_string(request.status));
     }
-    EXPECT_EQ(tokens, (std::vector<std::string>{"token-1 401", "token-1 401", "token-1 401",
+    ASSERT_EQ(tokens, (std::vector<std::string>{"token-1 401", "token-1 401", "token-1 401",
                                                 "token-1 401", "token-2 200"}));
-    // The back-off had grown to 4 s; the new token did not wait for it.
-    EXPECT_LT(sinceRenewal.count(), 2000);
+    // Each pause waits at least its step (0.5, 1, 2 s): the back-off holds
+    // while the token stays the same.
+    const std::chrono::milliseconds steps[] = {std::chrono::milliseconds(500),
+                                               std::chrono::seconds(1), std::chrono::seconds(2),
+                                               std::chrono::seconds(4)};
+    for (size_t i = 1; i + 1 < requests.size(); ++i) {
+        EXPECT_GE(requests[i].arrivedAt - requests[i - 1].arrivedAt, steps[i - 1]) << i;
+    }
+    // The new token went before the fourth refusal's step (4 s) was over: it
+    // did not wait for it.
+    EXPECT_LT(requests[4].arrivedAt - requests[3].arrivedAt, steps[3]);
 }
 
 TEST_F(LogProducerTest, RetriesFailedSendsAndDropsRefusedBatches) {

@@ -52,6 +52,7 @@ FakeLogService::FakeLogService(Scheme scheme) {
     server_->Post(R"(/logstores/([^/]+)/records)", [this](const httplib::Request& httpRequest,
                                                           httplib::Response& response) {
         LogServiceRequest request;
+        request.arrivedAt = std::chrono::steady_clock::now();
         request.target = httpRequest.target;
         request.logstore = httpRequest.matches[1];
         request.accessKeyId = httpRequest.get_header_value("X-Log-Access-Key-Id");
@@ -63,6 +64,12 @@ FakeLogService::FakeLogService(Scheme scheme) {
         request.rawSize = httpRequest.get_header_value("X-Log-Body-Raw-Size");
         request.isWellFormed = ReadBatch(httpRequest.body, request);
         const Reply reply = answerFor(request);
+        if (reply.isHeld) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ending_.wait(lock, [this] { return isEnding_; });
+            response.status = 503;
+            return;
+        }
         if (reply.status == 0) {
             // Headers go out, then the body provider gives up: the
             // connection closes without the answer.
@@ -77,7 +84,14 @@ FakeLogService::FakeLogService(Scheme scheme) {
     loopback_ = std::make_unique<LoopbackServer>(*server_);
 }
 
-FakeLogService::~FakeLogService() = default;
+FakeLogService::~FakeLogService() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        isEnding_ = true;
+    }
+    ending_.notify_all();
+    loopback_.reset();
+}
 
 bool FakeLogService::isRunning() const {
     return loopback_->port() > 0 && server_->is_valid() && server_->is_running();
@@ -139,6 +153,9 @@ FakeLogService::Reply FakeLogService::answerFor(LogServiceRequest& request) {
             break;
         case Answer::DROP:
             reply = {0, {}};
+            break;
+        case Answer::HOLD:
+            reply = {0, {}, true};
             break;
     }
     request.status = reply.status;

@@ -2,7 +2,7 @@
 // HTTP or HTTPS (the test certificate of TlsFiles.h), that takes
 // batches in the log-service producer's request format (log_producer.h) and
 // records every request. Answers can be scripted: accept, 401, 403, 404, 400,
-// 500, or a dropped connection.
+// 500, a dropped connection, or none at all (the request is held).
 //
 // Thread-safe: the server answers on its own threads while a test scripts it
 // and reads what arrived. Not copyable; the server stops with the object.
@@ -34,7 +34,8 @@ struct LogServiceRequest {
         std::vector<std::pair<std::string, std::string>> contents;
     };
 
-    int status = 0;             // the answer; 0 for a dropped connection
+    int status = 0;  // the answer; 0 for a dropped connection or a held request
+    std::chrono::steady_clock::time_point arrivedAt;  // when the whole request was read
     std::string target;         // the request target as sent, e.g. "/logstores/a/records"
     std::string logstore;       // from the target, decoded
     std::string accessKeyId;    // "X-Log-Access-Key-Id"
@@ -61,6 +62,7 @@ public:
         BAD_REQUEST,   // 400
         SERVER_ERROR,  // 500
         DROP,          // headers of a 200, then the connection closes
+        HOLD,          // no answer until the service ends; the connection stays open
     };
 
     explicit FakeLogService(Scheme scheme = Scheme::HTTP);
@@ -95,6 +97,7 @@ private:
     struct Reply {
         int status = 0;
         std::string body;
+        bool isHeld = false;
     };
     Reply answerFor(LogServiceRequest& request);
 
@@ -110,6 +113,8 @@ private:
     std::string securityToken_;
     std::vector<LogServiceRequest> requests_;
     size_t acceptedLogCount_ = 0;
+    std::condition_variable ending_;  // wakes the held requests
+    bool isEnding_ = false;
 
     // Last, so that it stops serving before anything its handler uses goes.
     std::unique_ptr<LoopbackServer> loopback_;

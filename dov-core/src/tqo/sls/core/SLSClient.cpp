@@ -1,7 +1,10 @@
 #include "tqo/sls/core/SLSClient.h"
 
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "filelog/Timber.h"
 #include "json/JsonUtils.h"
@@ -51,6 +54,34 @@ void FlattenLineBreaks(std::string& text) {
         result += (c == '\n' || c == '\t') ? ' ' : c;
     }
     text.swap(result);
+}
+
+// The endpoint to hand the producer for the one the credentials name: plain
+// http becomes https unless kPlainHttpVariable allows it.
+//   "http://logs.example.com"  => "https://logs.example.com"
+//   "HTTP://127.0.0.1:8080"    => "https://127.0.0.1:8080"
+//   "logs.example.com"         => "logs.example.com" (the producer takes https)
+//   "https://logs.example.com" => "https://logs.example.com"
+std::string SecureEndpoint(const std::string& endpoint) {
+    constexpr char kPlainScheme[] = "http://";
+    constexpr size_t kPlainSchemeLength = sizeof(kPlainScheme) - 1;
+    const size_t start = endpoint.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || endpoint.size() - start < kPlainSchemeLength) {
+        return endpoint;
+    }
+    for (size_t i = 0; i < kPlainSchemeLength; ++i) {
+        if (std::tolower(static_cast<unsigned char>(endpoint[start + i])) != kPlainScheme[i]) {
+            return endpoint;
+        }
+    }
+    const char* allowed = std::getenv(kPlainHttpVariable);
+    if (allowed != nullptr && std::string(allowed) == "1") {
+        return endpoint;
+    }
+    const std::string secure = "https://" + endpoint.substr(start + kPlainSchemeLength);
+    TIMBER_LOG(timber::Warn, "the log-service endpoint %s is reached over https: %s",
+               endpoint.c_str(), secure.c_str());
+    return secure;
 }
 
 int32_t KindOf(void* user) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(user)); }
@@ -244,7 +275,7 @@ void SLSClient::onTokenRefresh(log_producer_config* config, void* user) {
             if (logstore != nullptr && !logstore->empty()) {
                 log_producer_config_set_logstore(config, logstore->c_str());
             }
-            log_producer_config_set_endpoint(config, result.endpoint.c_str());
+            log_producer_config_set_endpoint(config, SecureEndpoint(result.endpoint).c_str());
             const bool knownKind =
                 kind == kKindSdkError || kind == kKindEvents || kind == kKindGame;
             log_producer_config_set_project(config, knownKind ? result.project.c_str() : "");

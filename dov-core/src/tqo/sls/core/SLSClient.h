@@ -19,6 +19,11 @@ namespace sls {
 
 struct SLSConf;
 
+// For tests only: with this environment variable set to "1", a log-service
+// endpoint that the credentials name as "http://..." is used as it is.
+// Otherwise it is reached over https, as every send carries the security token.
+inline constexpr char kPlainHttpVariable[] = "HALVORIN_LOG_SERVICE_HTTP";
+
 // One analytics event as the event handler takes it.
 struct SLSEventVO {
     std::string seq_id;

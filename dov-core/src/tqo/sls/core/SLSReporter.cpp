@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "filelog/Timber.h"
 #include "json/JsonUtils.h"
@@ -181,10 +184,22 @@ bool SLSReporter::report(const std::string& name, const std::string& jsonText) {
 }
 
 void SLSReporter::destroyClients() {
+    // Each producer may spend its stop time sending what it holds; they stop
+    // side by side, so that the stop takes that time once, not per producer.
+    std::vector<std::thread> stopping;
     for (const auto& client : {sdkErrorClient_, gameClient_, eventClient_}) {
-        if (client) {
+        if (!client) {
+            continue;
+        }
+        try {
+            stopping.emplace_back([client] { client->destroy(); });
+        } catch (const std::system_error& e) {
+            TIMBER_LOG(timber::Warn, "stopping a log-service client on this thread: %s", e.what());
             client->destroy();
         }
+    }
+    for (std::thread& thread : stopping) {
+        thread.join();
     }
 }
 

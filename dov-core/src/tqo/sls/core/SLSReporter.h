@@ -57,8 +57,9 @@ public:
     // record of the kind-2 client; false without one.
     bool report(const std::string& name, const std::string& jsonText) EXCLUDES(reportMutex_);
 
-    // Destroys the clients' producers, kind 1, kind 3 and kind 2 in that
-    // order.
+    // Destroys the clients' producers, all at once (each on a thread of its
+    // own), and returns when all have stopped: within a producer's stop time
+    // (a moment of sending what it holds), however many there are.
     void destroyClients();
 
     void setHttpManager(std::weak_ptr<httpmgr::HttpManager> manager) {
