@@ -459,8 +459,19 @@ void SliceManager::saveProgress() {
 
 Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
     Result result = flushRunningSlices();
-    if (!writeIndexFile()) {
-        writeLog(context_->errorOutput, "[downloader] Flush index file failed.");
+    // The index tells the next start what reached the file. Every way out of
+    // here that keeps the temporary file writes it, and so does a hash of the
+    // whole file (long on a large one), which a stop may cut; a file that goes
+    // to its name at once needs none, since its index is deleted with the move.
+    bool indexWritten = false;
+    const auto keepIndex = [this, &indexWritten] {
+        if (!indexWritten && !writeIndexFile()) {
+            writeLog(context_->errorOutput, "[downloader] Flush index file failed.");
+        }
+        indexWritten = true;
+    };
+    if (result != SUCCESSED || (verifyFile && checksContent())) {
+        keepIndex();
     }
     if (result != SUCCESSED) {
         if (targetFile_) {
@@ -478,6 +489,8 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
             // Every byte arrived and the file is still wrong: resuming it could
             // never pass, so the next start begins afresh.
             discard();
+        } else if (result != SUCCESSED && result != UNSURE_DOWNLOAD_COMPLETED) {
+            keepIndex();
         }
         if (result != SUCCESSED && result != UNSURE_DOWNLOAD_COMPLETED) {
             if (targetFile_) {
@@ -487,6 +500,7 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
         }
     }
     if (!targetFile_) {
+        keepIndex();
         return RENAME_TMP_FILE_FAILED;
     }
     targetFile_->close();
@@ -495,6 +509,7 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
         writeLog(context_->errorOutput, "[downloader] Rename file failed, GLE: %u, %s => %s.",
                  static_cast<unsigned>(systemError()), targetFile_->path().c_str(),
                  context_->targetFilePath.c_str());
+        keepIndex();
         return RENAME_TMP_FILE_FAILED;
     }
     if (!removeFile(indexPath_)) {
@@ -527,10 +542,7 @@ Result SliceManager::verify(bool checkHash, bool quiet) {
         return untested;
     }
     if (!context_->hashValue.empty()) {
-        const bool applies =
-            context_->hashVerifyPolicy == HASH_VERIFY_ALWAYS ||
-            (context_->hashVerifyPolicy == HASH_VERIFY_IF_SIZE_UNKNOWN && !sizeKnown);
-        if (!applies || !targetFile_) {
+        if (!hashApplies() || !targetFile_) {
             return untested;
         }
         writeLog(context_->verboseOutput, "[downloader] Start calculate temp file hash.");
@@ -560,6 +572,21 @@ Result SliceManager::verify(bool checkHash, bool quiet) {
         return md5 == asciiLower(contentMd5_) ? SUCCESSED : HASH_VERIFY_NOT_PASS;
     }
     return untested;
+}
+
+bool SliceManager::hashApplies() const {
+    return context_->hashVerifyPolicy == HASH_VERIFY_ALWAYS ||
+           (context_->hashVerifyPolicy == HASH_VERIFY_IF_SIZE_UNKNOWN && originFileSize_ < 0);
+}
+
+bool SliceManager::checksContent() const {
+    if (!targetFile_) {
+        return false;
+    }
+    if (!context_->hashValue.empty()) {
+        return hashApplies();
+    }
+    return !contentMd5_.empty() && context_->contentMd5Enabled;
 }
 
 bool SliceManager::writeIndexFile() {

@@ -100,8 +100,9 @@ public:
 
     // Writes the running slices' caches and the index (failures are logged).
     void saveProgress();
-    // Writes the caches and the index, verifies (when verify is set) and moves
-    // the temporary file onto the target, then deletes the index.
+    // Writes the caches, verifies (when verify is set) and moves the temporary
+    // file onto the target, then deletes the index. The index is written
+    // before a hash of the file and whenever the temporary file stays.
     // endedCleanly: whether the transfers ended without error or stop; a file
     // whose completeness cannot be verified (no size, no hash) is moved only
     // then. A finished plan whose hash fails is discarded (index and temporary
@@ -115,6 +116,9 @@ public:
     [[nodiscard]] Result verify(bool checkHash, bool quiet);
     // Writes the index; false on any failure, with the previous index kept.
     [[nodiscard]] bool writeIndexFile();
+    // Whether verify(true, ...) reads the whole file: a hash that applies, or
+    // the answer's Content-MD5 when that check is on.
+    [[nodiscard]] bool checksContent() const;
     // Closes and deletes the temporary file and deletes the index; the plan in
     // memory stays as it is (other threads may be reading its totals).
     void discard();
@@ -154,6 +158,8 @@ public:
     void sliceTableText() const;
 
 private:
+    // Whether the context's hash is to be checked for this plan's size.
+    [[nodiscard]] bool hashApplies() const;
     // The slice size of the context's policy for a file of size bytes; 0 or
     // less: no slices.
     int64_t sliceSizeFor(int64_t size) const;

@@ -489,11 +489,55 @@ TEST_F(SliceManagerTest, IndexNameWaitsForTheDiskOncePerCreation) {
     manager->saveProgress();
     ASSERT_TRUE(manager->slices()[0]->write("0123456789", 10));
     manager->saveProgress();
-    // Finishing writes the index once more and moves the file durably.
+    // A whole file goes to its name durably, without a last index that the
+    // move deletes anyway.
     ASSERT_EQ(manager->finish(true, true), SUCCESSED);
     EXPECT_EQ(durable,
               (std::vector<std::string>{indexPath(), indexPath(), context_.targetFilePath}));
     EXPECT_EQ(ReadFile(context_.targetFilePath), "0123456789");
+}
+
+TEST_F(SliceManagerTest, FinishWritesTheIndexOnlyWhereTheNextStartNeedsIt) {
+    struct Row {
+        const char* name;
+        std::string hash;           // expected hash; "" for none
+        std::string written;        // what reaches the file
+        bool targetMoveFails;       // a folder stands at the target's name
+        Result result;
+        bool indexWritten;          // the index on disk, or its write seen
+    };
+    const std::string md5 = "900150983cd24fb0d6963f7d28e17f72";  // of "abc"
+    const Row rows[] = {
+        {"whole, no hash", "", "abc", false, SUCCESSED, false},
+        {"whole, hash to check", md5, "abc", false, SUCCESSED, true},
+        {"short of its range", "", "ab", false, SLICE_DOWNLOAD_FAILED, true},
+        {"whole, the move fails", "", "abc", true, RENAME_TMP_FILE_FAILED, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(context_.targetFilePath);
+        if (row.targetMoveFails) {
+            fs::create_directories(fs::path(context_.targetFilePath) / "occupied");
+        }
+        context_.hashValue = row.hash;
+        int indexWrites = 0;
+        SetDurableRenameObserverForTesting([&](const std::string& to) {
+            indexWrites += to == indexPath() ? 1 : 0;
+        });
+        auto manager = plan(3);
+        ASSERT_TRUE(manager->slices()[0]->write(row.written.data(),
+                                                static_cast<int64_t>(row.written.size())));
+        EXPECT_EQ(manager->finish(true, true), row.result);
+        SetDurableRenameObserverForTesting(nullptr);
+        EXPECT_EQ(indexWrites > 0, row.indexWritten);
+        if (row.result != SUCCESSED) {
+            // The next start resumes from what reached the file.
+            auto restored = makeManager();
+            ASSERT_EQ(restored->loadIndexFile(3, ""), SUCCESSED);
+            EXPECT_EQ(restored->resumedSize(), static_cast<int64_t>(row.written.size()));
+        }
+        fs::remove_all(context_.targetFilePath);
+    }
 }
 
 TEST_F(SliceManagerTest, IndexThatCannotBeEncodedIsAWriteFailure) {
