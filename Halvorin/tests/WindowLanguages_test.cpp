@@ -27,6 +27,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QTranslator>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,6 +249,30 @@ protected:
         SetDword(HKEY_LOCAL_MACHINE, kInstallKey, L"VersionCode", version);
     }
 
+    // The install window's three modes: the installed copy it finds and the
+    // install button's English text.
+    struct InstallMode {
+        const char* name;
+        DWORD installedVersion;  // 0: none installed
+        const char* englishText;
+    };
+    static constexpr InstallMode kInstallModes[] = {{"fresh install", 0, "Install"},
+                                                    {"update", 1001, "Update"},
+                                                    {"reinstall", 1002, "Re-Install"}};
+
+    // Shows the install window's main page in each mode to `check`.
+    void forEachInstallMode(
+        const std::function<void(const InstallMode&, CInstallWindow&)>& check) {
+        for (const InstallMode& mode : kInstallModes) {
+            SCOPED_TRACE(mode.name);
+            setInstalledVersion(mode.installedVersion);
+            CInstallWindow window;
+            KeepForTheProcess(window.service);
+            window.show();
+            check(mode, window);
+        }
+    }
+
     static QString language() { return QString::fromLatin1(GetParam()); }
     static QString text(const char* key) {
         return CLauncherApp::instance().getText(QString::fromLatin1(key));
@@ -262,20 +287,10 @@ protected:
 TEST_P(WindowLanguagesTest, EveryTextIsWholeAndDrawn) {
     // The main page in each install mode (the button's text), then the
     // other pages with their longest progress texts.
-    struct Mode {
-        const char* name;
-        DWORD installedVersion;  // 0: none installed
-    };
-    const Mode modes[] = {{"update", 1001}, {"reinstall", 1002}, {"fresh install", 0}};
-    for (const Mode& mode : modes) {
-        SCOPED_TRACE(mode.name);
-        setInstalledVersion(mode.installedVersion);
-        CInstallWindow window;
-        KeepForTheProcess(window.service);
-        window.show();
+    forEachInstallMode([](const InstallMode&, CInstallWindow& window) {
         SCOPED_TRACE("main page");
         ExpectTextsWhole(window);
-    }
+    });
 
     // The other pages of both windows, their progress labels with their
     // longest texts.
@@ -538,28 +553,15 @@ TEST_P(EnglishLayoutTest, WindowsKeepTheirOwnSizesAndPlaces) {
 
     // The install button keeps the style sheet's font in every mode, and its
     // 140 x 48 where the text leaves room.
-    struct Mode {
-        const char* name;
-        DWORD installedVersion;
-        const char* text;
-    };
-    const Mode modes[] = {{"fresh install", 0, "Install"},
-                          {"update", 1001, "Update"},
-                          {"reinstall", 1002, "Re-Install"}};
-    for (const Mode& mode : modes) {
-        SCOPED_TRACE(mode.name);
-        setInstalledVersion(mode.installedVersion);
-        CInstallWindow window;
-        KeepForTheProcess(window.service);
-        window.show();
+    forEachInstallMode([](const InstallMode& mode, CInstallWindow& window) {
         auto* button = window.findChild<QPushButton*>(QStringLiteral("installButton"));
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->text(), QString::fromLatin1(mode.text));
+        EXPECT_EQ(button->text(), QString::fromLatin1(mode.englishText));
         EXPECT_EQ(button->styleSheet(), QString());
         EXPECT_EQ(button->font().pointSizeF(), 15.5);
         EXPECT_GE(button->width(), 140);
         EXPECT_EQ(button->height(), 48);
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(English, EnglishLayoutTest, ::testing::Values("en"),
