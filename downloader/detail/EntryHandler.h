@@ -140,6 +140,10 @@ private:
     // Starts the next idle slice (finishing completed ones on the way) with
     // its share among running + 1 transfers.
     void startNextSlice(SliceManager& manager, int& running);
+    // After a transfer was started while none ran: lets it begin at once (it
+    // may end at once) or logs why it could not start. It counts as running
+    // for this turn, so that the loop reads how it ended.
+    void beginLoneTransfer(Result started, int& running);
     // Starts the progress and speed tasks when their callbacks are set, and
     // the disk-busy watcher when asked for (withDiskWatcher).
     void startWatchers(const std::shared_ptr<SliceManager>& manager, bool withDiskWatcher);

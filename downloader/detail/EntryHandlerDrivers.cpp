@@ -336,17 +336,18 @@ void EntryHandler::startNextSlice(SliceManager& manager, int& running) {
         slice->start(multi_, context.diskCacheSize / (running + 1),
                      shareOf(context.maxDownloadSpeed.load(), running + 1), context.caPath);
     if (running == 0) {
-        if (result == SUCCESSED) {
-            curl_multi_perform(multi_, &running);
-        } else {
-            writeLog(context.errorOutput, "[downloader] Start slice downloading failed: %s.",
-                     GetResultString(result));
-        }
-        // Counts as running for this turn, so that the loop reads how the
-        // transfer ended (it may have ended at once) and tries the next idle
-        // slice.
-        running = std::max(running, 1);
+        beginLoneTransfer(result, running);
     }
+}
+
+void EntryHandler::beginLoneTransfer(Result started, int& running) {
+    if (started == SUCCESSED) {
+        curl_multi_perform(multi_, &running);
+    } else {
+        writeLog(context_->errorOutput, "[downloader] Start slice downloading failed: %s.",
+                 GetResultString(started));
+    }
+    running = std::max(running, 1);
 }
 
 Result EntryHandler::downloadDirect() {
@@ -439,13 +440,7 @@ Result EntryHandler::downloadDirect() {
             const Result restarted =
                 again ? again->start(multi_, cache, context.maxDownloadSpeed.load(), context.caPath)
                       : UNKNOWN_ERROR;
-            if (restarted == SUCCESSED) {
-                curl_multi_perform(multi_, &running);
-            } else {
-                writeLog(context.errorOutput, "[downloader] Start slice downloading failed: %s.",
-                         GetResultString(restarted));
-            }
-            running = std::max(running, 1);
+            beginLoneTransfer(restarted, running);
         }
     }
     writeLog(context.verboseOutput, "[downloader] Downloading end.");
