@@ -77,9 +77,35 @@ TEST_F(NsisHostTest, RegisteredPluginStaysLoadedAndHearsTheUnload) {
         transcript,
         {"call NsTest::Count", "unload NsTest", "call NsTest::Count", "unload NsTest",
          "call NsTest::Register", "register-callback NsTest = 0", "call NsTest::Register",
-         "register-callback NsTest = 1", "plugin-callback NsTest unload = 7", "exit 0"}))
+         "register-callback NsTest = 1", "plugin-callback NsTest unload = 7", "unload NsTest",
+         "exit 0"}))
         << Join(transcript);
     EXPECT_EQ(transcript.back(), "exit 0");
+}
+
+// At the end the host unloads the plug-ins after NSPIM_UNLOAD, as the
+// installer does, and the process lives on a moment: a thread that a plug-in
+// left running shows up (it runs in unloaded code, or is still there when the
+// moment is over), one that the unload callback stopped does not.
+TEST_F(NsisHostTest, ThreadLeftRunningAfterTheUnloadFailsTheRun) {
+    ASSERT_TRUE(halvorin_test::WriteFile(
+        dir_ / "stop.nsi", "Section\n  NsTest::KeepThread stop\n  Pop $0\nSectionEnd\n"));
+    ASSERT_TRUE(halvorin_test::WriteFile(
+        dir_ / "run.nsi", "Section\n  NsTest::KeepThread run\n  Pop $0\nSectionEnd\n"));
+    const std::string transcript = (dir_ / "transcript.txt").string();
+
+    const Finished stopped = runHost(
+        {"--plugins", kPluginFolder.string(), "--transcript", transcript, (dir_ / "stop.nsi").string()});
+    EXPECT_EQ(stopped.code, 0) << stopped.err;
+    const std::vector<std::string> lines = ReadLines(transcript);
+    EXPECT_TRUE(HasInOrder(lines, {"register-callback NsTest = 0",
+                                   "plugin-callback NsTest unload = 0", "unload NsTest", "exit 0"}))
+        << Join(lines);
+
+    const Finished leftRunning = runHost(
+        {"--plugins", kPluginFolder.string(), "--transcript", transcript, (dir_ / "run.nsi").string()});
+    EXPECT_NE(leftRunning.code, 0) << leftRunning.err;
+    EXPECT_THAT(ReadLines(transcript), ::testing::Contains("unload NsTest"));
 }
 
 TEST_F(NsisHostTest, ScriptErrorExitsWithOneAndNamesFileAndLine) {
