@@ -237,7 +237,9 @@ TEST_F(HostTest, AbortAndQuitInTheScriptEndTheInstall) {
             "Function Leave\n  DetailPrint \"in Leave\"\n  Quit\n  DetailPrint never\n"
             "FunctionEnd\n"
             "Section\n" +
-            row.section + "  DetailPrint never\nSectionEnd\nSection\n  DetailPrint never\nSectionEnd\n");
+            row.section +
+            "  DetailPrint never\nSectionEnd\n"
+            "Section\n  DetailPrint never\nSectionEnd\n");
         EXPECT_EQ(outcome.code, 2) << outcome.error;
         EXPECT_EQ(outcome.error, "");
         EXPECT_EQ(outcome.details, row.details);

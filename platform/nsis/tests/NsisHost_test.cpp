@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,11 @@ struct Finished {
 class NsisHostTest : public ::testing::Test {
 protected:
     // Runs nsis-host with `args` and waits for it; stdout and stderr go to files.
-    Finished runHost(std::vector<std::string> args) {
+    Finished runHost(std::vector<std::string> args,
+                     std::map<std::string, std::string> environment = {}) {
         halvorin_test::ChildProcess::Options options;
         options.arguments = std::move(args);
+        options.environment = std::move(environment);
         options.arguments.insert(options.arguments.begin(), NSIS_HOST_PROGRAM);
         options.output = dir_ / "stdout.txt";
         options.errors = dir_ / "stderr.txt";
@@ -94,16 +97,20 @@ TEST_F(NsisHostTest, ThreadLeftRunningAfterTheUnloadFailsTheRun) {
         dir_ / "run.nsi", "Section\n  NsTest::KeepThread run\n  Pop $0\nSectionEnd\n"));
     const std::string transcript = (dir_ / "transcript.txt").string();
 
-    const Finished stopped = runHost(
-        {"--plugins", kPluginFolder.string(), "--transcript", transcript, (dir_ / "stop.nsi").string()});
+    const Finished stopped = runHost({"--plugins", kPluginFolder.string(), "--transcript",
+                                      transcript, (dir_ / "stop.nsi").string()});
     EXPECT_EQ(stopped.code, 0) << stopped.err;
     const std::vector<std::string> lines = ReadLines(transcript);
     EXPECT_TRUE(HasInOrder(lines, {"register-callback NsTest = 0",
                                    "plugin-callback NsTest unload = 0", "unload NsTest", "exit 0"}))
         << Join(lines);
 
-    const Finished leftRunning = runHost(
-        {"--plugins", kPluginFolder.string(), "--transcript", transcript, (dir_ / "run.nsi").string()});
+    // The crash is expected: in a sanitizer build its report goes to this
+    // test's folder, not to the build's reports, which fail the test run.
+    const Finished leftRunning =
+        runHost({"--plugins", kPluginFolder.string(), "--transcript", transcript,
+                 (dir_ / "run.nsi").string()},
+                {{"ASAN_OPTIONS", "log_path=" + (dir_ / "crash").string() + ":detect_leaks=0"}});
     EXPECT_NE(leftRunning.code, 0) << leftRunning.err;
     EXPECT_THAT(ReadLines(transcript), ::testing::Contains("unload NsTest"));
 }
