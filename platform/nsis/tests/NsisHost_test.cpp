@@ -107,10 +107,14 @@ TEST_F(NsisHostTest, ThreadLeftRunningAfterTheUnloadFailsTheRun) {
 
     // The crash is expected: in a sanitizer build its report goes to this
     // test's folder, not to the build's reports, which fail the test run.
-    const Finished leftRunning =
-        runHost({"--plugins", kPluginFolder.string(), "--transcript", transcript,
-                 (dir_ / "run.nsi").string()},
-                {{"ASAN_OPTIONS", "log_path=" + (dir_ / "crash").string() + ":detect_leaks=0"}});
+    // Each sanitizer's options may name the path, the last one read wins.
+    const std::string reports = "log_path=" + (dir_ / "crash").string();
+    const Finished leftRunning = runHost({"--plugins", kPluginFolder.string(), "--transcript",
+                                          transcript, (dir_ / "run.nsi").string()},
+                                         {{"ASAN_OPTIONS", reports + ":detect_leaks=0"},
+                                          {"LSAN_OPTIONS", reports},
+                                          {"UBSAN_OPTIONS", reports},
+                                          {"TSAN_OPTIONS", reports}});
     EXPECT_NE(leftRunning.code, 0) << leftRunning.err;
     EXPECT_THAT(ReadLines(transcript), ::testing::Contains("unload NsTest"));
 }
