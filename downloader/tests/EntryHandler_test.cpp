@@ -3,7 +3,6 @@
 #include "downloader/detail/EntryHandler.h"
 
 #include <gtest/gtest.h>
-#include <netdb.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "DownloaderTestSupport.h"
 #include "NginxServer.h"
 #include "RawHttpServer.h"
+#include "SystemResolver.h"
 #include "TestFileServer.h"
 #include "TlsServers.h"
 #include "downloader/detail/Slice.h"
@@ -118,17 +118,9 @@ void expectFiles(Files files, const std::string& target, const std::string& cont
     }
 }
 
-// Whether the system resolver quickly says that host does not exist, as the
-// name-resolution tests need.
-bool resolverFailsFast(const char* host) {
-    addrinfo* found = nullptr;
-    const auto before = std::chrono::steady_clock::now();
-    const int lookup = getaddrinfo(host, "80", nullptr, &found);
-    if (found != nullptr) {
-        freeaddrinfo(found);
-    }
-    return lookup != 0 && std::chrono::steady_clock::now() - before < std::chrono::seconds(2);
-}
+// A name that the system resolver (the tests' stand-in, SystemResolver.h)
+// fails to resolve at once.
+const char kUnresolvable[] = "halvorin-doh-test.invalid";
 
 // Every request names the downloader and asks for no encoding; a range asked
 // for of a file with a validator names the version it continues.
@@ -793,10 +785,8 @@ TEST_F(EntryHandlerDownloadTest, HttpsNeedsATrustedCertificate) {
 }
 
 TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {
-    const char host[] = "halvorin-doh-test.invalid";
-    if (!resolverFailsFast(host)) {
-        GTEST_SKIP() << "the system resolver does not fail fast for " << host;
-    }
+    const char* const host = kUnresolvable;
+    const int lookups = InvalidNameLookups();
     const std::string file = randomBytes(kFileSize);
     TlsFileServer server(file);
     DohResolver resolver;
@@ -808,6 +798,7 @@ TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {
 
     ASSERT_EQ(download(server.url(host)), SUCCESSED);
     EXPECT_TRUE(ReadFile(target()) == file);
+    EXPECT_GT(InvalidNameLookups(), lookups) << "the system resolver was not asked first";
     EXPECT_GT(resolver.queries(), 0);
     EXPECT_TRUE(errors_.contains("[downloader] use doh domain: " + resolver.url()));
     EXPECT_TRUE(errors_.contains("[downloader][1] Fetching file size failed, url: https://" +
@@ -836,10 +827,7 @@ TEST_F(EntryHandlerContextTest, TransferThatEndsAtItsFirstStepIsStillRead) {
 }
 
 TEST_F(EntryHandlerContextTest, DirectRestartTakesTheSpeedLimitAsItStands) {
-    const char host[] = "halvorin-doh-test.invalid";
-    if (!resolverFailsFast(host)) {
-        GTEST_SKIP() << "the system resolver does not fail fast for " << host;
-    }
+    const char* const host = kUnresolvable;
     TlsFileServer server(randomBytes(2000));
     DohResolver resolver;
     ASSERT_TRUE(server.isRunning());
@@ -870,9 +858,6 @@ TEST_F(EntryHandlerContextTest, DirectRestartTakesTheSpeedLimitAsItStands) {
 }
 
 TEST_F(EntryHandlerDownloadTest, FileInformationAttemptsRotateTheResolvers) {
-    if (!resolverFailsFast("halvorin-doh-test.invalid")) {
-        GTEST_SKIP() << "the system resolver does not fail fast";
-    }
     // Resolvers that answer nothing: every attempt fails to resolve.
     const std::string first = "https://127.0.0.1:1/first";
     const std::string second = "https://127.0.0.1:1/second";
@@ -899,19 +884,17 @@ TEST_F(EntryHandlerDownloadTest, StopDuringVerificationIsCanceled) {
 }
 
 TEST_F(EntryHandlerDownloadTest, DirectResolutionFailureWithoutResolversIsUnnamed) {
-    if (!resolverFailsFast("halvorin-doh-test.invalid")) {
-        GTEST_SKIP() << "the system resolver does not fail fast";
-    }
+    const int lookups = InvalidNameLookups();
     downloader_.setSlicePolicy(SLICE_POLICY_DIRECT, 0);
     const int result = download("http://halvorin-doh-test.invalid/file.bin");
+    EXPECT_GT(InvalidNameLookups(), lookups);
     EXPECT_EQ(result, 35);
     EXPECT_STREQ(GetResultString(result), "UNKNOWN_ERROR");
 }
 
 TEST_F(EntryHandlerDownloadTest, Http2FromNginx) {
-    if (NginxServer::program().empty()) {
-        GTEST_SKIP() << "no nginx on this machine";
-    }
+    // nginx is among the packages that the test command installs.
+    ASSERT_FALSE(NginxServer::program().empty()) << "no nginx on this machine";
     halvorin_test::TempDir www("downloader-www");
     const std::string file = randomBytes(4 * kFileSize);
     ASSERT_TRUE(WriteFile(www / "file.bin", file));
