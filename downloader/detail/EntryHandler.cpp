@@ -56,6 +56,8 @@ EntryHandler::Driver& driverForTesting() {
 
 }  // namespace
 
+std::string FileInfo::validator() const { return SliceManager::validatorOf(etag, lastModified); }
+
 EntryHandler::EntryHandler() = default;
 
 EntryHandler::~EntryHandler() {
@@ -358,9 +360,7 @@ size_t EntryHandler::onFileInfoHeader(char* data, size_t size, size_t count, voi
         } else if (name == "content-encoding") {
             info->contentEncoding = std::string(value);
         } else if (name == "etag") {
-            // A weak ETag ("W/...") does not promise the same bytes, so it
-            // cannot guard a range.
-            info->etag = value.compare(0, 2, "W/") == 0 ? std::string() : std::string(value);
+            info->etag = std::string(value);
         } else if (name == "last-modified") {
             info->lastModified = std::string(value);
         }

@@ -31,12 +31,12 @@ struct FileInfo {
     std::string contentMd5;
     std::string redirectUrl;
     std::string contentEncoding;  // "" when none
-    std::string etag;             // a strong ETag; "" when none or weak
+    std::string etag;             // "" when none
     std::string lastModified;
 
-    // What names this version of the file: the ETag, else Last-Modified; ""
-    // when the answer gave neither.
-    const std::string& validator() const { return etag.empty() ? lastModified : etag; }
+    // What names this version of the file (SliceManager::validatorOf): the
+    // strong ETag, else Last-Modified; "" when the answer gave neither.
+    std::string validator() const;
 };
 
 // One download task: started by Downloader::start(), it runs its driver on a

@@ -290,6 +290,10 @@ bool EntryHandler::runSlicedTransfers(SliceManager& manager) {
                      static_cast<int>(multiCode));
             return true;
         }
+        if (manager.isVersionChanged()) {
+            // The plan expired: what the other transfers bring is of no use.
+            return true;
+        }
         if (running >= context.threadNum) {
             continue;
         }

@@ -70,6 +70,17 @@ int64_t bytesClaimedByIndex(const std::string& path) {
     return claimed;
 }
 
+// The "validator" member of the resume index at path; "" when it has none.
+std::string indexValidator(const std::string& path) {
+    const std::string text = ReadFile(path);
+    if (text.size() < SliceManager::kIndexHeaderLength) {
+        return {};
+    }
+    const auto index =
+        nlohmann::json::parse(text.substr(SliceManager::kIndexHeaderLength), nullptr, false);
+    return index.is_object() ? index.value("validator", std::string()) : std::string();
+}
+
 void expectFiles(Files files, const std::string& target, const std::string& content) {
     const std::string tmp = target + ".tmp";
     const std::string index = target + ".efdindex";
@@ -213,6 +224,12 @@ TEST(EntryHandlerTest, ServerBehaviours) {
         s.setContent(gzipOf(text + file));
         s.storedGzip = true;
     };
+    // The reversed file: another of the same size.
+    const auto reversed = [](const TestFileServer& s) {
+        std::string changed = s.content();
+        std::reverse(changed.begin(), changed.end());
+        return changed;
+    };
     // The file changes to another of the same size, before the next run or
     // between its file information and its transfers.
     const auto sameSizeChange = [](TestFileServer::Validator validator, bool afterHead) {
@@ -226,6 +243,16 @@ TEST(EntryHandlerTest, ServerBehaviours) {
             } else {
                 s.setContent(changed);
             }
+        };
+    };
+    // A server that ignores If-Range: the file information of the resume
+    // names the version on disk, its ranges come from a newer one.
+    const auto newerRangesOnAResume = [&](TestFileServer::Validator validator) {
+        return [&, validator](TestFileServer& s, Downloader& d, const std::string& t) {
+            s.validator = validator;
+            runInterrupted(s, d, t);
+            s.ignoreIfRange = true;
+            s.setContentAfterNextHead(reversed(s));
         };
     };
     const Row rows[] =
@@ -367,6 +394,34 @@ TEST(EntryHandlerTest, ServerBehaviours) {
             {"same size, new Last-Modified after the file information",
              sameSizeChange(TestFileServer::Validator::LAST_MODIFIED, true), "/file.bin",
              SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, 200},
+            // The plan expires, and the next run starts afresh.
+            {"206 with another ETag on a resume",
+             newerRangesOnAResume(TestFileServer::Validator::ETAG), "/file.bin",
+             SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::NONE, -1,
+             "[downloader] Validator has changed", [](TestFileServer&) {}},
+            {"206 with another Last-Modified on a resume",
+             newerRangesOnAResume(TestFileServer::Validator::LAST_MODIFIED), "/file.bin",
+             SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::NONE, -1,
+             "[downloader] Validator has changed", [](TestFileServer&) {}},
+            {"index without a validator, then a strong ETag",
+             [&](TestFileServer& s, Downloader& d, const std::string& t) {
+                 runInterrupted(s, d, t);
+                 s.validator = TestFileServer::Validator::ETAG;
+                 s.setContent(reversed(s));
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, 200,
+             "[downloader] Validator has changed"},
+            // The whole file of a newer version comes for the old one's plan:
+            // the index then names the version whose bytes it holds.
+            {"whole file of a newer version, dropped",
+             [&](TestFileServer& s, Downloader&, const std::string&) {
+                 s.validator = TestFileServer::Validator::ETAG;
+                 s.setContentAfterNextHead(reversed(s));
+                 s.dropAfter = 20000;
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::RESUMABLE, -1,
+             nullptr, [](TestFileServer& s) { s.dropAfter = -1; },
+             [](const std::string& t) { EXPECT_EQ(indexValidator(t + ".efdindex"), "\"v2\""); }},
             {"link planted at the temporary file",
              [](TestFileServer&, Downloader&, const std::string& t) { plantLink(t + ".tmp", t); },
              "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, -1, nullptr, nullptr,

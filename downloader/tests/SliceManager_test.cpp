@@ -163,6 +163,40 @@ TEST_F(SliceManagerTest, WritesTheIndexByteForByteAndReadsItBack) {
     EXPECT_TRUE(verbose_.contains("[downloader] Load exist slice success."));
 }
 
+TEST_F(SliceManagerTest, AnswersAreMatchedToThePlansVersion) {
+    const std::string date = "Sat, 01 Jan 2000 00:00:01 GMT";
+    EXPECT_EQ(SliceManager::validatorOf("\"v1\"", date), "\"v1\"");
+    EXPECT_EQ(SliceManager::validatorOf(" \"v1\" ", ""), "\"v1\"");
+    EXPECT_EQ(SliceManager::validatorOf("W/\"v1\"", date), date);
+    EXPECT_EQ(SliceManager::validatorOf("W/\"v1\"", ""), "");
+    EXPECT_EQ(SliceManager::validatorOf("\"v1\r\nX: y\"", ""), "");
+
+    struct Row {
+        const char* name;
+        std::string plan;  // the file information's validator
+        std::string etag;  // of the answer
+        std::string lastModified;
+        bool same;
+    };
+    const Row rows[] = {
+        {"same ETag", "\"v1\"", "\"v1\"", date, true},
+        {"another ETag", "\"v1\"", "\"v2\"", date, false},
+        {"weak form of the ETag", "\"v1\"", "W/\"v1\"", "", false},
+        {"no validator in the answer", "\"v1\"", "", "", false},
+        {"same Last-Modified", date, "", date, true},
+        {"another Last-Modified", date, "", "Sat, 01 Jan 2000 00:00:02 GMT", false},
+        // The file information had a weak ETag: its Last-Modified decides.
+        {"Last-Modified of a plan whose ETag was weak", date, "\"v1\"", date, true},
+        {"plan without a validator", "", "\"v2\"", date, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto manager = makeManager();
+        manager->setValidator(row.plan);
+        EXPECT_EQ(manager->isSameVersion(row.etag, row.lastModified), row.same);
+    }
+}
+
 TEST_F(SliceManagerTest, WritesNonAsciiTextAsUtf8) {
     const std::string folder = path("spiel-\xC3\xBC");
     context_.targetFilePath = joinPath(folder, "file.bin");
@@ -180,6 +214,7 @@ TEST_F(SliceManagerTest, RefusesCorruptOrForeignIndexes) {
         int64_t size = kGoldenSize;
         std::string contentMd5;
         std::string managerUrl;
+        std::string validator;  // of the file information
     };
     auto replace = [](std::string from, std::string to) {
         return [from, to](Load& load, DownloadContext&) {
@@ -191,6 +226,10 @@ TEST_F(SliceManagerTest, RefusesCorruptOrForeignIndexes) {
     const std::string goodSlices =
         R"([{"begin":0,"capacity":5,"end":10485759},{"begin":10485760,"capacity":0,"end":-1}])";
     auto slices = [&](const std::string& text) { return replace(goodSlices, text); };
+    // The index names the version "v1" (an ETag) as its last member.
+    const auto withValidator =
+        replace("\"url\":\"https://cdn.example.com/game/setup.bin\"}",
+                "\"url\":\"https://cdn.example.com/game/setup.bin\",\"validator\":\"\\\"v1\\\"\"}");
     struct Row {
         const char* name;
         std::function<void(Load&, DownloadContext&)> change;
@@ -271,6 +310,25 @@ TEST_F(SliceManagerTest, RefusesCorruptOrForeignIndexes) {
              load.managerUrl = "https://mirror.example.com/x";
          },
          SUCCESSED},
+        {"no validator, the server names one now",
+         [](Load& load, DownloadContext&) { load.validator = "\"v2\""; }, TMP_FILE_EXPIRED},
+        {"same validator",
+         [&](Load& load, DownloadContext& context) {
+             withValidator(load, context);
+             load.validator = "\"v1\"";
+         },
+         SUCCESSED},
+        {"another validator",
+         [&](Load& load, DownloadContext& context) {
+             withValidator(load, context);
+             load.validator = "\"v2\"";
+         },
+         TMP_FILE_EXPIRED},
+        {"validator, the server names none now",
+         [&](Load& load, DownloadContext& context) {
+             withValidator(load, context);
+         },
+         TMP_FILE_EXPIRED},
         {"temporary file missing",
          [&](Load&, DownloadContext&) { EXPECT_TRUE(removeFile(tmpPath())); }, TMP_FILE_CANNOT_RW},
         {"temporary file of another size",
@@ -294,6 +352,7 @@ TEST_F(SliceManagerTest, RefusesCorruptOrForeignIndexes) {
         }
 
         auto manager = makeManager(load.managerUrl);
+        manager->setValidator(load.validator);
         EXPECT_EQ(manager->loadIndexFile(load.size, load.contentMd5), row.expected);
         if (row.expected != SUCCESSED) {
             EXPECT_TRUE(manager->slices().empty());
