@@ -39,10 +39,12 @@ struct FileInfo {
     std::string validator() const;
 };
 
-// One download task: started by Downloader::start(), it runs its driver on a
-// thread of its own and then ends the download in a fixed order: the done
-// event is set, the speed, progress and disk-busy tasks are released, the
-// transfer group is emptied and cleaned up, the slice manager is released,
+// One download task: started by Downloader::start(), it takes the target's
+// lock (TargetLock; a target that another download holds ends the task at once
+// with ALREADY_DOWNLOADING), runs its driver on a thread of its own and then
+// ends the download in a fixed order: the done event is set, the speed,
+// progress and disk-busy tasks are released, the transfer group is emptied and
+// cleaned up, the slice manager is released, the target's lock is released,
 // onFinish is called and the state returns to idle.
 //
 // pause(), resume(), stop(), state() and the getters come from the caller's

@@ -535,6 +535,18 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
         keepIndex();
         return RENAME_TMP_FILE_FAILED;
     }
+    if (!targetFile_->isAtPath()) {
+        // Another writer removed or replaced the temporary file: this plan's
+        // bytes went with it, and what stands there now is not this
+        // download's to move, nor to resume.
+        writeLog(context_->errorOutput,
+                 "[downloader] The temporary file is no longer this download's: %s.",
+                 targetFile_->path().c_str());
+        targetFile_->close();
+        static_cast<void>(removeFileIfPresent(indexPath_));
+        indexNameDurable_ = false;
+        return RENAME_TMP_FILE_FAILED;
+    }
     targetFile_->close();
     clearSystemError();
     if (!targetFile_->moveTo(context_->targetFilePath)) {
@@ -544,7 +556,8 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
         keepIndex();
         return RENAME_TMP_FILE_FAILED;
     }
-    if (!removeFile(indexPath_)) {
+    // A plan that never saved its progress has no index: nothing to remove.
+    if (!removeFileIfPresent(indexPath_)) {
         writeLog(context_->errorOutput, "[downloader] Remove index file failed.");
     }
     indexNameDurable_ = false;

@@ -422,6 +422,11 @@ TEST(EntryHandlerTest, ServerBehaviours) {
              "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::RESUMABLE, -1,
              nullptr, [](TestFileServer& s) { s.dropAfter = -1; },
              [](const std::string& t) { EXPECT_EQ(indexValidator(t + ".efdindex"), "\"v2\""); }},
+            {"lock file left by a killed run",
+             [](TestFileServer&, Downloader&, const std::string& t) {
+                 ASSERT_TRUE(WriteFile(t + ".efdlock", ""));
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
             {"link planted at the temporary file",
              [](TestFileServer&, Downloader&, const std::string& t) { plantLink(t + ".tmp", t); },
              "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, -1, nullptr, nullptr,
@@ -527,6 +532,10 @@ TEST(EntryHandlerTest, ServerBehaviours) {
         if (row.check) {
             row.check(target);
         }
+        // The lock goes with the run, whatever its end; a file that is gone
+        // already is no failure to remove it.
+        EXPECT_FALSE(std::filesystem::exists(target + ".efdlock"));
+        EXPECT_FALSE(errors.contains("[downloader] Remove index file failed."));
         const bool hasValidator = server.validator != TestFileServer::Validator::NONE;
         expectRequestsAreSound(server.requests(), hasValidator);
         if (row.repair) {
@@ -536,6 +545,7 @@ TEST(EntryHandlerTest, ServerBehaviours) {
             ASSERT_EQ(again.wait_for(kDeadline), std::future_status::ready);
             EXPECT_EQ(again.get(), SUCCESSED) << "after the repair";
             expectFiles(Files::COMPLETE, target, server.content());
+            EXPECT_FALSE(std::filesystem::exists(target + ".efdlock"));
             expectRequestsAreSound(server.requests(), hasValidator);
         }
     }
@@ -641,6 +651,33 @@ TEST_F(EntryHandlerDownloadTest, ChangedSizeBetweenRunsStartsAfresh) {
     EXPECT_TRUE(ReadFile(target()) == changed);
     EXPECT_TRUE(errors_.contains(
         "[downloader] File size has changed, tmp file expired: 262144 -> 263144."));
+}
+
+TEST_F(EntryHandlerDownloadTest, TemporaryFileReplacedBeforeTheMoveIsNotTheDownload) {
+    TestFileServer server(randomBytes(kFileSize));
+    const std::string foreign = "another writer's file";
+    // The temporary file is replaced (as a writer that takes no lock would
+    // do) at the last step before the move, with and without a hash.
+    const char* const moments[] = {"[downloader] Start calculate temp file hash.",
+                                   "[downloader] Downloading end."};
+    for (const char* moment : moments) {
+        SCOPED_TRACE(moment);
+        std::filesystem::remove(target());
+        downloader_.setHashVerifyPolicy(
+            HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256,
+            moment == moments[0] ? sha256Hex(server.content()) : std::string());
+        downloader_.setVerboseOutput([&](const std::string& line) {
+            if (line == moment) {
+                std::filesystem::remove(tmpPath());
+                EXPECT_TRUE(WriteFile(tmpPath(), foreign));
+            }
+        });
+        EXPECT_EQ(download(server.url()), RENAME_TMP_FILE_FAILED);
+        EXPECT_FALSE(exists(target()));
+        EXPECT_EQ(ReadFile(tmpPath()), foreign) << "another writer's file was touched";
+        // The index described the bytes that went with the replaced file.
+        EXPECT_FALSE(exists(indexPath()));
+    }
 }
 
 // A download whose every byte arrived and whose index says so, but that could
@@ -776,6 +813,45 @@ TEST_F(PacedDownloadTest, DirectDownloadPausedAtItsEndWaitsForResume) {
     downloader_.resume();
     ASSERT_EQ(resultOf(running), SUCCESSED);
     EXPECT_TRUE(ReadFile(target()) == file_);
+}
+
+TEST_F(PacedDownloadTest, SecondDownloadOfATargetIsRefusedAndTouchesNothing) {
+    auto running = startRecording();
+    ASSERT_TRUE(WaitFor([&] { return downloaded_ > 0; }, kDeadline));
+    struct stat before {};
+    ASSERT_EQ(::stat(tmpPath().c_str(), &before), 0);
+
+    Downloader second;
+    LogLines secondErrors;
+    second.setErrorOutput(secondErrors.sink());
+    second.setCAPath(TestCaPath());
+    for (const SlicePolicy policy : {SLICE_POLICY_COUNT, SLICE_POLICY_DIRECT}) {
+        SCOPED_TRACE(policy);
+        second.setSlicePolicy(policy, 2);
+        auto refused = second.start(server_.url(), target(), nullptr, nullptr, nullptr);
+        ASSERT_EQ(refused.wait_for(kDeadline), std::future_status::ready);
+        EXPECT_EQ(refused.get(), ALREADY_DOWNLOADING);
+    }
+    EXPECT_TRUE(secondErrors.contains("[downloader] Target in use by another download: " +
+                                      target() + "."));
+    EXPECT_EQ(running.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the first download did not overlap the second";
+    struct stat after {};
+    ASSERT_EQ(::stat(tmpPath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the temporary file was replaced";
+    // Only the first download asked the server for the file.
+    const auto requests = server_.requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const HttpRequest& request) { return request.method == "HEAD"; }),
+              1);
+
+    server_.pace = 0;
+    ASSERT_EQ(resultOf(running), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file_);
+    // The target is free again.
+    auto again = second.start(server_.url(), target(), nullptr, nullptr, nullptr);
+    ASSERT_EQ(again.wait_for(kDeadline), std::future_status::ready);
+    EXPECT_EQ(again.get(), SUCCESSED);
 }
 
 TEST_F(PacedDownloadTest, CallersStopEventEndsTheDownload) {

@@ -472,6 +472,36 @@ TEST_F(SliceManagerTest, FinishMovesTheFileOntoTheTarget) {
     EXPECT_FALSE(fs::exists(tmpPath()));
 }
 
+TEST_F(SliceManagerTest, FinishLogsOnlyAnIndexThatStays) {
+    struct Row {
+        const char* name;
+        std::function<void(SliceManager&)> before;
+        bool logged;
+    };
+    const Row rows[] = {
+        {"no index written yet", [](SliceManager&) {}, false},
+        {"index written", [](SliceManager& m) { ASSERT_TRUE(m.writeIndexFile()); }, false},
+        {"a folder at the index's name",
+         [&](SliceManager&) { ASSERT_TRUE(fs::create_directories(indexPath() + "/inside")); },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(context_.targetFilePath);
+        auto manager = plan(3);
+        ASSERT_TRUE(manager->slices()[0]->write("abc", 3));
+        row.before(*manager);
+        const size_t before = errors_.lines().size();
+        EXPECT_EQ(manager->finish(true, true), SUCCESSED);
+        EXPECT_EQ(ReadFile(context_.targetFilePath), "abc");
+        const auto lines = errors_.lines();
+        const bool logged =
+            std::count(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                       "[downloader] Remove index file failed.") == 1;
+        EXPECT_EQ(logged, row.logged);
+    }
+}
+
 TEST_F(SliceManagerTest, FinishKeepsAnIncompleteDownloadForResume) {
     context_.slicePolicy = SLICE_POLICY_COUNT;
     context_.slicePolicyValue = 2;

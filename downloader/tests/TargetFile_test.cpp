@@ -102,6 +102,24 @@ TEST(TargetFileTest, ShortWriteCountsOnlyWhatReachedTheFile) {
     EXPECT_EQ(ReadFile(file.path()), std::string("abcDEF\0\0", 8));
 }
 
+TEST(TargetFileTest, FileReplacedAtItsPathIsNotMoved) {
+    halvorin_test::TempDir dir;
+    const std::string target = (dir / "file.bin").string();
+    TargetFile file(target + ".tmp");
+    EXPECT_FALSE(file.isAtPath());  // never opened
+    ASSERT_TRUE(file.create(3));
+    EXPECT_TRUE(file.isAtPath());
+
+    // Another writer removes it and makes its own under the name.
+    std::filesystem::remove(target + ".tmp");
+    EXPECT_FALSE(file.isAtPath());
+    ASSERT_TRUE(WriteFile(target + ".tmp", "another writer's"));
+    EXPECT_FALSE(file.isAtPath());
+    EXPECT_FALSE(file.moveTo(target));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(ReadFile(target + ".tmp"), "another writer's");
+}
+
 TEST(TargetFileTest, MoveReplacesTheTargetAndKeepsThePath) {
     halvorin_test::TempDir dir;
     const std::string target = (dir / "file.bin").string();
