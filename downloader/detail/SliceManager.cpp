@@ -13,6 +13,7 @@
 #include "downloader/detail/Log.h"
 #include "downloader/detail/Slice.h"
 #include "downloader/detail/TargetFile.h"
+#include "downloader/detail/UrlText.h"
 
 namespace DOWNLOADER {
 
@@ -303,7 +304,8 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
         writeLog(context_->errorOutput, "[downloader] Index slices are invalid: %s.", why.c_str());
         return INVALID_INDEX_FORMAT;
     }
-    if (context_->redirectedUrlCheckEnabled && record.redirectUrl != url_) {
+    if (context_->redirectedUrlCheckEnabled &&
+        withoutUserInfo(record.redirectUrl) != withoutUserInfo(url_)) {
         return REDIRECT_URL_DIFFERENT;
     }
     if (context_->url.empty()) {
@@ -649,11 +651,13 @@ bool SliceManager::writeIndexFile() {
         json document = {
             {"content_md5", contentMd5_},
             {"file_size", originFileSize_},
-            {"redirect_url", url_},
+            // No user information: it may hold a password. The transfers
+            // take the caller's URL, not these.
+            {"redirect_url", withoutUserInfo(url_)},
             {"slices", slices},
             {"target_tmp_file_path", targetFile_ ? targetFile_->path() : tmpFilePath()},
             {"update_time", static_cast<int64_t>(std::time(nullptr))},
-            {"url", context_->url},
+            {"url", withoutUserInfo(context_->url)},
         };
         if (!validator_.empty()) {
             document["validator"] = validator_;

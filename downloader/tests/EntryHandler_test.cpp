@@ -680,6 +680,67 @@ TEST_F(EntryHandlerDownloadTest, TemporaryFileReplacedBeforeTheMoveIsNotTheDownl
     }
 }
 
+TEST_F(EntryHandlerDownloadTest, PasswordInTheUrlReachesNeitherLogsNorIndex) {
+    const std::string file = randomBytes(kFileSize);
+    TestFileServer server(file);
+    // The transfers' redirect makes libcurl log the URL it follows.
+    server.addRedirect("/r", "/file.bin");
+    const std::string password = "s3cret-pw";
+    const std::string url = "http://halvorin:" + password + "@127.0.0.1:" +
+                            std::to_string(server.raw().port()) + "/r";
+    const std::string shownUrl = server.url("/r");
+    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
+    downloader_.setThreadNum(2);
+    std::atomic<int> lockMode{-1};
+    downloader_.setVerboseOutput([&, record = verbose_.sink()](const std::string& line) {
+        record(line);
+        struct stat status {};
+        if (line == "[downloader] Start downloading." &&
+            ::stat((target() + ".efdlock").c_str(), &status) == 0) {
+            lockMode = static_cast<int>(status.st_mode & 0777);
+        }
+    });
+    const auto modeOf = [](const std::string& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 0777) : -1;
+    };
+
+    server.dropAfter = 20000;
+    ASSERT_EQ(download(url), SLICE_DOWNLOAD_FAILED);
+    const std::string index = ReadFile(indexPath());
+    ASSERT_FALSE(index.empty());
+    EXPECT_EQ(index.find(password), std::string::npos) << index;
+    EXPECT_NE(index.find("\"url\":\"" + shownUrl + "\""), std::string::npos) << index;
+    EXPECT_EQ(modeOf(indexPath()), 0600);
+    EXPECT_EQ(modeOf(tmpPath()), 0600);
+    EXPECT_EQ(lockMode.load(), 0600);
+
+    // The resume still signs in: the URL comes from the caller, not from the
+    // index.
+    server.dropAfter = -1;
+    server.raw().clearRequests();
+    ASSERT_EQ(download(url), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file);
+    for (const auto& request : server.requests()) {
+        SCOPED_TRACE(request.method + " " + request.target + " " + request.header("range"));
+        EXPECT_EQ(request.header("authorization"), "Basic aGFsdm9yaW46czNjcmV0LXB3");
+        if (request.method == "GET") {
+            EXPECT_NE(request.header("range").rfind("bytes=0-", 0), 0u) << "started over";
+        }
+    }
+
+    std::vector<std::string> lines = verbose_.lines();
+    const std::vector<std::string> errorLines = errors_.lines();
+    lines.insert(lines.end(), errorLines.begin(), errorLines.end());
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+    }
+    // The URL itself is still there to read, in the download's and in
+    // libcurl's lines.
+    EXPECT_TRUE(verbose_.contains("[downloader] URL: " + shownUrl + "."));
+    EXPECT_TRUE(verbose_.contains("Issue another request to this URL: 'http://127.0.0.1:"));
+}
+
 // A download whose every byte arrived and whose index says so, but that could
 // not be moved onto the target (a folder stood there).
 class CompletePlanTest : public EntryHandlerDownloadTest {

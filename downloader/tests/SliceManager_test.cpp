@@ -163,6 +163,28 @@ TEST_F(SliceManagerTest, WritesTheIndexByteForByteAndReadsItBack) {
     EXPECT_TRUE(verbose_.contains("[downloader] Load exist slice success."));
 }
 
+TEST_F(SliceManagerTest, IndexHoldsNoUserInformationOfTheUrls) {
+    context_.url = "https://player:pa55word@cdn.example.com/game/setup.bin";
+    const std::string redirect = "https://player:pa55word@mirror.example.com/setup.bin";
+    auto manager = makeManager(redirect);
+    manager->setFileSize(kGoldenSize);
+    ASSERT_EQ(manager->createTmpFile(true), SUCCESSED);
+    ASSERT_TRUE(manager->writeIndexFile());
+    const std::string written = ReadFile(indexPath());
+    EXPECT_EQ(written.find("pa55word"), std::string::npos) << written;
+    EXPECT_EQ(written.find("player"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"url\":\"https://cdn.example.com/game/setup.bin\""),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("\"redirect_url\":\"https://mirror.example.com/setup.bin\""),
+              std::string::npos)
+        << written;
+
+    // The same redirect, user information and all, resumes it.
+    manager.reset();
+    EXPECT_EQ(makeManager(redirect)->loadIndexFile(kGoldenSize, ""), SUCCESSED);
+}
+
 TEST_F(SliceManagerTest, AnswersAreMatchedToThePlansVersion) {
     const std::string date = "Sat, 01 Jan 2000 00:00:01 GMT";
     EXPECT_EQ(SliceManager::validatorOf("\"v1\"", date), "\"v1\"");
