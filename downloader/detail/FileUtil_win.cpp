@@ -148,8 +148,8 @@ FileIdentity identityOfHandle(HANDLE file, bool& known) {
     FileIdentity identity;
     if (known) {
         identity.volume = information.dwVolumeSerialNumber;
-        identity.number = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) |
-                          information.nFileIndexLow;
+        identity.number =
+            (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     }
     return identity;
 }
@@ -200,10 +200,10 @@ LockResult lockFile(const std::string& path, LockHandle& handle) {
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         // Shared for deletion, so that the holder can remove the name while
         // it still holds the lock.
-        const HANDLE file = CreateFileW(
-            widePath.c_str(), GENERIC_READ | GENERIC_WRITE,
-            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const HANDLE file =
+            CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             // A lock file that its holder is removing cannot be opened until
             // the holder has closed it: a moment.

@@ -15,8 +15,7 @@ Result TargetLock::lock(const DownloadContext& context) {
     unlock();
     path_ = lockPathOf(context.targetFilePath);
     clearSystemError();
-    const LockResult locked =
-        createFolderOf(path_) ? lockFile(path_, handle_) : LockResult::FAILED;
+    const LockResult locked = createFolderOf(path_) ? lockFile(path_, handle_) : LockResult::FAILED;
     switch (locked) {
         case LockResult::LOCKED:
             locked_ = true;
@@ -28,8 +27,8 @@ Result TargetLock::lock(const DownloadContext& context) {
         case LockResult::FAILED:
             break;
     }
-    writeLog(context.errorOutput, "[downloader] Lock file not made, error %lu: %s.",
-             systemError(), path_.c_str());
+    writeLog(context.errorOutput, "[downloader] Lock file not made, error %lu: %s.", systemError(),
+             path_.c_str());
     return CREATE_TARGET_FILE_FAILED;
 }
 

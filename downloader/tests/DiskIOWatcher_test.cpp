@@ -128,15 +128,13 @@ public:
     explicit SeededBlockDevices(const std::filesystem::path& folder, bool whole) {
         struct stat status {};
         EXPECT_EQ(::stat(folder.c_str(), &status), 0);
-        const std::filesystem::path node =
-            whole ? dir_ / "devices/vdy" : dir_ / "devices/vdz/vdz2";
+        const std::filesystem::path node = whole ? dir_ / "devices/vdy" : dir_ / "devices/vdz/vdz2";
         std::filesystem::create_directories(node);
         if (!whole) {
             EXPECT_TRUE(WriteFile(node / "partition", "2\n"));
         }
-        std::filesystem::create_symlink(
-            node, dir_ / (std::to_string(major(status.st_dev)) + ":" +
-                          std::to_string(minor(status.st_dev))));
+        std::filesystem::create_symlink(node, dir_ / (std::to_string(major(status.st_dev)) + ":" +
+                                                      std::to_string(minor(status.st_dev))));
         SetBlockDeviceFolderForTesting(dir_.path().string());
     }
     ~SeededBlockDevices() { SetBlockDeviceFolderForTesting({}); }

@@ -195,7 +195,8 @@ TEST_F(DownloaderProcessTest, SecondRunOnATargetNeverReportsAnotherFile) {
         const bool oneAfterTheOther = stagger.mayMiss && codes == std::vector<int>{0, 0};
         EXPECT_TRUE(oneOwner || oneAfterTheOther)
             << "exit codes " << codes[0] << ", " << codes[1] << "\n"
-            << ReadFile(firstOutput) << "\n" << ReadFile(secondOutput);
+            << ReadFile(firstOutput) << "\n"
+            << ReadFile(secondOutput);
         EXPECT_TRUE(ReadFile(target()) == file);
         for (const char* leftover : {".tmp", ".efdindex", ".efdlock"}) {
             EXPECT_FALSE(std::filesystem::exists(target() + leftover)) << leftover;

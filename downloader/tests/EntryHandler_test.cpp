@@ -396,13 +396,13 @@ TEST(EntryHandlerTest, ServerBehaviours) {
              SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, 200},
             // The plan expires, and the next run starts afresh.
             {"206 with another ETag on a resume",
-             newerRangesOnAResume(TestFileServer::Validator::ETAG), "/file.bin",
-             SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::NONE, -1,
-             "[downloader] Validator has changed", [](TestFileServer&) {}},
+             newerRangesOnAResume(TestFileServer::Validator::ETAG), "/file.bin", SLICE_POLICY_COUNT,
+             4, SLICE_DOWNLOAD_FAILED, Files::NONE, -1, "[downloader] Validator has changed",
+             [](TestFileServer&) {}},
             {"206 with another Last-Modified on a resume",
              newerRangesOnAResume(TestFileServer::Validator::LAST_MODIFIED), "/file.bin",
-             SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::NONE, -1,
-             "[downloader] Validator has changed", [](TestFileServer&) {}},
+             SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::NONE,
+             -1, "[downloader] Validator has changed", [](TestFileServer&) {}},
             {"index without a validator, then a strong ETag",
              [&](TestFileServer& s, Downloader& d, const std::string& t) {
                  runInterrupted(s, d, t);
@@ -419,8 +419,8 @@ TEST(EntryHandlerTest, ServerBehaviours) {
                  s.setContentAfterNextHead(reversed(s));
                  s.dropAfter = 20000;
              },
-             "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::RESUMABLE, -1,
-             nullptr, [](TestFileServer& s) { s.dropAfter = -1; },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::RESUMABLE,
+             -1, nullptr, [](TestFileServer& s) { s.dropAfter = -1; },
              [](const std::string& t) { EXPECT_EQ(indexValidator(t + ".efdindex"), "\"v2\""); }},
             {"lock file left by a killed run",
              [](TestFileServer&, Downloader&, const std::string& t) {
@@ -686,8 +686,8 @@ TEST_F(EntryHandlerDownloadTest, PasswordInTheUrlReachesNeitherLogsNorIndex) {
     // The transfers' redirect makes libcurl log the URL it follows.
     server.addRedirect("/r", "/file.bin");
     const std::string password = "s3cret-pw";
-    const std::string url = "http://halvorin:" + password + "@127.0.0.1:" +
-                            std::to_string(server.raw().port()) + "/r";
+    const std::string url =
+        "http://halvorin:" + password + "@127.0.0.1:" + std::to_string(server.raw().port()) + "/r";
     const std::string shownUrl = server.url("/r");
     downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
     downloader_.setThreadNum(2);
@@ -893,8 +893,8 @@ TEST_F(PacedDownloadTest, SecondDownloadOfATargetIsRefusedAndTouchesNothing) {
         ASSERT_EQ(refused.wait_for(kDeadline), std::future_status::ready);
         EXPECT_EQ(refused.get(), ALREADY_DOWNLOADING);
     }
-    EXPECT_TRUE(secondErrors.contains("[downloader] Target in use by another download: " +
-                                      target() + "."));
+    EXPECT_TRUE(
+        secondErrors.contains("[downloader] Target in use by another download: " + target() + "."));
     EXPECT_EQ(running.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
         << "the first download did not overlap the second";
     struct stat after {};

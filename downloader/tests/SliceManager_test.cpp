@@ -173,8 +173,7 @@ TEST_F(SliceManagerTest, IndexHoldsNoUserInformationOfTheUrls) {
     const std::string written = ReadFile(indexPath());
     EXPECT_EQ(written.find("pa55word"), std::string::npos) << written;
     EXPECT_EQ(written.find("player"), std::string::npos) << written;
-    EXPECT_NE(written.find("\"url\":\"https://cdn.example.com/game/setup.bin\""),
-              std::string::npos)
+    EXPECT_NE(written.find("\"url\":\"https://cdn.example.com/game/setup.bin\""), std::string::npos)
         << written;
     EXPECT_NE(written.find("\"redirect_url\":\"https://mirror.example.com/setup.bin\""),
               std::string::npos)
@@ -347,9 +346,7 @@ TEST_F(SliceManagerTest, RefusesCorruptOrForeignIndexes) {
          },
          TMP_FILE_EXPIRED},
         {"validator, the server names none now",
-         [&](Load& load, DownloadContext& context) {
-             withValidator(load, context);
-         },
+         [&](Load& load, DownloadContext& context) { withValidator(load, context); },
          TMP_FILE_EXPIRED},
         {"temporary file missing",
          [&](Load&, DownloadContext&) { EXPECT_TRUE(removeFile(tmpPath())); }, TMP_FILE_CANNOT_RW},
@@ -517,9 +514,8 @@ TEST_F(SliceManagerTest, FinishLogsOnlyAnIndexThatStays) {
         EXPECT_EQ(manager->finish(true, true), SUCCESSED);
         EXPECT_EQ(ReadFile(context_.targetFilePath), "abc");
         const auto lines = errors_.lines();
-        const bool logged =
-            std::count(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
-                       "[downloader] Remove index file failed.") == 1;
+        const bool logged = std::count(lines.begin() + static_cast<std::ptrdiff_t>(before),
+                                       lines.end(), "[downloader] Remove index file failed.") == 1;
         EXPECT_EQ(logged, row.logged);
     }
 }

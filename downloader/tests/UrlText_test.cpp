@@ -38,7 +38,8 @@ TEST(UrlTextTest, EveryUrlInATextLosesItsUserInformation) {
     const Row rows[] = {
         {"Issue another request to this URL: 'http://u:p@h:1/x'",
          "Issue another request to this URL: 'http://h:1/x'"},
-        {"from http://a:b@one/ to https://c:d@two/ and back", "from http://one/ to https://two/ and back"},
+        {"from http://a:b@one/ to https://c:d@two/ and back",
+         "from http://one/ to https://two/ and back"},
         {"quoted 'http://u:p'w@h/x'", "quoted 'http://h/x'"},
         {"ends in http://u:p@h", "ends in http://h"},
         {"mail to a@b and http://h/a@b", "mail to a@b and http://h/a@b"},
