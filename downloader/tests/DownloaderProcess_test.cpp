@@ -137,7 +137,7 @@ TEST_F(DownloaderProcessTest, SecondRunOnATargetNeverReportsAnotherFile) {
     const std::string file = randomBytes(1024 * 1024);
     const std::string hash = "sha256:" + sha256Hex(file);
     TestFileServer server(file);
-    server.pace = 256 * 1024;  // per slice: about 1 s in all
+    server.pace = 160 * 1024;  // per slice: about 1.6 s in all
     // When the second run starts: at the first's progress share (0: with it).
     struct Stagger {
         const char* name;
