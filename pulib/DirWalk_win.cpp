@@ -2,11 +2,13 @@
 // (FILE_FLAG_OPEN_REPARSE_POINT: a symbolic link, junction or mount point is
 // the reparse point, never its target) and judged by the attributes read
 // from its own handle; a reparse point is removed as an entry and never
-// entered. A folder is listed through its handle, and every folder from the
-// walk's parent down is held open without FILE_SHARE_DELETE while the walk
-// is below it, so nobody can rename it or remove it meanwhile; each entry
-// opened by path is also checked to be the child of the folder being walked
-// (its final path), so that a rename above the walk is never followed.
+// entered. A folder is listed through its handle, and its entries are opened
+// by the folder's final path (the long "\\\\?\\" form) and their names. A
+// removal holds every folder from the walk's parent down open without
+// FILE_SHARE_DELETE while it is below it, so nobody can rename or remove it
+// meanwhile; each entry opened is also checked to be the child of the folder
+// being walked (its final path), so that a rename above the walk is never
+// followed.
 #include <utility>
 #include <vector>
 
@@ -108,17 +110,23 @@ std::wstring FinalPath(HANDLE entry) {
     return std::wstring();
 }
 
-// Whether the entry `name` of the folder whose final path is `folder` is
-// what `child` holds ("\\\\?\\C:\\a" and "b" => "\\\\?\\C:\\a\\b", letter case ignored).
+// The path of the entry `name` in the folder at `folder`: "\\\\?\\C:\\a" and
+// "b" => "\\\\?\\C:\\a\\b"; "\\\\?\\C:\\" and "b" => "\\\\?\\C:\\b".
+std::wstring Join(const std::wstring& folder, const std::wstring& name) {
+    if (folder.empty() || folder.back() == L'\\') {
+        return folder + name;
+    }
+    return folder + L'\\' + name;
+}
+
+// Whether `child` holds the entry `name` of the folder whose final path is
+// `folder` (letter case ignored): an entry opened by a path is the one the
+// walk meant only when nothing above it was renamed meanwhile.
 bool IsChildOf(HANDLE child, const std::wstring& folder, const std::wstring& name) {
     if (folder.empty()) {
         return false;
     }
-    std::wstring expected = folder;
-    if (expected.back() != L'\\') {
-        expected += L'\\';
-    }
-    expected += name;
+    const std::wstring expected = Join(folder, name);
     const std::wstring actual = FinalPath(child);
     return !actual.empty() &&
            CompareStringOrdinal(actual.c_str(), static_cast<int>(actual.size()), expected.c_str(),
@@ -216,10 +224,10 @@ bool Split(const std::wstring& path, SplitPath& out) {
 }
 
 // The folders from the walk's start down to the entry's parent, each held
-// open, with the parent's path as opened and its final path.
+// open, and the parent's final path ("\\\\?\\C:\\a"): the entries below are
+// opened by final path and name, in the long form that has no length limit.
 struct ParentChain {
     std::vector<Handle> folders;
-    std::wstring path;
     std::wstring finalPath;
     bool missing = false;
 };
@@ -229,55 +237,49 @@ struct ParentChain {
 // the one before it. `chain.folders` is empty on failure.
 ParentChain OpenParent(const SplitPath& split, WalkStart start, DWORD share) {
     ParentChain chain;
+    std::wstring first = split.root;
     if (start == WalkStart::AS_NAMED) {
-        std::wstring parent = split.root;
         for (const std::wstring& step : split.parents) {
-            parent += step + L'\\';
+            first += step + L'\\';
         }
-        chain.path = parent.empty() ? std::wstring(L".\\") : parent;
-        Handle folder(CreateFileW(chain.path.c_str(), kFolderAccess, share, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!folder.valid()) {
-            chain.missing = IsMissing(GetLastError());
-            return chain;
+        if (first.empty()) {
+            first = L".\\";
         }
-        chain.finalPath = FinalPath(folder.get());
-        chain.folders.push_back(std::move(folder));
+    } else if (first.empty()) {
         return chain;
     }
-    if (split.root.empty()) {
-        return chain;
-    }
-    Handle root(CreateFileW(split.root.c_str(), kFolderAccess, share, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!root.valid()) {
+    Handle folder(CreateFileW(first.c_str(), kFolderAccess, share, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder.valid()) {
         chain.missing = IsMissing(GetLastError());
         return chain;
     }
-    chain.path = split.root;
-    chain.finalPath = FinalPath(root.get());
+    std::wstring finalPath = FinalPath(folder.get());
     std::vector<Handle> folders;
-    folders.push_back(std::move(root));
-    for (const std::wstring& step : split.parents) {
-        if (step == L"." || step == L"..") {
-            return chain;
+    folders.push_back(std::move(folder));
+    if (start == WalkStart::REAL_PATH) {
+        for (const std::wstring& step : split.parents) {
+            if (step == L"." || step == L"..") {
+                return chain;
+            }
+            Handle next = OpenEntry(Join(finalPath, step), kFolderAccess, share);
+            if (!next.valid()) {
+                chain.missing = IsMissing(GetLastError());
+                return chain;
+            }
+            DWORD attributes = 0;
+            if (!ReadAttributes(next.get(), attributes) || !IsFolder(attributes) ||
+                !IsChildOf(next.get(), finalPath, step)) {
+                return chain;
+            }
+            finalPath = FinalPath(next.get());
+            folders.push_back(std::move(next));
         }
-        const std::wstring path = chain.path + step;
-        Handle folder = OpenEntry(path, kFolderAccess, share);
-        if (!folder.valid()) {
-            chain.missing = IsMissing(GetLastError());
-            return chain;
-        }
-        DWORD attributes = 0;
-        if (!ReadAttributes(folder.get(), attributes) || !IsFolder(attributes) ||
-            !IsChildOf(folder.get(), chain.finalPath, step)) {
-            return chain;
-        }
-        chain.path = path + L'\\';
-        chain.finalPath = FinalPath(folder.get());
-        folders.push_back(std::move(folder));
     }
-    chain.folders = std::move(folders);
+    if (!finalPath.empty()) {
+        chain.finalPath = std::move(finalPath);
+        chain.folders = std::move(folders);
+    }
     return chain;
 }
 
@@ -286,8 +288,8 @@ class Walker : public WalkTally {
 public:
     using WalkTally::WalkTally;
 
-    // Walks the open `folder`, opened as `path` and named `finalPath` by the
-    // file system, `depth` folders below the walk's own.
+    // Walks the open `folder`, named `path` for the keep test and
+    // `finalPath` by the file system, `depth` folders below the walk's own.
     void walk(HANDLE folder, const std::wstring& path, const std::wstring& finalPath, int depth) {
         std::vector<Entry> entries;
         if (!ListEntries(folder, entries)) {
@@ -302,10 +304,11 @@ public:
             if (keeps(childPath)) {
                 continue;
             }
+            const std::wstring openPath = Join(finalPath, entry.name);
             if (!IsFolder(entry.attributes)) {
                 countFile();
                 if (removes()) {
-                    removeListedEntry(childPath, finalPath, entry.name);
+                    removeListedEntry(openPath, finalPath, entry.name);
                 }
                 continue;
             }
@@ -313,7 +316,7 @@ public:
                 countFile();
                 continue;
             }
-            Handle child = OpenEntry(childPath, kFolderAccess | (removes() ? kRemoveAccess : 0),
+            Handle child = OpenEntry(openPath, kFolderAccess | (removes() ? kRemoveAccess : 0),
                                      ShareFor(removes()));
             if (!child.valid()) {
                 if (!IsMissing(GetLastError())) {
@@ -371,9 +374,9 @@ WalkResult WalkDirTree(const std::wstring& path, WalkStart start, WalkAction act
         result.missing = parent.missing;
         return result;
     }
-    const std::wstring folderPath = parent.path + split.name;
-    Handle folder = OpenEntry(folderPath, kFolderAccess | (removeFolder ? kRemoveAccess : 0),
-                              ShareFor(removes));
+    Handle folder =
+        OpenEntry(Join(parent.finalPath, split.name),
+                  kFolderAccess | (removeFolder ? kRemoveAccess : 0), ShareFor(removes));
     if (!folder.valid()) {
         result.missing = IsMissing(GetLastError());
         return result;
@@ -402,7 +405,8 @@ bool RemoveEntryAt(const std::wstring& path, bool folder) {
     if (parent.folders.empty()) {
         return false;
     }
-    Handle entry = OpenEntry(parent.path + split.name, kEntryAccess | kRemoveAccess, kPinningShare);
+    Handle entry =
+        OpenEntry(Join(parent.finalPath, split.name), kEntryAccess | kRemoveAccess, kPinningShare);
     DWORD attributes = 0;
     return entry.valid() && ReadAttributes(entry.get(), attributes) &&
            IsFolder(attributes) == folder && IsChildOf(entry.get(), parent.finalPath, split.name) &&
