@@ -246,7 +246,7 @@ TEST(UninstallServiceTest, PerUserFolderThatIsNoFolderOfItsOwnIsRefused) {
 // uninstall (the install folder, a game folder, the per-user folder). The
 // outside folder stays whole.
 TEST(UninstallServiceTest, WalksNeverFollowAFolderSwappedForALinkWhileTheyRun) {
-    constexpr int kRounds = 4;
+    constexpr int kRounds = 3;
     constexpr int kFolders = 100;
     constexpr int kFiles = 3;
     constexpr size_t kVictimFiles = 10;

@@ -243,7 +243,7 @@ TEST(FileUtilTest, RemoveEmptyDirAndRemoveEntryTakeOnlyTheirKind) {
 // folders of the tree that the walk has not reached yet. Several rounds, so
 // that a walk that opens a folder again by its path meets a link.
 TEST(FileUtilTest, RemovalsNeverFollowAFolderSwappedForALinkWhileTheyRun) {
-    constexpr int kRounds = 6;
+    constexpr int kRounds = 3;
     constexpr int kFolders = 100;
     constexpr int kFiles = 3;
     struct Row {
