@@ -92,6 +92,8 @@ TEST_F(PluginTest, StartUpFailuresPushMinusOne) {
         {"init file that cannot be deciphered", "broken-init", nullptr},
         {"no translation of the language", "no-translation", "[E] [timber] [LauncherApp.cpp:"},
         {"init file with an empty channel name", "no-channel", nullptr},
+        // "<home>/TQR/.." would make the home folder the per-user folder.
+        {"init file whose channel name goes up", "up-channel", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
