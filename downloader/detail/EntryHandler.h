@@ -83,7 +83,6 @@ public:
     // done event is set (nothing transferring, or a stop under way).
     void stop();
     bool isStopRequested() const { return stop_.load(); }
-    bool isPaused() const { return paused_.load(); }
     // Shares a changed maxDownloadSpeed among the running slices.
     void setMaxDownloadSpeed();
 

@@ -89,8 +89,6 @@ public:
     // error, a status other than 200/206, or an answer whose length disagreed
     // with the range leaves the slice failed (see the class comment).
     void endTransfer(CURLcode code, long status);
-    // Its last transfer failed; cleared by the next start.
-    bool hasFailed() const { return failed_.load(); }
     // A transfer was started and has not ended.
     bool isTransferring() const { return transferring_.load(); }
     // A transfer ahead of its speed limit is held (paused) until it is due;
@@ -126,7 +124,6 @@ public:
     int64_t transferTotal() const { return transferTotal_.load(); }
 
     void setPicked() { state_.store(SliceState::PICKED); }
-    void setState(SliceState state) { state_.store(state); }
     SliceState state() const { return state_.load(); }
     int index() const { return index_; }
     int64_t begin() const { return begin_; }
