@@ -83,7 +83,7 @@ public:
     // done event is set (nothing transferring, or a stop under way).
     void stop();
     bool isStopRequested() const { return stop_.load(); }
-    // Shares a changed maxDownloadSpeed among the running slices.
+    // A changed maxDownloadSpeed becomes the limit of the download under way.
     void setMaxDownloadSpeed();
 
     long httpCode() const { return httpCode_.load(); }

@@ -37,9 +37,9 @@ void saveProgressIfDue(SliceManager& manager, Clock::time_point& lastSave) {
     }
 }
 
-// A transfer's share of a total among `share` transfers; -1 stays -1.
-long shareOf(int64_t total, int share) {
-    return total == -1 ? -1L : static_cast<long>(total / share);
+void logSpeedLimit(const DownloadContext& context) {
+    writeLog(context.verboseOutput, "[downloader] Max speed of the download: %ld.",
+             static_cast<long>(context.maxDownloadSpeed.load()));
 }
 
 }  // namespace
@@ -244,14 +244,13 @@ int EntryHandler::startFirstSlices(SliceManager& manager) {
     const DownloadContext& context = *context_;
     const int firstCount = std::min(context.threadNum, manager.unfinishedCount());
     int64_t cachePerSlice = context.diskCacheSize;
-    long speedPerSlice = context.maxDownloadSpeed.load();
     if (firstCount > 0) {
         cachePerSlice = context.diskCacheSize / firstCount;
-        speedPerSlice = shareOf(context.maxDownloadSpeed.load(), firstCount);
     }
     writeLog(context.verboseOutput, "[downloader] Disk cache per slice: %ld.",
              static_cast<long>(cachePerSlice));
-    writeLog(context.verboseOutput, "[downloader] Max speed per slice: %ld.", speedPerSlice);
+    // One limit for the whole download, which all its slices draw on.
+    logSpeedLimit(context);
 
     int started = 0;
     while (started < context.threadNum) {
@@ -259,7 +258,7 @@ int EntryHandler::startFirstSlices(SliceManager& manager) {
         if (!slice) {
             break;
         }
-        const Result result = slice->start(multi_, cachePerSlice, speedPerSlice, context.caPath);
+        const Result result = slice->start(multi_, cachePerSlice, context.caPath);
         if (result != SUCCESSED) {
             writeLog(context.errorOutput, "[downloader] Start slice failed: %s.",
                      GetResultString(result));
@@ -332,9 +331,7 @@ void EntryHandler::startNextSlice(SliceManager& manager, int& running) {
     if (!slice) {
         return;
     }
-    const Result result =
-        slice->start(multi_, context.diskCacheSize / (running + 1),
-                     shareOf(context.maxDownloadSpeed.load(), running + 1), context.caPath);
+    const Result result = slice->start(multi_, context.diskCacheSize / (running + 1), context.caPath);
     if (running == 0) {
         beginLoneTransfer(result, running);
     }
@@ -366,10 +363,9 @@ Result EntryHandler::downloadDirect() {
         return INIT_CURL_MULTI_FAILED;
     }
     const int64_t cache = context.diskCacheSize;
-    const long speed = context.maxDownloadSpeed.load();
     writeLog(context.verboseOutput, "[downloader] Disk cache per slice: %ld.",
              static_cast<long>(cache));
-    writeLog(context.verboseOutput, "[downloader] Max speed per slice: %ld.", speed);
+    logSpeedLimit(context);
 
     // One slice from byte 0 in an empty temporary file: nothing is resumed.
     const Result created = manager->createTmpFile(false);
@@ -385,7 +381,7 @@ Result EntryHandler::downloadDirect() {
         setSliceManager(nullptr);
         return UNKNOWN_ERROR;
     }
-    const Result started = slice->start(multi_, cache, speed, context.caPath);
+    const Result started = slice->start(multi_, cache, context.caPath);
     if (started != SUCCESSED) {
         writeLog(context.errorOutput, "[downloader] Start slice failed: %s.",
                  GetResultString(started));
@@ -438,8 +434,7 @@ Result EntryHandler::downloadDirect() {
             context.currentDohUrl = context.dohUrlList[resolver++];
             auto again = manager->runningSlice();
             const Result restarted =
-                again ? again->start(multi_, cache, context.maxDownloadSpeed.load(), context.caPath)
-                      : UNKNOWN_ERROR;
+                again ? again->start(multi_, cache, context.caPath) : UNKNOWN_ERROR;
             beginLoneTransfer(restarted, running);
         }
     }

@@ -150,6 +150,7 @@ SliceManager::SliceManager(DownloadContext* context, std::string url)
     if (!target.empty()) {
         indexPath_ = joinPath(parentPath(target), fileName(target) + ".efdindex");
     }
+    speedBudget_.setRate(context_->maxDownloadSpeed.load());
 }
 
 SliceManager::~SliceManager() = default;
@@ -696,10 +697,22 @@ int SliceManager::transferCount() const {
 }
 
 std::chrono::steady_clock::duration SliceManager::releaseDueTransfers() {
-    const auto now = std::chrono::steady_clock::now();
+    // The round begins after the slice released last, so that one transfer
+    // cannot take every turn of the budget while the others wait.
     auto next = std::chrono::steady_clock::duration::max();
-    for (const auto& slice : slices_) {
-        next = std::min(next, slice->releaseIfDue(now));
+    const size_t count = slices_.size();
+    size_t releasedLast = count;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = (releaseFrom_ + i) % count;
+        Slice& slice = *slices_[at];
+        const bool wasHeld = slice.isHeld();
+        next = std::min(next, slice.releaseIfDue(speedBudget_));
+        if (wasHeld && !slice.isHeld()) {
+            releasedLast = at;
+        }
+    }
+    if (releasedLast < count) {
+        releaseFrom_ = (releasedLast + 1) % count;
     }
     return next;
 }
@@ -716,21 +729,7 @@ void SliceManager::resetSpeed() {
     }
 }
 
-void SliceManager::setMaxSpeed() {
-    // The transfers under way share the limit; before any runs, all slices.
-    const auto slices = sliceList();
-    int64_t count = transferCount();
-    if (count == 0) {
-        count = static_cast<int64_t>(slices.size());
-    }
-    if (count == 0) {
-        return;
-    }
-    const int64_t limit = context_->maxDownloadSpeed.load();
-    for (const auto& slice : slices) {
-        slice->setMaxSpeed(limit / count + limit % count);
-    }
-}
+void SliceManager::setMaxSpeed() { speedBudget_.setRate(context_->maxDownloadSpeed.load()); }
 
 void SliceManager::sliceTableText() const {
     std::string table;

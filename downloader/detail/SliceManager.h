@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "downloader/DownloaderTypes.h"
+#include "downloader/detail/SpeedBudget.h"
 
 namespace DOWNLOADER {
 
@@ -132,14 +133,16 @@ public:
     // Sum of the running transfers' speed samples, each cut to a whole number.
     int64_t currentSpeed() const;
     void resetSpeed();
-    // Shares the context's maxDownloadSpeed m among the n running transfers
-    // (all slices while none runs): each slice gets m / n + m % n (negative:
-    // no limit).
+    // The context's maxDownloadSpeed becomes the limit of the whole download,
+    // which all its transfers draw on (negative: no limit).
     void setMaxSpeed();
+    SpeedBudget& speedBudget() { return speedBudget_; }
     // Slices whose transfer runs.
     int transferCount() const;
-    // Releases the transfers held for their speed limit that are due by now;
-    // returns how long until the next one held is due (max when none is).
+    // Releases the transfers held for the speed limit when the budget allows
+    // bytes again, one after the other from where the last release stopped, so
+    // that every held transfer gets its turn; returns how long until one still
+    // held is due (max when none is).
     std::chrono::steady_clock::duration releaseDueTransfers();
     // Takes every slice's transfer out of group and releases it, so that the
     // group can be cleaned up; caches stay.
@@ -181,6 +184,8 @@ private:
     // threads may read it.
     std::vector<std::shared_ptr<Slice>> slices_;
     mutable std::mutex slicesMutex_;
+    size_t releaseFrom_ = 0;  // where the next release of held transfers begins
+    SpeedBudget speedBudget_;
     std::shared_ptr<TargetFile> targetFile_;
     DownloadContext* context_;
     bool rangeIgnored_ = false;

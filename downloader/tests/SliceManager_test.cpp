@@ -599,20 +599,21 @@ TEST_F(SliceManagerTest, TakesIdleSlicesInOrder) {
     EXPECT_EQ(manager->runningSlice(), first);
 }
 
-TEST_F(SliceManagerTest, SharesTheSpeedLimitAmongSlices) {
+TEST_F(SliceManagerTest, TheSpeedLimitIsTheWholeDownloads) {
     context_.slicePolicy = SLICE_POLICY_COUNT;
     context_.slicePolicyValue = 3;
-    auto manager = plan(9);
     context_.maxDownloadSpeed = 1000;
+    auto manager = plan(9);
+    EXPECT_EQ(manager->speedBudget().rate(), 1000);
+    context_.maxDownloadSpeed = 3000;
     manager->setMaxSpeed();
+    EXPECT_EQ(manager->speedBudget().rate(), 3000);
     for (const auto& slice : manager->slices()) {
-        EXPECT_EQ(slice->maxSpeed(), 334.0);
+        EXPECT_EQ(slice->maxSpeed(), 3000.0);
     }
     context_.maxDownloadSpeed = -1;
     manager->setMaxSpeed();
-    for (const auto& slice : manager->slices()) {
-        EXPECT_EQ(slice->maxSpeed(), 0.0);
-    }
+    EXPECT_EQ(manager->speedBudget().rate(), 0);
 }
 
 }  // namespace
