@@ -21,6 +21,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kProgressSaveInterval = std::chrono::milliseconds(2000);
+// A save of a large plan takes long: the next one waits at least this many
+// times as long, so that saves never take more than a small share of the
+// download's time (an index grows with the plan, and a plan of many slices
+// also takes longer to transfer).
+constexpr int kSaveCostFactor = 20;
 constexpr int kPollTimeoutMs = 1000;
 constexpr int kPauseStepMs = 50;
 constexpr int kDiskWatchPeriodMs = 1000;
@@ -28,14 +33,26 @@ constexpr int kDiskWatchPeriodMs = 1000;
 constexpr auto kDirectResolveFailed = static_cast<Result>(35);
 constexpr auto kEmptyTargetNotCreated = static_cast<Result>(37);
 
-// Saves the progress when more than the interval has passed since lastSave.
-void saveProgressIfDue(SliceManager& manager, Clock::time_point& lastSave) {
-    const auto now = Clock::now();
-    if (now - lastSave > kProgressSaveInterval) {
-        lastSave = now;
+// When the progress is saved: more than the interval after the last save,
+// and later still after a save that took long.
+class ProgressSaver {
+public:
+    ProgressSaver() : due_(Clock::now() + kProgressSaveInterval) {}
+
+    void saveIfDue(SliceManager& manager) {
+        const auto begin = Clock::now();
+        if (begin <= due_) {
+            return;
+        }
         manager.saveProgress();
+        const auto end = Clock::now();
+        due_ = end + std::max<Clock::duration>(kProgressSaveInterval,
+                                               (end - begin) * kSaveCostFactor);
     }
-}
+
+private:
+    Clock::time_point due_;
+};
 
 void logSpeedLimit(const DownloadContext& context) {
     writeLog(context.verboseOutput, "[downloader] Max speed of the download: %ld.",
@@ -271,7 +288,7 @@ int EntryHandler::startFirstSlices(SliceManager& manager) {
 
 bool EntryHandler::runSlicedTransfers(SliceManager& manager) {
     const DownloadContext& context = *context_;
-    auto lastSave = Clock::now();
+    ProgressSaver saver;
     int running = beginTransfers();
     bool failed = false;
     while (running > 0 || paused_.load()) {
@@ -282,7 +299,7 @@ bool EntryHandler::runSlicedTransfers(SliceManager& manager) {
         if (context.isStopRequested()) {
             break;
         }
-        saveProgressIfDue(manager, lastSave);
+        saver.saveIfDue(manager);
         const CURLMcode multiCode = performAndPoll(manager, running);
         if (multiCode != CURLM_OK) {
             writeLog(context.errorOutput, "[downloader] Transfer group failed: %d.",
@@ -389,7 +406,7 @@ Result EntryHandler::downloadDirect() {
     }
     startWatchers(manager, false);
 
-    auto lastSave = Clock::now();
+    ProgressSaver saver;
     int running = beginTransfers();
 
     // A failure until a transfer ends with a good answer.
@@ -406,7 +423,7 @@ Result EntryHandler::downloadDirect() {
             waitWhilePaused();
             continue;
         }
-        saveProgressIfDue(*manager, lastSave);
+        saver.saveIfDue(*manager);
         if (performAndPoll(*manager, running) != CURLM_OK) {
             break;
         }

@@ -64,6 +64,27 @@ bool parseContentRange(const std::string& value, int64_t& first, int64_t& last, 
 
 }  // namespace
 
+class Slice::CountChange {
+public:
+    explicit CountChange(Slice& slice) : slice_(slice), before_(counted()) {}
+    ~CountChange() {
+        const int64_t change = counted() - before_;
+        if (change != 0) {
+            if (auto manager = slice_.manager_.lock()) {
+                manager->addDownloadedBytes(change);
+            }
+        }
+    }
+    CountChange(const CountChange&) = delete;
+    CountChange& operator=(const CountChange&) = delete;
+
+private:
+    int64_t counted() const { return slice_.bytesOnDisk_.load() + slice_.bytesInCache_.load(); }
+
+    Slice& slice_;
+    const int64_t before_;
+};
+
 Slice::Slice(int index, int64_t begin, int64_t end, int64_t bytesOnDisk,
              std::shared_ptr<SliceManager> manager)
     : index_(index),
@@ -79,12 +100,14 @@ Slice::~Slice() {
         curl_easy_cleanup(easy_);
     }
     curl_slist_free_all(headers_);
-    freeCache();
+    // The manager's total is not told: the slice is gone from its plan.
+    std::free(cache_);
 }
 
 void Slice::beginTransfer(int64_t cacheSize) {
     state_.store(SliceState::RUNNING);
     PULIB::MutexLock lock(lock_);
+    const CountChange change(*this);
     std::free(cache_);
     cache_ = nullptr;
     cacheCapacity_ = 0;
@@ -408,7 +431,8 @@ void Slice::endTransfer(CURLcode code, long status) {
         // can be trusted, nor kept for a resume.
         {
             PULIB::MutexLock lock(lock_);
-                    bytesInCache_.store(0);
+            const CountChange change(*this);
+            bytesInCache_.store(0);
             bytesOnDisk_.store(startBytesOnDisk_);
         }
         if (auto manager = manager_.lock()) {
@@ -453,6 +477,7 @@ void Slice::finish(CURLM* group) {
 
 void Slice::freeCache() {
     PULIB::MutexLock lock(lock_);
+    const CountChange change(*this);
     std::free(cache_);
     cache_ = nullptr;
     cacheCapacity_ = 0;
@@ -478,6 +503,7 @@ bool Slice::flush() {
     if (cache_ == nullptr) {
         return true;
     }
+    const CountChange change(*this);
     const int64_t cached = bytesInCache_.exchange(0);
     if (cached == 0) {
         return true;
@@ -501,6 +527,7 @@ bool Slice::write(const void* data, int64_t n) {
         return true;
     }
     PULIB::MutexLock lock(lock_);
+    const CountChange change(*this);
     auto manager = manager_.lock();
     if (!manager) {
         return false;

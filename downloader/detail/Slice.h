@@ -56,8 +56,9 @@ enum class SliceState : int {
 // start(), the transfer callbacks, write(), flush(), finish() and detach() run
 // on the task's thread; the byte counters, the speed sample, the transfer
 // total and isTransferring() are read from other threads (downloadedSize()
-// reads both counters under the slice's lock). The slice refers to its
-// manager weakly. Not copyable.
+// reads both counters under the slice's lock). Every change of the bytes on
+// disk and in the cache is also added to the manager's total. The slice
+// refers to its manager weakly. Not copyable.
 class Slice {
 public:
     // The most bytes that a slice gathers before it writes them.
@@ -149,6 +150,11 @@ public:
     static int onDebug(CURL* easy, curl_infotype type, char* data, size_t size, void* user);
 
 private:
+    // Tells the manager by how much the bytes on disk and in the cache
+    // together changed while it lived (made and ended under the slice's lock),
+    // so that the download's total is kept without a walk over the slices.
+    class CountChange;
+
     // Writes n bytes at begin + bytes on disk and counts what reached the
     // file.
     int64_t writeToFile(const void* data, int64_t n) REQUIRES(lock_);
