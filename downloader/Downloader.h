@@ -55,8 +55,9 @@ public:
     // Refused while running; negative stores 0. Bytes, shared out among the
     // running transfers.
     Result setDiskCacheSize(int bytes);
-    // Bytes per second; 0 or negative means no limit. A running download
-    // shares the new limit among its transfers at once.
+    // Bytes per second; 0 or negative means no limit. The limit holds for the
+    // whole download, however many transfers share it; a running download
+    // takes a new limit at once.
     Result setMaxDownloadSpeed(int bytesPerSecond);
     // Milliseconds; below 1 stores 8000.
     Result setNetworkConnectionTimeout(int ms);

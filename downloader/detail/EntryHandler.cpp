@@ -405,7 +405,12 @@ void EntryHandler::setSliceManager(std::shared_ptr<SliceManager> manager) {
     {
         PULIB::MutexLock lock(sliceManagerMutex_);
         released = std::move(sliceManager_);
-        sliceManager_ = std::move(manager);
+        sliceManager_ = manager;
+    }
+    if (manager) {
+        // A limit changed before the manager could be seen from the caller's
+        // thread applies from now on; later changes reach it there.
+        manager->setMaxSpeed();
     }
     // The old manager (and its temporary file) closes outside the lock.
 }

@@ -85,8 +85,7 @@ public:
     // done event is set (nothing transferring, or a stop under way).
     void stop();
     bool isStopRequested() const { return stop_.load(); }
-    bool isPaused() const { return paused_.load(); }
-    // Shares a changed maxDownloadSpeed among the running slices.
+    // A changed maxDownloadSpeed becomes the limit of the download under way.
     void setMaxDownloadSpeed();
 
     long httpCode() const { return httpCode_.load(); }
@@ -130,8 +129,8 @@ private:
     // complete and is now finished, or a plan that could not be made; none
     // when the plan is to be transferred.
     [[nodiscard]] std::optional<Result> restoreOrPlan(SliceManager& manager, const FileInfo& info);
-    // Starts up to threadNum idle slices, each with its share of the cache
-    // and of the speed limit; returns how many started.
+    // Starts up to threadNum idle slices, each with its share of the cache;
+    // returns how many started.
     [[nodiscard]] int startFirstSlices(SliceManager& manager);
     // The transfer loop: runs until no transfer runs (nor is paused), a stop,
     // or a failure of the group; starts an idle slice as a transfer ends.
@@ -139,8 +138,8 @@ private:
     [[nodiscard]] bool runSlicedTransfers(SliceManager& manager);
     // Reads the slice transfers that ended; true when one of them failed.
     [[nodiscard]] bool readEndedSliceTransfers();
-    // Starts the next idle slice (finishing completed ones on the way) with
-    // its share among running + 1 transfers.
+    // Starts the next idle slice (finishing the ended ones first) with its
+    // share of the cache among running + 1 transfers.
     void startNextSlice(SliceManager& manager, int& running);
     // After a transfer was started while none ran: lets it begin at once (it
     // may end at once) or logs why it could not start. It counts as running
@@ -158,7 +157,7 @@ private:
     // Finishes the file with verification: SUCCESSED (HTTP code 200),
     // CANCELED when stopped, else finishing's result.
     [[nodiscard]] Result finishDownload(SliceManager& manager, bool endedCleanly);
-    // The transfer loop's step: releases the transfers held for their speed
+    // The transfer loop's step: releases the transfers held for the speed
     // limit that are due, curl_multi_perform, then curl_multi_poll while
     // transfers run (until the next held one is due, at most 1000 ms).
     CURLMcode performAndPoll(SliceManager& manager, int& running);

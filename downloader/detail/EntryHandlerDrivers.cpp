@@ -22,6 +22,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kProgressSaveInterval = std::chrono::milliseconds(2000);
+// A save of a large plan takes long: the next one waits at least this many
+// times as long, so that saves never take more than a small share of the
+// download's time (an index grows with the plan, and a plan of many slices
+// also takes longer to transfer).
+constexpr int kSaveCostFactor = 20;
 constexpr int kPollTimeoutMs = 1000;
 constexpr int kPauseStepMs = 50;
 constexpr int kDiskWatchPeriodMs = 1000;
@@ -29,18 +34,30 @@ constexpr int kDiskWatchPeriodMs = 1000;
 constexpr auto kDirectResolveFailed = static_cast<Result>(35);
 constexpr auto kEmptyTargetNotCreated = static_cast<Result>(37);
 
-// Saves the progress when more than the interval has passed since lastSave.
-void saveProgressIfDue(SliceManager& manager, Clock::time_point& lastSave) {
-    const auto now = Clock::now();
-    if (now - lastSave > kProgressSaveInterval) {
-        lastSave = now;
-        manager.saveProgress();
-    }
-}
+// When the progress is saved: more than the interval after the last save,
+// and later still after a save that took long.
+class ProgressSaver {
+public:
+    ProgressSaver() : due_(Clock::now() + kProgressSaveInterval) {}
 
-// A transfer's share of a total among `share` transfers; -1 stays -1.
-long shareOf(int64_t total, int share) {
-    return total == -1 ? -1L : static_cast<long>(total / share);
+    void saveIfDue(SliceManager& manager) {
+        const auto begin = Clock::now();
+        if (begin <= due_) {
+            return;
+        }
+        manager.saveProgress();
+        const auto end = Clock::now();
+        due_ = end + std::max<Clock::duration>(kProgressSaveInterval,
+                                               (end - begin) * kSaveCostFactor);
+    }
+
+private:
+    Clock::time_point due_;
+};
+
+void logSpeedLimit(const DownloadContext& context) {
+    writeLog(context.verboseOutput, "[downloader] Max speed of the download: %ld.",
+             static_cast<long>(context.maxDownloadSpeed.load()));
 }
 
 }  // namespace
@@ -245,14 +262,13 @@ int EntryHandler::startFirstSlices(SliceManager& manager) {
     const DownloadContext& context = *context_;
     const int firstCount = std::min(context.threadNum, manager.unfinishedCount());
     int64_t cachePerSlice = context.diskCacheSize;
-    long speedPerSlice = context.maxDownloadSpeed.load();
     if (firstCount > 0) {
         cachePerSlice = context.diskCacheSize / firstCount;
-        speedPerSlice = shareOf(context.maxDownloadSpeed.load(), firstCount);
     }
     writeLog(context.verboseOutput, "[downloader] Disk cache per slice: %ld.",
              static_cast<long>(cachePerSlice));
-    writeLog(context.verboseOutput, "[downloader] Max speed per slice: %ld.", speedPerSlice);
+    // One limit for the whole download, which all its slices draw on.
+    logSpeedLimit(context);
 
     int started = 0;
     while (started < context.threadNum) {
@@ -260,7 +276,7 @@ int EntryHandler::startFirstSlices(SliceManager& manager) {
         if (!slice) {
             break;
         }
-        const Result result = slice->start(multi_, cachePerSlice, speedPerSlice, context.caPath);
+        const Result result = slice->start(multi_, cachePerSlice, context.caPath);
         if (result != SUCCESSED) {
             writeLog(context.errorOutput, "[downloader] Start slice failed: %s.",
                      GetResultString(result));
@@ -273,7 +289,7 @@ int EntryHandler::startFirstSlices(SliceManager& manager) {
 
 bool EntryHandler::runSlicedTransfers(SliceManager& manager) {
     const DownloadContext& context = *context_;
-    auto lastSave = Clock::now();
+    ProgressSaver saver;
     int running = beginTransfers();
     bool failed = false;
     while (running > 0 || paused_.load()) {
@@ -284,7 +300,7 @@ bool EntryHandler::runSlicedTransfers(SliceManager& manager) {
         if (context.isStopRequested()) {
             break;
         }
-        saveProgressIfDue(manager, lastSave);
+        saver.saveIfDue(manager);
         const CURLMcode multiCode = performAndPoll(manager, running);
         if (multiCode != CURLM_OK) {
             writeLog(context.errorOutput, "[downloader] Transfer group failed: %d.",
@@ -337,9 +353,7 @@ void EntryHandler::startNextSlice(SliceManager& manager, int& running) {
     if (!slice) {
         return;
     }
-    const Result result =
-        slice->start(multi_, context.diskCacheSize / (running + 1),
-                     shareOf(context.maxDownloadSpeed.load(), running + 1), context.caPath);
+    const Result result = slice->start(multi_, context.diskCacheSize / (running + 1), context.caPath);
     if (running == 0) {
         beginLoneTransfer(result, running);
     }
@@ -371,10 +385,9 @@ Result EntryHandler::downloadDirect() {
         return INIT_CURL_MULTI_FAILED;
     }
     const int64_t cache = context.diskCacheSize;
-    const long speed = context.maxDownloadSpeed.load();
     writeLog(context.verboseOutput, "[downloader] Disk cache per slice: %ld.",
              static_cast<long>(cache));
-    writeLog(context.verboseOutput, "[downloader] Max speed per slice: %ld.", speed);
+    logSpeedLimit(context);
 
     // One slice from byte 0 in an empty temporary file: nothing is resumed.
     const Result created = manager->createTmpFile(false);
@@ -390,7 +403,7 @@ Result EntryHandler::downloadDirect() {
         setSliceManager(nullptr);
         return UNKNOWN_ERROR;
     }
-    const Result started = slice->start(multi_, cache, speed, context.caPath);
+    const Result started = slice->start(multi_, cache, context.caPath);
     if (started != SUCCESSED) {
         writeLog(context.errorOutput, "[downloader] Start slice failed: %s.",
                  GetResultString(started));
@@ -398,7 +411,7 @@ Result EntryHandler::downloadDirect() {
     }
     startWatchers(manager, false);
 
-    auto lastSave = Clock::now();
+    ProgressSaver saver;
     int running = beginTransfers();
 
     // A failure until a transfer ends with a good answer.
@@ -415,7 +428,7 @@ Result EntryHandler::downloadDirect() {
             waitWhilePaused();
             continue;
         }
-        saveProgressIfDue(*manager, lastSave);
+        saver.saveIfDue(*manager);
         if (performAndPoll(*manager, running) != CURLM_OK) {
             break;
         }
@@ -443,8 +456,7 @@ Result EntryHandler::downloadDirect() {
             context.currentDohUrl = context.dohUrlList[resolver++];
             auto again = manager->runningSlice();
             const Result restarted =
-                again ? again->start(multi_, cache, context.maxDownloadSpeed.load(), context.caPath)
-                      : UNKNOWN_ERROR;
+                again ? again->start(multi_, cache, context.caPath) : UNKNOWN_ERROR;
             beginLoneTransfer(restarted, running);
         }
     }

@@ -11,6 +11,7 @@
 #include "downloader/detail/DownloadContext.h"
 #include "downloader/detail/Log.h"
 #include "downloader/detail/SliceManager.h"
+#include "downloader/detail/SpeedBudget.h"
 #include "downloader/detail/TargetFile.h"
 
 namespace DOWNLOADER {
@@ -27,8 +28,6 @@ constexpr std::string_view kContentRange = "content-range:";
 constexpr std::string_view kContentEncoding = "content-encoding:";
 constexpr std::string_view kEtag = "etag:";
 constexpr std::string_view kLastModified = "last-modified:";
-// A limited transfer may run ahead of its limit by this much of a second.
-constexpr double kLimitBurstSeconds = 0.1;
 
 std::string_view trimmed(std::string_view text) {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -67,6 +66,27 @@ bool parseContentRange(const std::string& value, int64_t& first, int64_t& last, 
 
 }  // namespace
 
+class Slice::CountChange {
+public:
+    explicit CountChange(Slice& slice) : slice_(slice), before_(counted()) {}
+    ~CountChange() {
+        const int64_t change = counted() - before_;
+        if (change != 0) {
+            if (auto manager = slice_.manager_.lock()) {
+                manager->addDownloadedBytes(change);
+            }
+        }
+    }
+    CountChange(const CountChange&) = delete;
+    CountChange& operator=(const CountChange&) = delete;
+
+private:
+    int64_t counted() const { return slice_.bytesOnDisk_.load() + slice_.bytesInCache_.load(); }
+
+    Slice& slice_;
+    const int64_t before_;
+};
+
 Slice::Slice(int index, int64_t begin, int64_t end, int64_t bytesOnDisk,
              std::shared_ptr<SliceManager> manager)
     : index_(index),
@@ -82,12 +102,14 @@ Slice::~Slice() {
         curl_easy_cleanup(easy_);
     }
     curl_slist_free_all(headers_);
-    freeCache();
+    // The manager's total is not told: the slice is gone from its plan.
+    std::free(cache_);
 }
 
 void Slice::beginTransfer(int64_t cacheSize) {
     state_.store(SliceState::RUNNING);
     PULIB::MutexLock lock(lock_);
+    const CountChange change(*this);
     std::free(cache_);
     cache_ = nullptr;
     cacheCapacity_ = 0;
@@ -99,7 +121,7 @@ void Slice::beginTransfer(int64_t cacheSize) {
     }
 }
 
-Result Slice::start(CURLM* group, int64_t cacheSize, long maxSpeed, const std::string& caPath) {
+Result Slice::start(CURLM* group, int64_t cacheSize, const std::string& caPath) {
     auto manager = manager_.lock();
     if (!manager) {
         state_.store(SliceState::START_FAILED);
@@ -118,7 +140,7 @@ Result Slice::start(CURLM* group, int64_t cacheSize, long maxSpeed, const std::s
         writeLog(context->errorOutput, "[downloader] curl_easy_init failed.");
         return failStart(INIT_CURL_FAILED);
     }
-    const CURLcode optionCode = setTransferOptions(caPath, maxSpeed);
+    const CURLcode optionCode = setTransferOptions(caPath);
     if (optionCode != CURLE_OK) {
         writeLog(context->errorOutput, "[downloader] Slice[%d] option refused: %ld(%s).", index_,
                  static_cast<long>(optionCode), curl_easy_strerror(optionCode));
@@ -147,7 +169,7 @@ Result Slice::failStart(Result result) {
     return result;
 }
 
-CURLcode Slice::setTransferOptions(const std::string& caPath, long maxSpeed) {
+CURLcode Slice::setTransferOptions(const std::string& caPath) {
     auto manager = manager_.lock();
     const DownloadContext& context = *manager->context();
     startBytesOnDisk_ = bytesOnDisk_.load();
@@ -158,8 +180,6 @@ CURLcode Slice::setTransferOptions(const std::string& caPath, long maxSpeed) {
     answerChecked_ = false;
     overran_ = false;
     failed_.store(false);
-    credit_ = 0.0;
-    creditTime_ = {};
     held_ = false;
     const std::string& url = manager->url().empty() ? context.url : manager->url();
 
@@ -197,9 +217,6 @@ CURLcode Slice::setTransferOptions(const std::string& caPath, long maxSpeed) {
     // The limit is kept by holding the transfer when it runs ahead (see
     // isWithinLimit), not by libcurl's receive limit, which lets whatever
     // the socket buffers hold through at once.
-    if (maxSpeed > 0) {
-        limit_.store(static_cast<double>(maxSpeed));
-    }
     set(CURLOPT_FORBID_REUSE, 0L);
     set(CURLOPT_WRITEFUNCTION, &Slice::onWrite);
     set(CURLOPT_WRITEDATA, this);
@@ -342,43 +359,28 @@ size_t Slice::onWrite(char* data, size_t size, size_t count, void* user) {
 }
 
 bool Slice::isWithinLimit(size_t n) {
-    const double limit = limit_.load();
-    if (limit <= 0.0) {
+    // One budget for the whole download: a slice that starts gets no
+    // allowance of its own, so short slices cannot run ahead of the limit.
+    auto manager = manager_.lock();
+    if (!manager || manager->speedBudget().mayTake(static_cast<int64_t>(n))) {
         return true;
     }
-    // A limit changed while the transfer runs counts from here on.
-    const auto now = std::chrono::steady_clock::now();
-    const double burst = limit * kLimitBurstSeconds;
-    if (creditTime_ == std::chrono::steady_clock::time_point{}) {
-        credit_ = burst;
-    } else {
-        const std::chrono::duration<double> passed = now - creditTime_;
-        credit_ = std::min(burst, credit_ + limit * passed.count());
-    }
-    creditTime_ = now;
-    if (credit_ <= 0.0) {
-        held_ = true;
-        heldUntil_ = now +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(-credit_ / limit)) +
-                     std::chrono::milliseconds(1);
-        return false;
-    }
-    credit_ -= static_cast<double>(n);
-    return true;
+    held_ = true;
+    return false;
 }
 
-std::chrono::steady_clock::duration Slice::releaseIfDue(std::chrono::steady_clock::time_point now) {
+std::chrono::steady_clock::duration Slice::releaseIfDue(SpeedBudget& budget) {
     if (!held_ || easy_ == nullptr) {
         return std::chrono::steady_clock::duration::max();
     }
-    if (now < heldUntil_ && limit_.load() > 0.0) {
-        return heldUntil_ - now;
+    const auto wait = budget.dueIn();
+    if (wait > std::chrono::steady_clock::duration::zero()) {
+        return wait;
     }
     // The write callback may run inside curl_easy_pause and hold it again.
     held_ = false;
     curl_easy_pause(easy_, CURLPAUSE_CONT);
-    return held_ ? heldUntil_ - now : std::chrono::steady_clock::duration::max();
+    return held_ ? budget.dueIn() : std::chrono::steady_clock::duration::max();
 }
 
 size_t Slice::onHeader(char* data, size_t size, size_t count, void* user) {
@@ -449,6 +451,7 @@ void Slice::endTransfer(CURLcode code, long status) {
         // can be trusted, nor kept for a resume.
         {
             PULIB::MutexLock lock(lock_);
+            const CountChange change(*this);
             bytesInCache_.store(0);
             bytesOnDisk_.store(startBytesOnDisk_);
         }
@@ -494,6 +497,7 @@ void Slice::finish(CURLM* group) {
 
 void Slice::freeCache() {
     PULIB::MutexLock lock(lock_);
+    const CountChange change(*this);
     std::free(cache_);
     cache_ = nullptr;
     cacheCapacity_ = 0;
@@ -519,6 +523,7 @@ bool Slice::flush() {
     if (cache_ == nullptr) {
         return true;
     }
+    const CountChange change(*this);
     const int64_t cached = bytesInCache_.exchange(0);
     if (cached == 0) {
         return true;
@@ -542,6 +547,7 @@ bool Slice::write(const void* data, int64_t n) {
         return true;
     }
     PULIB::MutexLock lock(lock_);
+    const CountChange change(*this);
     auto manager = manager_.lock();
     if (!manager) {
         return false;
@@ -641,9 +647,9 @@ int64_t Slice::downloadedSize() const {
     return bytesOnDisk_.load() + bytesInCache_.load();
 }
 
-bool Slice::setMaxSpeed(int64_t bytesPerSecond) {
-    const double limit = bytesPerSecond < 0 ? 0.0 : static_cast<double>(bytesPerSecond);
-    return limit_.exchange(limit) != limit;
+double Slice::maxSpeed() const {
+    auto manager = manager_.lock();
+    return manager ? static_cast<double>(manager->speedBudget().rate()) : 0.0;
 }
 
 void Slice::setTransferTotal(int64_t total) {

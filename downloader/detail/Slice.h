@@ -16,6 +16,7 @@
 namespace DOWNLOADER {
 
 class SliceManager;
+class SpeedBudget;
 
 enum class SliceState : int {
     IDLE = 0,          // planned or restored, not taken
@@ -58,8 +59,9 @@ enum class SliceState : int {
 //
 // start(), the transfer callbacks, write(), flush(), finish() and detach() run
 // on the task's thread; the byte counters, the speed sample, the transfer
-// total, the limit and isTransferring() are read from other threads
-// (downloadedSize() reads both counters under the slice's lock). The slice
+// total and isTransferring() are read from other threads (downloadedSize()
+// reads both counters under the slice's lock). Every change of the bytes on
+// disk and in the cache is also added to the manager's total. The slice
 // refers to its manager weakly. Not copyable.
 class Slice {
 public:
@@ -73,12 +75,12 @@ public:
     Slice& operator=(const Slice&) = delete;
 
     // Starts the range's transfer from begin + the bytes on disk in group, with
-    // a write cache of cacheSize bytes (at most kWriteBlockSize) and a limit of maxSpeed bytes per
-    // second (0 or less: the slice's limit as it stands). A transfer that ended before (a restart)
-    // is released first and its cached bytes written. INIT_CURL_FAILED, SET_CURL_OPTION_FAILED or
-    // ADD_CURL_HANDLE_FAILED leave the slice in START_FAILED without a handle or a cache.
-    [[nodiscard]] Result start(CURLM* group, int64_t cacheSize, long maxSpeed,
-                               const std::string& caPath);
+    // a write cache of cacheSize bytes (at most kWriteBlockSize). The transfer
+    // draws on the download's speed budget (the manager's). A transfer that
+    // ended before (a restart) is released first and its cached bytes written.
+    // INIT_CURL_FAILED, SET_CURL_OPTION_FAILED or ADD_CURL_HANDLE_FAILED leave
+    // the slice in START_FAILED without a handle or a cache.
+    [[nodiscard]] Result start(CURLM* group, int64_t cacheSize, const std::string& caPath);
     // The first step of a start: the state becomes running and the slice gets
     // a write cache of cacheSize bytes, at most kWriteBlockSize (none for 0 or
     // when the allocation fails: the slice then writes straight to the file).
@@ -93,14 +95,16 @@ public:
     // error, a status other than 200/206, or an answer whose length disagreed
     // with the range leaves the slice failed (see the class comment).
     void endTransfer(CURLcode code, long status);
-    // Its last transfer failed; cleared by the next start.
-    bool hasFailed() const { return failed_.load(); }
     // A transfer was started and has not ended.
     bool isTransferring() const { return transferring_.load(); }
-    // A transfer ahead of its speed limit is held (paused) until it is due;
-    // this releases it when it is due by now (or the limit was lifted) and
-    // returns how long until a transfer still held is due (max when none is).
-    std::chrono::steady_clock::duration releaseIfDue(std::chrono::steady_clock::time_point now);
+    // Its transfer is paused until the speed budget allows bytes again; on
+    // the task's thread only.
+    bool isHeld() const { return held_; }
+    // A transfer that the download's speed budget refused bytes is held
+    // (paused) until the budget allows bytes again; this releases it when it
+    // does by now (or the limit was lifted) and returns how long until a
+    // transfer still held is due (max when none is).
+    std::chrono::steady_clock::duration releaseIfDue(SpeedBudget& budget);
     // Writes the cached bytes to the file. Passes when the slice is not
     // running or has no cache; false when not all cached bytes reached the
     // file (those are dropped, and fetched again by a later start).
@@ -118,10 +122,9 @@ public:
     int64_t length() const;
     int64_t downloadedSize() const;
 
-    // The limit becomes bytesPerSecond, or 0 (no limit) when negative; true
-    // when it changed.
-    bool setMaxSpeed(int64_t bytesPerSecond);
-    double maxSpeed() const { return limit_.load(); }
+    // The limit its transfers run under, bytes per second: the download's,
+    // shared by all its slices (0: none).
+    double maxSpeed() const;
     void setSpeed(double bytesPerSecond) { speed_.store(bytesPerSecond); }
     void resetSpeed() { speed_.store(0.0); }
     double speed() const { return speed_.load(); }
@@ -130,7 +133,6 @@ public:
     int64_t transferTotal() const { return transferTotal_.load(); }
 
     void setPicked() { state_.store(SliceState::PICKED); }
-    void setState(SliceState state) { state_.store(state); }
     SliceState state() const { return state_.load(); }
     int index() const { return index_; }
     int64_t begin() const { return begin_; }
@@ -152,12 +154,17 @@ public:
     static int onDebug(CURL* easy, curl_infotype type, char* data, size_t size, void* user);
 
 private:
+    // Tells the manager by how much the bytes on disk and in the cache
+    // together changed while it lived (made and ended under the slice's lock),
+    // so that the download's total is kept without a walk over the slices.
+    class CountChange;
+
     // Writes n bytes at begin + bytes on disk and counts what reached the
     // file.
     int64_t writeToFile(const void* data, int64_t n) REQUIRES(lock_);
     void releaseTransfer(CURLM* group);
     // Sets every option of a new transfer but its position.
-    CURLcode setTransferOptions(const std::string& caPath, long maxSpeed);
+    CURLcode setTransferOptions(const std::string& caPath);
     // Sets the position; logs a refusal.
     CURLcode setPosition();
     // Whether the answer under way is what the request asked for; logs a
@@ -165,8 +172,8 @@ private:
     bool isAnswerAccepted();
     // Undoes a start that failed at its given step.
     Result failStart(Result result);
-    // Whether n more bytes keep the transfer within its limit; when not, the
-    // transfer is to be held until it is due.
+    // Whether the download's speed budget allows n more bytes; when not, the
+    // transfer is to be held until it does.
     bool isWithinLimit(size_t n);
 
     const int index_;
@@ -176,7 +183,6 @@ private:
     const int64_t bytesAtStart_;
     std::atomic<double> speed_{0.0};
     CURL* easy_ = nullptr;
-    std::atomic<double> limit_{0.0};
     int64_t cacheCapacity_ GUARDED_BY(lock_) = 0;
     std::atomic<int64_t> bytesInCache_{0};
     unsigned char* cache_ GUARDED_BY(lock_) = nullptr;
@@ -198,11 +204,7 @@ private:
     std::string lastModified_;      // of the answer under way
     bool answerChecked_ = false;    // the answer was looked at
     bool overran_ = false;          // bytes came past the range's end
-    // Bytes the limit allows now (negative: taken ahead), as of creditTime_.
-    double credit_ = 0.0;
-    std::chrono::steady_clock::time_point creditTime_;
-    bool held_ = false;  // paused for the limit
-    std::chrono::steady_clock::time_point heldUntil_;
+    bool held_ = false;  // paused for the speed limit
 };
 
 }  // namespace DOWNLOADER

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string_view>
 
 #include "downloader/detail/AsciiText.h"
 #include "downloader/detail/DownloadContext.h"
@@ -141,6 +143,30 @@ bool slicesCoverFile(const std::vector<IndexSlice>& slices, int64_t size, std::s
     return true;
 }
 
+// The index text with the slices in place of the empty array that it holds:
+// {..."slices":[],...} => {..."slices":[{"begin":0,"capacity":5,"end":9},...],...}.
+std::string withSliceArray(std::string document, const std::vector<std::shared_ptr<Slice>>& slices) {
+    // Quotes inside a string are escaped, so this is the member itself.
+    constexpr std::string_view kEmptyArray = "\"slices\":[]";
+    const size_t at = document.find(kEmptyArray);
+    if (at == std::string::npos) {
+        throw std::logic_error("the index has no slice array");
+    }
+    std::string array = "[";
+    array.reserve(slices.size() * 48 + 2);
+    char entry[96];
+    for (const auto& slice : slices) {
+        const int length = std::snprintf(
+            entry, sizeof(entry), "%s{\"begin\":%lld,\"capacity\":%lld,\"end\":%lld}",
+            array.size() > 1 ? "," : "", static_cast<long long>(slice->begin()),
+            static_cast<long long>(slice->capacity()), static_cast<long long>(slice->end()));
+        array.append(entry, static_cast<size_t>(length));
+    }
+    array += ']';
+    document.replace(at + kEmptyArray.size() - 2, 2, array);
+    return document;
+}
+
 }  // namespace
 
 SliceManager::SliceManager(DownloadContext* context, std::string url)
@@ -149,6 +175,7 @@ SliceManager::SliceManager(DownloadContext* context, std::string url)
     if (!target.empty()) {
         indexPath_ = joinPath(parentPath(target), fileName(target) + ".efdindex");
     }
+    speedBudget_.setRate(context_->maxDownloadSpeed.load());
 }
 
 SliceManager::~SliceManager() = default;
@@ -206,9 +233,7 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
     // Judged by its length before a byte is read, and by its slice count
     // before a slice is built: a plan of this file never needs more.
     const int64_t fixedBytes = static_cast<int64_t>(kIndexHeaderLength) + kIndexTextBytes;
-    const int64_t maxSlices = std::clamp<int64_t>(
-        plannedSliceCount(size), 1,
-        (std::numeric_limits<int64_t>::max() - fixedBytes) / kIndexBytesPerSlice);
+    const int64_t maxSlices = std::clamp<int64_t>(plannedSliceCount(size), 1, kMaxSliceCount);
     const int64_t maxBytes = fixedBytes + maxSlices * kIndexBytesPerSlice;
     const int64_t length = streamSize(stream);
     if (length < 0 || seekFile(stream, 0, SEEK_SET) != 0) {
@@ -317,6 +342,7 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
         slices_.push_back(
             std::make_shared<Slice>(number++, entry.begin, entry.end, entry.capacity, self));
     }
+    startSchedule();
     targetFile_ = file;
     contentMd5_ = contentMd5;
     originFileSize_ = size;
@@ -327,6 +353,17 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
 
 Result SliceManager::createTmpFile(bool acceptRanges) {
     slices_.clear();
+    startSchedule();
+    const int64_t sliceCount =
+        originFileSize_ < 0 || !acceptRanges ? 1 : plannedSliceCount(originFileSize_);
+    if (sliceCount > kMaxSliceCount) {
+        writeLog(context_->errorOutput,
+                 "[downloader] A plan of %lld slices is more than the %lld allowed; larger "
+                 "slices are needed for %lld bytes.",
+                 static_cast<long long>(sliceCount), static_cast<long long>(kMaxSliceCount),
+                 static_cast<long long>(originFileSize_));
+        return INVALID_SLICE_POLICY;
+    }
     const int64_t bound = context_->maxFileSize;
     if (bound > 0 && originFileSize_ > bound) {
         writeLog(context_->errorOutput,
@@ -347,6 +384,7 @@ Result SliceManager::createTmpFile(bool acceptRanges) {
         return CREATE_TARGET_FILE_FAILED;
     }
     planSlices(acceptRanges);
+    startSchedule();
     sliceTableText();
     return SUCCESSED;
 }
@@ -419,6 +457,7 @@ void SliceManager::planWholeFile(CURLM* group) {
     {
         std::lock_guard<std::mutex> lock(slicesMutex_);
         slices_.swap(whole);
+        startSchedule();
     }
     rangeIgnored_ = false;
     writeLog(context_->errorOutput,
@@ -429,29 +468,58 @@ void SliceManager::planWholeFile(CURLM* group) {
     }
 }
 
-std::shared_ptr<Slice> SliceManager::nextIdleSlice(bool finishCompleted, CURLM* group) {
-    const bool finishing = finishCompleted && group != nullptr;
-    std::shared_ptr<Slice> taken;
+void SliceManager::startSchedule() {
+    nextIdle_ = 0;
+    taken_.clear();
+    releaseFrom_ = 0;
+    int64_t bytes = 0;
     for (const auto& slice : slices_) {
-        if (slice->isCompleted()) {
-            if (finishing) {
-                slice->finish(group);
-            }
-            continue;
-        }
-        if (!taken && slice->state() == SliceState::IDLE) {
-            taken = slice;
-            taken->setPicked();
-            if (finishing) {
-                break;
-            }
+        bytes += slice->downloadedSize();
+    }
+    downloadedBytes_.store(bytes);
+    resumedBytes_.store(bytes);
+}
+
+std::shared_ptr<Slice> SliceManager::nextIdleSlice(bool finishCompleted, CURLM* group) {
+    if (finishCompleted && group != nullptr) {
+        finishEndedSlices(group);
+    }
+    // A slice never becomes idle again, so the cursor only moves on.
+    while (nextIdle_ < slices_.size()) {
+        const std::shared_ptr<Slice>& slice = slices_[nextIdle_++];
+        if (slice->state() == SliceState::IDLE && !slice->isCompleted()) {
+            slice->setPicked();
+            std::lock_guard<std::mutex> lock(slicesMutex_);
+            taken_.push_back(slice);
+            return slice;
         }
     }
-    return taken;
+    return nullptr;
+}
+
+void SliceManager::finishEndedSlices(CURLM* group) {
+    std::vector<std::shared_ptr<Slice>> ended;
+    {
+        std::lock_guard<std::mutex> lock(slicesMutex_);
+        const auto hasEnded = [](const std::shared_ptr<Slice>& slice) {
+            const SliceState state = slice->state();
+            return state == SliceState::START_FAILED ||
+                   (state == SliceState::RUNNING && !slice->isTransferring());
+        };
+        const auto stays = std::stable_partition(
+            taken_.begin(), taken_.end(), [&](const auto& slice) { return !hasEnded(slice); });
+        ended.assign(stays, taken_.end());
+        taken_.erase(stays, taken_.end());
+    }
+    for (const auto& slice : ended) {
+        // Its bytes stay counted and kept: written now rather than at the end.
+        slice->finish(group);
+    }
 }
 
 std::shared_ptr<Slice> SliceManager::runningSlice() const {
-    for (const auto& slice : slices_) {
+    std::lock_guard<std::mutex> lock(slicesMutex_);
+    for (const auto& slice : taken_) {
         if (slice->state() == SliceState::RUNNING) {
             return slice;
         }
@@ -642,12 +710,9 @@ bool SliceManager::writeIndexFile() {
     }
     std::string text(kIndexHeader, kIndexHeaderLength);
     try {
-        json slices = json::array();
-        for (const auto& slice : slices_) {
-            slices.push_back({{"begin", slice->begin()},
-                              {"capacity", slice->capacity()},
-                              {"end", slice->end()}});
-        }
+        // Filled in as text below: as a document, a large plan would take
+        // many times its text in memory, and in time.
+        const json slices = json::array();
         json document = {
             {"content_md5", contentMd5_},
             {"file_size", originFileSize_},
@@ -663,7 +728,8 @@ bool SliceManager::writeIndexFile() {
             document["validator"] = validator_;
         }
         // Non-ASCII text stays UTF-8; text that is not UTF-8 throws.
-        text += document.dump(-1, ' ', false, json::error_handler_t::strict);
+        text += withSliceArray(document.dump(-1, ' ', false, json::error_handler_t::strict),
+                               slices_);
     } catch (const std::exception& e) {
         writeLog(context_->errorOutput, "[downloader] Index file not written: %s.", e.what());
         return false;
@@ -702,53 +768,56 @@ void SliceManager::discard() {
     static_cast<void>(removeFile(tmpFilePath()));
 }
 
-std::vector<std::shared_ptr<Slice>> SliceManager::sliceList() const {
-    std::lock_guard<std::mutex> lock(slicesMutex_);
-    return slices_;
-}
-
-template <typename PerSlice>
-int64_t SliceManager::sumOverSlices(PerSlice perSlice) const {
-    int64_t total = 0;
-    for (const auto& slice : sliceList()) {
-        total += perSlice(*slice);
-    }
-    return total;
-}
-
-int64_t SliceManager::downloadedSize() const {
-    return sumOverSlices([](const Slice& slice) { return slice.downloadedSize(); });
-}
-
 int64_t SliceManager::totalSize() const {
     if (originFileSize_ > 0) {
         return originFileSize_;
     }
-    return sumOverSlices([](const Slice& slice) { return slice.transferTotal(); });
-}
-
-int64_t SliceManager::resumedSize() const {
-    return sumOverSlices([](const Slice& slice) { return slice.bytesAtStart(); });
+    // Without a size the plan is one slice.
+    std::lock_guard<std::mutex> lock(slicesMutex_);
+    int64_t total = 0;
+    for (const auto& slice : slices_) {
+        total += slice->transferTotal();
+    }
+    return total;
 }
 
 int64_t SliceManager::currentSpeed() const {
     // An ended transfer keeps its last sample; only the running ones count.
-    return sumOverSlices([](const Slice& slice) {
-        return slice.isTransferring() ? static_cast<int64_t>(slice.speed()) : int64_t{0};
-    });
+    std::lock_guard<std::mutex> lock(slicesMutex_);
+    int64_t total = 0;
+    for (const auto& slice : taken_) {
+        if (slice->isTransferring()) {
+            total += static_cast<int64_t>(slice->speed());
+        }
+    }
+    return total;
 }
 
 int SliceManager::transferCount() const {
-    const auto slices = sliceList();
-    return static_cast<int>(std::count_if(
-        slices.begin(), slices.end(), [](const auto& slice) { return slice->isTransferring(); }));
+    std::lock_guard<std::mutex> lock(slicesMutex_);
+    return static_cast<int>(std::count_if(taken_.begin(), taken_.end(), [](const auto& slice) {
+        return slice->isTransferring();
+    }));
 }
 
 std::chrono::steady_clock::duration SliceManager::releaseDueTransfers() {
-    const auto now = std::chrono::steady_clock::now();
+    // Only the task's thread changes the list, so it reads it without the
+    // lock. The round begins after the slice released last, so that one
+    // transfer cannot take every turn of the budget while the others wait.
     auto next = std::chrono::steady_clock::duration::max();
-    for (const auto& slice : slices_) {
-        next = std::min(next, slice->releaseIfDue(now));
+    const size_t count = taken_.size();
+    size_t releasedLast = count;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = (releaseFrom_ + i) % count;
+        Slice& slice = *taken_[at];
+        const bool wasHeld = slice.isHeld();
+        next = std::min(next, slice.releaseIfDue(speedBudget_));
+        if (wasHeld && !slice.isHeld()) {
+            releasedLast = at;
+        }
+    }
+    if (releasedLast < count) {
+        releaseFrom_ = (releasedLast + 1) % count;
     }
     return next;
 }
@@ -760,26 +829,13 @@ void SliceManager::detachAll(CURLM* group) {
 }
 
 void SliceManager::resetSpeed() {
-    for (const auto& slice : sliceList()) {
+    std::lock_guard<std::mutex> lock(slicesMutex_);
+    for (const auto& slice : taken_) {
         slice->resetSpeed();
     }
 }
 
-void SliceManager::setMaxSpeed() {
-    // The transfers under way share the limit; before any runs, all slices.
-    const auto slices = sliceList();
-    int64_t count = transferCount();
-    if (count == 0) {
-        count = static_cast<int64_t>(slices.size());
-    }
-    if (count == 0) {
-        return;
-    }
-    const int64_t limit = context_->maxDownloadSpeed.load();
-    for (const auto& slice : slices) {
-        slice->setMaxSpeed(limit / count + limit % count);
-    }
-}
+void SliceManager::setMaxSpeed() { speedBudget_.setRate(context_->maxDownloadSpeed.load()); }
 
 void SliceManager::sliceTableText() const {
     std::string table;

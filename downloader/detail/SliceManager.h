@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "downloader/DownloaderTypes.h"
+#include "downloader/detail/SpeedBudget.h"
 
 namespace DOWNLOADER {
 
@@ -31,16 +33,29 @@ class TargetFile;
 // index is written to a part file created new (never through a link) and
 // renamed into place, so a failed write leaves the previous index whole.
 //
+// Scheduling costs time linear in the number of slices: slices are taken in
+// plan order from a cursor, and the slices taken and not yet finished (the
+// running ones, at most the number of transfers plus those that ended since
+// the last take) are kept apart, so that taking a slice, finishing the ended
+// ones, releasing held transfers and the speed sum never walk the plan. The
+// downloaded total is kept as the slices' bytes change. Only planning,
+// loading and writing the index, verification and the final flush walk the
+// plan, once each. A plan has at most kMaxSliceCount slices.
+//
 // Made with std::make_shared (the slices keep weak references). Everything
 // runs on the task's thread, except the totals (downloadedSize, totalSize,
 // resumedSize, currentSpeed), resetSpeed and setMaxSpeed, which other threads
-// may call at any time: the slice list changes only on the task's thread and
-// under the list's lock, and they read it under that lock. Not copyable.
+// may call at any time: the slice list and the running slices change only on
+// the task's thread and under the list's lock, and they read them under that
+// lock. Not copyable.
 class SliceManager : public std::enable_shared_from_this<SliceManager> {
 public:
     // The header of the index file, 34 bytes without terminator.
     static constexpr char kIndexHeader[] = "DOWNLOADER:EASY-FILE-DOWNLOAD(1.0)";
     static constexpr size_t kIndexHeaderLength = sizeof(kIndexHeader) - 1;
+    // The most slices a plan may have; a finer plan is refused
+    // (INVALID_SLICE_POLICY), as each slice costs memory and index space.
+    static constexpr int64_t kMaxSliceCount = 131072;
 
     // url: the redirect URL of the file information, or empty (the context's
     // url is then used).
@@ -94,7 +109,8 @@ public:
     // Creates the temporary file at the origin size and the fresh plan by the
     // context's slice policy; one open-ended slice when the size is unknown or
     // acceptRanges is false. CREATE_TARGET_FILE_FAILED when the file cannot be
-    // created.
+    // created; INVALID_SLICE_POLICY, before anything is created, when the plan
+    // would have more than kMaxSliceCount slices.
     [[nodiscard]] Result createTmpFile(bool acceptRanges);
 
     // How many slices the context's slice policy plans for a file of size
@@ -111,10 +127,12 @@ public:
     void planWholeFile(CURLM* group);
 
     // The first idle slice that is not complete, marked picked; null when
-    // none. With finishCompleted and a group, completed slices met on the way
-    // are finished and the walk stops at the slice taken.
+    // none. With finishCompleted and a group, the slices taken before whose
+    // transfer has ended are finished first (complete or not: a failed one is
+    // not started again, and its bytes are kept). Amortised O(1) in the
+    // number of slices.
     std::shared_ptr<Slice> nextIdleSlice(bool finishCompleted, CURLM* group);
-    // The first running slice, or null.
+    // The first running slice taken and not finished, or null.
     std::shared_ptr<Slice> runningSlice() const;
     // Slices that are idle and not complete.
     int unfinishedCount() const;
@@ -145,22 +163,26 @@ public:
     void discard();
 
     // Bytes on disk plus bytes in the caches of every slice.
-    int64_t downloadedSize() const;
+    int64_t downloadedSize() const { return downloadedBytes_.load(); }
+    // A slice's bytes on disk and in its cache changed by change bytes.
+    void addDownloadedBytes(int64_t change) { downloadedBytes_.fetch_add(change); }
     // The origin size when above 0, else the sum of the transfers' totals.
     int64_t totalSize() const;
     // Bytes restored from the index when the slices were built.
-    int64_t resumedSize() const;
+    int64_t resumedSize() const { return resumedBytes_.load(); }
     // Sum of the running transfers' speed samples, each cut to a whole number.
     int64_t currentSpeed() const;
     void resetSpeed();
-    // Shares the context's maxDownloadSpeed m among the n running transfers
-    // (all slices while none runs): each slice gets m / n + m % n (negative:
-    // no limit).
+    // The context's maxDownloadSpeed becomes the limit of the whole download,
+    // which all its transfers draw on (negative: no limit).
     void setMaxSpeed();
+    SpeedBudget& speedBudget() { return speedBudget_; }
     // Slices whose transfer runs.
     int transferCount() const;
-    // Releases the transfers held for their speed limit that are due by now;
-    // returns how long until the next one held is due (max when none is).
+    // Releases the transfers held for the speed limit when the budget allows
+    // bytes again, one after the other from where the last release stopped, so
+    // that every held transfer gets its turn; returns how long until one still
+    // held is due (max when none is).
     std::chrono::steady_clock::duration releaseDueTransfers();
     // Takes every slice's transfer out of group and releases it, so that the
     // group can be cleaned up; caches stay.
@@ -185,11 +207,13 @@ private:
     // less: no slices.
     int64_t sliceSizeFor(int64_t size) const;
     void planSlices(bool acceptRanges);
+    // The slice list is new (planned, restored or replaced): the totals and
+    // the scheduling start from it. Under the list's lock once other threads
+    // may read it.
+    void startSchedule();
+    // Finishes the slices taken whose transfer has ended, and forgets them.
+    void finishEndedSlices(CURLM* group);
     [[nodiscard]] Result flushRunningSlices();
-    // The slice list as it stands, for other threads than the task's.
-    std::vector<std::shared_ptr<Slice>> sliceList() const;
-    template <typename PerSlice>
-    int64_t sumOverSlices(PerSlice perSlice) const;
 
     std::string url_;
     int64_t originFileSize_ = -1;
@@ -201,7 +225,16 @@ private:
     // Changed on the task's thread only, under slicesMutex_ once other
     // threads may read it.
     std::vector<std::shared_ptr<Slice>> slices_;
+    // Slices before it were taken or were complete when it passed them.
+    size_t nextIdle_ = 0;
+    // Slices taken and not finished, in the order taken; changed on the task's
+    // thread only, under slicesMutex_.
+    std::vector<std::shared_ptr<Slice>> taken_;
+    size_t releaseFrom_ = 0;  // where the next release of held transfers begins
+    std::atomic<int64_t> downloadedBytes_{0};
+    std::atomic<int64_t> resumedBytes_{0};
     mutable std::mutex slicesMutex_;
+    SpeedBudget speedBudget_;
     std::shared_ptr<TargetFile> targetFile_;
     DownloadContext* context_;
     bool rangeIgnored_ = false;

@@ -396,30 +396,46 @@ TEST_F(DownloaderDownloadTest, CallbacksRunOnTheirOwnThreadsAndEndAtTheSize) {
     EXPECT_GT(speedReports.front().first, 0);
 }
 
-TEST_F(DownloaderDownloadTest, SpeedLimitHoldsAndIsShared) {
+TEST_F(DownloaderDownloadTest, SpeedLimitHoldsForTheWholeDownload) {
     constexpr int64_t kLimit = 1024 * 1024;
-    constexpr int64_t kSize = 2 * kLimit;
-    // Ahead of the limit by at most each transfer's short burst and one block.
-    constexpr int64_t kAllowance = 2 * (kLimit / 2 / 10 + 102400);
-    downloader_test::TestFileServer server(downloader_test::randomBytes(kSize));
-    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
-    downloader_.setThreadNum(2);
-    downloader_.setMaxDownloadSpeed(kLimit);
-    Calls progress;
-    const auto begin = std::chrono::steady_clock::now();
-    auto future = start(server.url(), nullptr, [&](int64_t total, int64_t downloaded) {
-        progress.add(total, downloaded);
-    });
-    ASSERT_EQ(resultOf(future), SUCCESSED);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    // Ahead of the limit by at most the download's tenth of a second and one
+    // block, however many slices share it or follow one another.
+    constexpr int64_t kAllowance = kLimit / 10 + 102400;
+    const struct {
+        const char* name;
+        SlicePolicy policy;
+        int64_t value;
+        int threads;
+        int64_t size;
+    } rows[] = {
+        {"two slices at once", SLICE_POLICY_COUNT, 2, 2, 2 * kLimit},
+        // Each slice smaller than what a fresh allowance of its own would be.
+        {"64 KiB slices, one after the other", SLICE_POLICY_SIZE, 64 * 1024, 1, kLimit / 2},
+        {"64 KiB slices, four at once", SLICE_POLICY_SIZE, 64 * 1024, 4, kLimit / 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        downloader_test::TestFileServer server(downloader_test::randomBytes(row.size));
+        downloader_.setSlicePolicy(row.policy, row.value);
+        downloader_.setThreadNum(row.threads);
+        downloader_.setMaxDownloadSpeed(kLimit);
+        Calls progress;
+        const auto begin = std::chrono::steady_clock::now();
+        auto future = start(server.url(), nullptr, [&](int64_t total, int64_t downloaded) {
+            progress.add(total, downloaded);
+        });
+        ASSERT_EQ(resultOf(future), SUCCESSED);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
 
-    // A busy machine can only make it slower.
-    for (const Call& report : progress.all()) {
-        const std::chrono::duration<double> elapsed = report.time - begin;
-        EXPECT_LE(report.second, static_cast<int64_t>(kLimit * elapsed.count()) + kAllowance)
-            << "at " << elapsed.count() << " s";
+        // A busy machine can only make it slower.
+        for (const Call& report : progress.all()) {
+            const std::chrono::duration<double> elapsed = report.time - begin;
+            EXPECT_LE(report.second, static_cast<int64_t>(kLimit * elapsed.count()) + kAllowance)
+                << "at " << elapsed.count() << " s";
+        }
+        EXPECT_GE(took.count(), static_cast<double>(row.size - kAllowance) / kLimit);
+        ASSERT_TRUE(std::filesystem::remove(target()));
     }
-    EXPECT_GE(took.count(), static_cast<double>(kSize - kAllowance) / kLimit);
 }
 
 TEST_F(DownloaderDownloadTest, SendsTheDefaultUserAgentUnlessTheHeadersAreReplaced) {

@@ -706,20 +706,82 @@ TEST_F(SliceManagerTest, TakesIdleSlicesInOrder) {
     EXPECT_EQ(manager->runningSlice(), first);
 }
 
-TEST_F(SliceManagerTest, SharesTheSpeedLimitAmongSlices) {
+TEST_F(SliceManagerTest, EndedSlicesAreFinishedWhenTheNextIsTaken) {
     context_.slicePolicy = SLICE_POLICY_COUNT;
     context_.slicePolicyValue = 3;
     auto manager = plan(9);
+    CURLM* group = curl_multi_init();
+    ASSERT_NE(group, nullptr);
+    auto complete = manager->nextIdleSlice(true, group);
+    auto failed = manager->nextIdleSlice(true, group);
+    complete->beginTransfer(64);
+    ASSERT_TRUE(complete->write("012", 3));
+    failed->beginTransfer(64);
+    ASSERT_TRUE(failed->write("3", 1));
+    failed->endTransfer(CURLE_PARTIAL_FILE, 206);
+    EXPECT_EQ(complete->cachedSize(), 3);
+    EXPECT_EQ(failed->cachedSize(), 1);
+
+    auto last = manager->nextIdleSlice(true, group);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->begin(), 6);
+    // Both went to disk, the failed one's bytes kept for a resume.
+    EXPECT_EQ(complete->capacity(), 3);
+    EXPECT_EQ(failed->capacity(), 1);
+    EXPECT_EQ(failed->cachedSize(), 0);
+    EXPECT_EQ(manager->downloadedSize(), 4);
+    EXPECT_FALSE(manager->nextIdleSlice(true, group));
+    curl_multi_cleanup(group);
+}
+
+TEST_F(SliceManagerTest, PlanOfMoreSlicesThanTheBoundIsRefused) {
+    constexpr int64_t kBound = SliceManager::kMaxSliceCount;
+    const struct {
+        const char* name;
+        SlicePolicy policy;
+        int64_t value;
+        int64_t size;
+        Result expected;
+        size_t slices;
+    } rows[] = {
+        {"byte slices up to the bound", SLICE_POLICY_SIZE, 1, kBound, SUCCESSED, kBound},
+        {"one byte more", SLICE_POLICY_SIZE, 1, kBound + 1, INVALID_SLICE_POLICY, 0},
+        {"a count past the bound", SLICE_POLICY_COUNT, kBound + 1, 4 * kBound,
+         INVALID_SLICE_POLICY, 0},
+        {"size unknown", SLICE_POLICY_SIZE, 1, -1, SUCCESSED, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        context_.slicePolicy = row.policy;
+        context_.slicePolicyValue = row.value;
+        auto manager = makeManager();
+        manager->setFileSize(row.size);
+        EXPECT_EQ(manager->createTmpFile(true), row.expected);
+        EXPECT_EQ(manager->slices().size(), row.slices);
+        EXPECT_EQ(fs::exists(tmpPath()), row.expected == SUCCESSED);
+        manager->discard();
+    }
+    EXPECT_TRUE(errors_.contains("[downloader] A plan of 131073 slices is more than the 131072 "
+                                 "allowed; larger slices are needed for 131073 bytes."));
+    EXPECT_TRUE(errors_.contains("[downloader] A plan of 131074 slices is more than the 131072 "
+                                 "allowed; larger slices are needed for 524288 bytes."));
+}
+
+TEST_F(SliceManagerTest, TheSpeedLimitIsTheWholeDownloads) {
+    context_.slicePolicy = SLICE_POLICY_COUNT;
+    context_.slicePolicyValue = 3;
     context_.maxDownloadSpeed = 1000;
+    auto manager = plan(9);
+    EXPECT_EQ(manager->speedBudget().rate(), 1000);
+    context_.maxDownloadSpeed = 3000;
     manager->setMaxSpeed();
+    EXPECT_EQ(manager->speedBudget().rate(), 3000);
     for (const auto& slice : manager->slices()) {
-        EXPECT_EQ(slice->maxSpeed(), 334.0);
+        EXPECT_EQ(slice->maxSpeed(), 3000.0);
     }
     context_.maxDownloadSpeed = -1;
     manager->setMaxSpeed();
-    for (const auto& slice : manager->slices()) {
-        EXPECT_EQ(slice->maxSpeed(), 0.0);
-    }
+    EXPECT_EQ(manager->speedBudget().rate(), 0);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "DownloaderTestSupport.h"
 #include "TestFileServer.h"
@@ -88,7 +91,7 @@ TEST_F(SliceTest, AsksForWhatItsRangeMisses) {
         SCOPED_TRACE(row.name);
         server_.raw().clearRequests();
         auto transfer = slice(row.begin, row.end, row.onDisk);
-        ASSERT_EQ(transfer->start(group_, 4096, -1, ""), SUCCESSED);
+        ASSERT_EQ(transfer->start(group_, 4096, ""), SUCCESSED);
         EXPECT_TRUE(transfer->isTransferring());
         EXPECT_EQ(run(), std::vector<CURLcode>{CURLE_OK});
         EXPECT_TRUE(transfer->isCompleted());
@@ -110,7 +113,7 @@ TEST_F(SliceTest, AsksForWhatItsRangeMisses) {
 TEST_F(SliceTest, RefusedAnswerWritesNothing) {
     server_.shiftedRange = true;
     auto transfer = slice(100, 199, 0);
-    ASSERT_EQ(transfer->start(group_, 4096, -1, ""), SUCCESSED);
+    ASSERT_EQ(transfer->start(group_, 4096, ""), SUCCESSED);
     EXPECT_EQ(run(), std::vector<CURLcode>{CURLE_WRITE_ERROR});
     EXPECT_EQ(transfer->downloadedSize(), 0);
     EXPECT_TRUE(ReadFile(context_.targetFilePath + ".tmp") == std::string(kSize, '\0'));
@@ -121,13 +124,13 @@ TEST_F(SliceTest, RefusedAnswerWritesNothing) {
 TEST_F(SliceTest, RestartReleasesTheEndedTransferAndResumes) {
     server_.dropAfter = 1000;
     auto transfer = slice(0, -1, 0);
-    ASSERT_EQ(transfer->start(group_, 4096, -1, ""), SUCCESSED);
+    ASSERT_EQ(transfer->start(group_, 4096, ""), SUCCESSED);
     EXPECT_EQ(run(), std::vector<CURLcode>{CURLE_PARTIAL_FILE});
     EXPECT_EQ(transfer->downloadedSize(), 1000);
 
     server_.dropAfter = -1;
     server_.raw().clearRequests();
-    ASSERT_EQ(transfer->start(group_, 4096, -1, ""), SUCCESSED);
+    ASSERT_EQ(transfer->start(group_, 4096, ""), SUCCESSED);
     // The cached bytes of the first transfer went to disk before the restart.
     EXPECT_EQ(transfer->capacity(), 1000);
     EXPECT_EQ(run(), std::vector<CURLcode>{CURLE_OK});
@@ -136,31 +139,69 @@ TEST_F(SliceTest, RestartReleasesTheEndedTransferAndResumes) {
     EXPECT_TRUE(ReadFile(context_.targetFilePath + ".tmp") == server_.content());
 }
 
-TEST_F(SliceTest, RunningTransfersShareTheLimitAndMakeTheSpeed) {
+TEST_F(SliceTest, RunningTransfersMakeTheSpeed) {
     context_.slicePolicy = SLICE_POLICY_COUNT;
     context_.slicePolicyValue = 4;
     manager_ = std::make_shared<SliceManager>(&context_, "");
     manager_->setFileSize(kSize);
     ASSERT_EQ(manager_->createTmpFile(true), SUCCESSED);
-    context_.maxDownloadSpeed = 1000;
-    manager_->setMaxSpeed();
-    EXPECT_EQ(manager_->slices()[0]->maxSpeed(), 250.0);  // none runs: all four
 
     server_.pace = 1024;  // the transfers stay under way
     for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(manager_->nextIdleSlice(false, nullptr)->start(group_, 0, -1, ""), SUCCESSED);
+        ASSERT_EQ(manager_->nextIdleSlice(false, nullptr)->start(group_, 0, ""), SUCCESSED);
     }
     EXPECT_EQ(manager_->transferCount(), 2);
-    manager_->setMaxSpeed();
-    EXPECT_EQ(manager_->slices()[0]->maxSpeed(), 500.0);
-    EXPECT_EQ(manager_->slices()[1]->maxSpeed(), 500.0);
-
     manager_->slices()[0]->setSpeed(300.7);
     manager_->slices()[1]->setSpeed(200.2);
     manager_->slices()[2]->setSpeed(999.0);  // no transfer: does not count
     EXPECT_EQ(manager_->currentSpeed(), 500);
     manager_->slices()[1]->endTransfer(CURLE_PARTIAL_FILE, 206);
     EXPECT_EQ(manager_->currentSpeed(), 300);
+}
+
+TEST_F(SliceTest, SlicesDrawOnOneBudget) {
+    // Four slices of 16 KiB under a limit whose clock stands still: the
+    // download gets its first allowance (a tenth of a second's worth, 100
+    // bytes) and nothing more, however many slices start.
+    context_.slicePolicy = SLICE_POLICY_COUNT;
+    context_.slicePolicyValue = 4;
+    context_.maxDownloadSpeed = 1000;
+    manager_ = std::make_shared<SliceManager>(&context_, "");
+    manager_->setFileSize(kSize);
+    ASSERT_EQ(manager_->createTmpFile(true), SUCCESSED);
+    const auto now = std::chrono::steady_clock::now();
+    manager_->speedBudget().setClockForTesting([now] { return now; });
+
+    std::vector<std::shared_ptr<Slice>> started;
+    while (auto next = manager_->nextIdleSlice(false, nullptr)) {
+        ASSERT_EQ(next->start(group_, 0, ""), SUCCESSED);
+        started.push_back(next);
+    }
+    ASSERT_EQ(started.size(), 4u);
+    // Until every slice has taken all it may: held, or done with its range.
+    const auto settled = [&] {
+        return std::all_of(started.begin(), started.end(), [](const auto& slice) {
+            return slice->isHeld() || slice->isCompleted();
+        });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!settled() && std::chrono::steady_clock::now() < deadline) {
+        manager_->releaseDueTransfers();
+        int running = 0;
+        curl_multi_perform(group_, &running);
+        curl_multi_poll(group_, nullptr, 0, 100, nullptr);
+    }
+    ASSERT_TRUE(settled());
+    // One block taken while the allowance was above 0; every other slice
+    // waits for time that does not come.
+    const auto held = std::count_if(started.begin(), started.end(),
+                                    [](const auto& slice) { return slice->isHeld(); });
+    EXPECT_GE(held, 3);
+    EXPECT_GT(manager_->downloadedSize(), 0);
+    EXPECT_LE(manager_->downloadedSize(), kSize / 4);
+    const auto due = manager_->releaseDueTransfers();
+    EXPECT_GT(due, std::chrono::steady_clock::duration::zero());
+    EXPECT_NE(due, std::chrono::steady_clock::duration::max());
 }
 
 }  // namespace
