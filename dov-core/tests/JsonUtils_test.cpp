@@ -92,11 +92,9 @@ TEST_F(JsonUtilsTest, ErrorTextsGiveKindNumberAndPositionButNeverTheText) {
     const Row rows[] = {
         {"cut in a string", [] { Parse(R"({"token":"secret-1)"); },
          "JSON parse error 101 at byte 19"},
-        {"a raw control character",
-         [] { Parse("{\"token\":\"secret-\x01\"}"); },
+        {"a raw control character", [] { Parse("{\"token\":\"secret-\x01\"}"); },
          "JSON parse error 101 at byte 18"},
-        {"a number past the range", [] { Parse("[1e999]"); },
-         "JSON range error 406"},
+        {"a number past the range", [] { Parse("[1e999]"); }, "JSON range error 406"},
         {"a member of another type",
          [] { static_cast<void>(json::parse(R"({"a":"secret-1"})").at("a").get<int>()); },
          "JSON type error 302"},

@@ -243,8 +243,8 @@ TEST_F(SLSClientAuthTest, AnswersDecideTheCallback) {
          true, "id-1"},
         {"an expiry that is a number", 200, changed("expiration", 3600), true, true, "id-1"},
         {"a logstore that is a number", 200, changed("logstore", 5), true, false, ""},
-        {"an access key id that is an object", 200, changed("access_key_id", json::object()),
-         true, false, ""},
+        {"an access key id that is an object", 200, changed("access_key_id", json::object()), true,
+         false, ""},
         {"error with code and msg", 200, R"({"error":{"code":1001,"msg":"denied"}})", false, false,
          ""},
         {"error with code and message", 200, R"({"error":{"code":3,"message":"m"}})", false, false,
@@ -370,8 +370,7 @@ TEST_F(SLSClientAuthTest, NoAnswerTextReachesTheLogFile) {
         {"the secret in the message of a refusal", 200,
          R"({"error":{"code":7,"msg":")" + secret + R"("}})", false},
         {"the token in an unused member of another type", 200,
-         replaced(R"("project":"p")", R"("project":"p","expiration":[")" + token + R"("])"),
-         true},
+         replaced(R"("project":"p")", R"("project":"p","expiration":[")" + token + R"("])"), true},
         {"the secret as a used member of another type", 200,
          replaced(R"("project":"p")", R"("project":["p",")" + secret + R"("])"), false},
     };
@@ -384,10 +383,9 @@ TEST_F(SLSClientAuthTest, NoAnswerTextReachesTheLogFile) {
     }
     // A parse failure is told by its kind, position and the answer's length.
     const std::string cutLength = std::to_string(whole.find(token) + 8);
-    EXPECT_TRUE(log_->hasLine(timber::Error, "the credential answer is not JSON: JSON parse error "
-                                             "101 at the end of " + cutLength + " bytes"));
-    EXPECT_TRUE(log_->hasLine(timber::Error, "the credential answer is not JSON: JSON parse error "
-                                             "101 at byte 53 of 133 bytes"));
+    const std::string notJson = "the credential answer is not JSON: JSON parse error 101 at ";
+    EXPECT_TRUE(log_->hasLine(timber::Error, notJson + "the end of " + cutLength + " bytes"));
+    EXPECT_TRUE(log_->hasLine(timber::Error, notJson + "byte 53 of 133 bytes"));
 
     timber::Forest::instance().uprootAll();
     std::string written;

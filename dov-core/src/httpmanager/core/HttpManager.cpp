@@ -136,8 +136,9 @@ DataWrapper HttpManager::runSync(std::shared_ptr<HttpRequest> request, const Fil
                 // The caller knows the answer's members and logs them itself;
                 // here, where any member might hold a secret, only its size.
                 result = parse(static_cast<int>(*status), body);
-                TIMBER_LOG(timber::Verbose, "%d#%s res => %s, an answer of %zu bytes",
-                           clientKind_, method.c_str(), url.c_str(), body.size());
+                // Answers are at most HttpClientCurl::kMaxAnswerBytes (4 MiB).
+                TIMBER_LOG(timber::Verbose, "%d#%s res => %s, an answer of %d bytes", clientKind_,
+                           method.c_str(), url.c_str(), static_cast<int>(body.size()));
             } else {
                 result.data = nullptr;
                 if (!body.empty()) {

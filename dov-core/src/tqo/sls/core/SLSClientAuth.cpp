@@ -210,7 +210,8 @@ void SLSClientAuth::auth(Callback callback) {
                    Described(reading.skipped).c_str());
     }
     if (!isRead) {
-        TIMBER_LOG(timber::Error, "the credential answer is refused: members that a send uses "
+        TIMBER_LOG(timber::Error,
+                   "the credential answer is refused: members that a send uses "
                    "have another type: %s",
                    Described(reading.refused).c_str());
     }
@@ -248,7 +249,8 @@ httpmgr::DataWrapper SLSClientAuth::parseAnswer(const std::string& body) {
     } catch (const json::exception& error) {
         // The parser's message quotes what it read, perhaps a cut secret.
         outcome.code = httpmgr::kCodeNetworkError;
-        outcome.msg = "the credential answer is not JSON: " + n11::JsonErrorText(error, body.size());
+        outcome.msg =
+            "the credential answer is not JSON: " + n11::JsonErrorText(error, body.size());
         TIMBER_LOG(timber::Error, "%s", outcome.msg.c_str());
         return outcome;
     }

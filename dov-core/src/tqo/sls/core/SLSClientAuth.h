@@ -30,8 +30,8 @@ struct SLSConf;
 // member of another type is ignored, with one Warn line per answer naming
 // them. No log line quotes an answer that is not JSON (a parse failure is
 // told by its kind, position and the answer's length), nor a secret, nor a
-// member of another type than expected (only its type shows). The result of a successful exchange is handed out again
-// without a request for 5000 ms after that exchange; handing it out does not
+// member of another type than expected (only its type shows). The result of a successful exchange
+// is handed out again without a request for 5000 ms after that exchange; handing it out does not
 // extend that time.
 //
 // Called synchronously by the producers' token-refresh callbacks on their own
