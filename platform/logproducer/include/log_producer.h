@@ -90,12 +90,12 @@
  * accepted and sent from memory, lost only if the producer ends before it is
  * sent; the failure is told once. A new producer on the path appends to the
  * newest segment of its lane while that has room, sends what its lane holds,
- * and takes over the lanes of producers that ended or died (also later, once
- * it has sent all it had): each lane is sent by one producer at a time, so no
- * record goes twice unless a producer dies between a send and its
- * bookkeeping. A backslash in the path counts as a folder separator. Without
- * a path, or when no lane of the journal can be had (no access), the producer
- * runs without one.
+ * and takes over the lanes of producers that ended or died (also later, after
+ * it has sent all it had, and while it is idle): each lane is sent by one
+ * producer at a time, so no record goes twice unless a producer dies between
+ * a send and its bookkeeping. A backslash in the path counts as a folder
+ * separator. Without a path, or when no lane of the journal can be had (no
+ * access), the producer runs without one.
  */
 #pragma once
 

@@ -371,14 +371,15 @@ JournalLane::JournalLane(uint32_t number, std::filesystem::path path, bool force
 
 JournalLane::~JournalLane() {
     closeCurrent();
-    writeCheckpoint();
-    // A lane of its own (not the first) that holds nothing goes away whole,
-    // its lock last, while still held, so that no file of it stays.
+    // A lane other than the first that holds nothing goes away whole, its
+    // lock last, while still held, so that no file of it stays.
     if (number_ != 1 && unsent_.empty() && ListSegments(path_).empty()) {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
         std::filesystem::remove(path_.string() + ".tmp", ignored);
         std::filesystem::remove(path_.string() + ".lock", ignored);
+    } else {
+        writeCheckpoint();
     }
     ::close(lockFd_);
 }
@@ -548,7 +549,7 @@ bool JournalLane::resumeNewest(size_t frameBytes, size_t maxFileSize) {
     auto& [number, segment] = *segments_.rbegin();
     const bool hasRoom =
         segment.goodEnd <= kMagicSize || segment.goodEnd + frameBytes <= maxFileSize;
-    if (segment.isDamaged || !hasRoom || number + 1 != nextSegment_) {
+    if (segment.isDamaged || !hasRoom) {
         return false;
     }
     const int fd = ::open(segment.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);

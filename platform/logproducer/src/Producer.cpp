@@ -61,7 +61,8 @@ Producer::Producer(log_producer_config& config, log_producer_send_done_function 
     }
     // What earlier producers left goes first.
     queueFromJournal(unsent);
-    nextOrphanLook_ = Clock::now();
+    // Opening the journal has just looked.
+    nextOrphanLook_ = Clock::now() + kOrphanLookInterval;
 }
 
 void Producer::queueFromJournal(std::vector<Record>& records) {
@@ -165,6 +166,16 @@ void Producer::closeOpenBatch() {
     sendCv_.notify_one();
 }
 
+void Producer::takeOverOrphans() {
+    nextOrphanLook_ = Clock::now() + kOrphanLookInterval;
+    std::vector<Record> left;
+    journal_->adoptOrphans(left);
+    if (!left.empty()) {
+        queueFromJournal(left);
+        sendCv_.notify_all();
+    }
+}
+
 void Producer::flushLoop() {
     PULIB::MutexLock lock(mutex_);
     while (!stopping_) {
@@ -196,7 +207,14 @@ bool Producer::nextBatch(Batch& batch) {
             queue_.pop_front();
             return true;
         }
-        if (queue_.empty()) {
+        if (queue_.empty() && journal_) {
+            // Idle: now and then, look for what writers that ended left.
+            lock.waitUntil(sendCv_, nextOrphanLook_,
+                           [this]() REQUIRES(mutex_) { return stopping_ || !queue_.empty(); });
+            if (!stopping_ && queue_.empty() && Clock::now() >= nextOrphanLook_) {
+                takeOverOrphans();
+            }
+        } else if (queue_.empty()) {
             lock.wait(sendCv_, [this]() REQUIRES(mutex_) { return stopping_ || !queue_.empty(); });
         } else {
             lock.waitUntil(sendCv_, retryAt_, [this] { return stopping_.load(); });
@@ -271,12 +289,10 @@ void Producer::settle(Batch batch, const SendOutcome& outcome, bool isRenewed) {
         retryAt_ = Clock::now();
         if (journal_) {
             journal_->markDone(batch.marks());
-            // All sent: time to send what writers that ended left behind.
-            if (queue_.empty() && !stopping_ && retryAt_ >= nextOrphanLook_) {
-                nextOrphanLook_ = retryAt_ + kOrphanLookInterval;
-                std::vector<Record> left;
-                journal_->adoptOrphans(left);
-                queueFromJournal(left);
+            // All sent, so the service is there: time to send what writers
+            // that ended left behind.
+            if (queue_.empty() && !stopping_) {
+                takeOverOrphans();
             }
         }
     } else {

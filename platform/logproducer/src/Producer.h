@@ -39,8 +39,9 @@ public:
     static constexpr int kMostSendThreads = 32;
     // Refusals in a row (another 4xx) after which a batch is dropped.
     static constexpr int kMostRefusals = 5;
-    // How often, at most, journal lanes that other writers left are looked
-    // for while the producer runs (once everything it had is sent).
+    // Journal lanes that other writers left are looked for after each send
+    // that left nothing queued, and every so often while there is nothing to
+    // send.
     static constexpr std::chrono::seconds kOrphanLookInterval{10};
 
     // Reads the settings and opens the journal; no thread runs until start().
@@ -82,6 +83,9 @@ private:
     void closeOpenBatch() REQUIRES(mutex_);
     // Queues records read from the journal, in batches of the usual limits.
     void queueFromJournal(std::vector<Record>& records) REQUIRES(mutex_);
+    // Takes over the journal lanes that writers which ended left, and queues
+    // their records.
+    void takeOverOrphans() REQUIRES(mutex_);
     // Runs the token-refresh function; with `onlyWithoutToken`, only when the
     // security token is still empty once this thread's turn comes.
     void refresh(bool onlyWithoutToken);
