@@ -198,7 +198,7 @@ void Journal::reportRefusals() {
         return;
     }
     Trace(
-        "the journal %s had no room (at most %zu bytes and %zu records): %zu newest records "
+        "the journal %s was full (at most %zu bytes and %zu records): %zu newest records "
         "refused",
         path_.c_str(), limits_.maxBytes, limits_.maxLogCount, refused_);
     refused_ = 0;

@@ -897,6 +897,42 @@ TEST_F(LogProducerTest, TwoWritersOnOneFolderDeliverEveryRecordOnce) {
     }
 }
 
+TEST_F(LogProducerTest, AFullJournalRefusesTheNewestRecordsAndSaysHowManyOnce) {
+    TraceCapture trace;
+    FakeLogService service;
+    service.setDefaultAnswer(Answer::SERVER_ERROR);
+    log_producer_config* config = makeConfig(service);
+    makePersistent(config);
+    // Two segments of 256 bytes: 512 bytes, about ten of these records.
+    log_producer_config_set_persistent_max_file_count(config, 2);
+    log_producer_config_set_persistent_max_file_size(config, 256);
+    ProducerPtr producer = start(config);
+    size_t accepted = 0;
+    size_t refused = 0;
+    for (int i = 0; i < 20; ++i) {
+        const log_producer_result result = AddEvent(producer.get(), "event-" + std::to_string(i));
+        accepted += result == LOG_PRODUCER_OK ? 1 : 0;
+        refused += result == LOG_PRODUCER_JOURNAL_FULL ? 1 : 0;
+    }
+    EXPECT_GT(accepted, 5u);
+    EXPECT_EQ(accepted + refused, 20u);
+    producer.reset();
+    const std::vector<std::string> said = trace.containing("newest records refused");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("was full"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find(": " + std::to_string(refused) + " newest"), std::string::npos)
+        << said[0];
+
+    // The next run sends what was kept, and nothing else.
+    service.setDefaultAnswer(Answer::ACCEPT);
+    log_producer_config* again = makeConfig(service);
+    makePersistent(again);
+    producer = start(again);
+    ASSERT_TRUE(service.waitForAcceptedLogs(accepted));
+    producer.reset();
+    EXPECT_EQ(service.acceptedLogs().size(), accepted);
+}
+
 TEST_F(LogProducerTest, AFullDiskSendsRecordsFromMemoryAndSaysSoOnce) {
     TraceCapture trace;
     FakeLogService service;
