@@ -213,6 +213,46 @@ TEST_F(HttpManagerTest, ParseFunctionMakesTheOutcome) {
     EXPECT_TRUE(log_->hasLine(timber::Error, "fill failed"));
 }
 
+TEST_F(HttpManagerTest, NoAnswerTextReachesTheLogThroughTheLibrarysMessages) {
+    // "/cut/<status>" answers with that status and a cut document of 18 bytes.
+    httplib::Server http;
+    http.Post(R"(/cut/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        response.status = std::stoi(request.matches[1]);
+        response.set_content(R"({"token":"secret-1)", "application/json");
+    });
+    halvorin_test::LoopbackServer server(http);
+    ASSERT_GT(server.port(), 0);
+    const auto parseStrictly = [](int, const std::string& body) {
+        DataWrapper parsed;
+        parsed.data = nlohmann::json::parse(body);
+        return parsed;
+    };
+    struct Row {
+        const char* name;
+        std::string path;
+        HttpManager::ParseFunction parse;
+        int code;
+        std::string msg;
+        std::string logged;  // the Error line
+    };
+    const std::string url = server.origin();
+    const Row rows[] = {
+        {"a parse function that reads a cut answer", "/cut/200", parseStrictly,
+         httpmgr::kCodeNetworkError, "JSON parse error 101 at the end of 18 bytes",
+         "JSON parse error 101 at the end of 18 bytes"},
+        {"a cut answer with an error status", "/cut/500", parseStrictly, httpmgr::kCodeHttpError,
+         "500#http error", "1#POST http err => " + url + "/cut/500 ,500, <18 bytes, not JSON>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DataWrapper result = manager_->request(url, row.path, "{}", {}, row.parse);
+        EXPECT_EQ(result.code, row.code);
+        EXPECT_EQ(result.msg, row.msg);
+        EXPECT_TRUE(log_->hasLine(timber::Error, row.logged));
+    }
+    EXPECT_FALSE(log_->mentions("secret-1"));
+}
+
 TEST_F(HttpManagerTest, TransportFailuresKeepTheirCurlText) {
     int closedPort = 0;
     {

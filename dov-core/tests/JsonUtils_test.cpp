@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "timber_test/LogCapture.h"
@@ -27,6 +28,11 @@ void to_json(json& out, const Sample& sample) {
 void from_json(const json& in, Sample& sample) {
     sample.name = in.at("name").get<std::string>();
     sample.count = in.at("count").get<int>();
+}
+
+void Parse(const char* text) {
+    const json parsed = json::parse(text);
+    EXPECT_FALSE(parsed.is_discarded());
 }
 
 class JsonUtilsTest : public ::testing::Test {
@@ -72,7 +78,45 @@ TEST_F(JsonUtilsTest, RedactedTextHidesSecretsOnly) {
         n11::RedactedJsonText(
             R"({"key":"k","sign":"S","lang":"en","nested":[{"security_token":"t"}],"access_key_secret":null})"),
         R"({"access_key_secret":null,"key":"***","lang":"en","nested":[{"security_token":"***"}],"sign":"***"})");
-    EXPECT_EQ(n11::RedactedJsonText("plain text"), "plain text");
+    // Text that is not JSON may be a cut document: only its length shows.
+    EXPECT_EQ(n11::RedactedJsonText("plain text"), "<10 bytes, not JSON>");
+    EXPECT_EQ(n11::RedactedJsonText(R"({"token":"secret-1)"), "<18 bytes, not JSON>");
+}
+
+TEST_F(JsonUtilsTest, ErrorTextsGiveKindNumberAndPositionButNeverTheText) {
+    struct Row {
+        const char* name;
+        std::function<void()> fail;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"cut in a string", [] { Parse(R"({"token":"secret-1)"); },
+         "JSON parse error 101 at byte 19"},
+        {"a raw control character", [] { Parse("{\"token\":\"secret-\x01\"}"); },
+         "JSON parse error 101 at byte 18"},
+        {"a number past the range", [] { Parse("[1e999]"); }, "JSON range error 406"},
+        {"a member of another type",
+         [] { static_cast<void>(json::parse(R"({"a":"secret-1"})").at("a").get<int>()); },
+         "JSON type error 302"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            row.fail();
+            ADD_FAILURE() << "no error";
+        } catch (const json::exception& error) {
+            EXPECT_EQ(n11::JsonErrorText(error), row.text);
+        }
+    }
+    try {
+        Parse(R"({"token":"secret-1)");
+    } catch (const json::exception& error) {
+        EXPECT_EQ(n11::JsonErrorText(error, 18), "JSON parse error 101 at the end of 18 bytes");
+        EXPECT_EQ(n11::JsonErrorText(error, 30), "JSON parse error 101 at byte 19 of 30 bytes");
+    }
+    Sample read;
+    EXPECT_FALSE(model_from_jsonstr(R"({"name":"secret-1","count":"secret-2"})", read));
+    EXPECT_FALSE(log_->mentions("secret-"));
 }
 
 }  // namespace

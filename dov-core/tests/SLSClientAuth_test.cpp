@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "filelog/FileTree.h"
+#include "halvorin_test/TempDir.h"
 #include "halvorin_test/Wait.h"
 #include "httpmanager/core/HttpClientCurl.h"
 #include "httpmanager/core/HttpManager.h"
@@ -51,12 +53,18 @@ protected:
         conf_->tokenPath = "/api/sdk/sls/token";
         conf_->signKey = key_;
         conf_->userAgent = "TQR/v1.2.3";
-        auth_ = std::make_shared<SLSClientAuth>();
-        auth_->setHttpManager(manager_);
-        auth_->setDataSpec(dataSpec_);
-        auth_->setConf(conf_);
+        auth_ = freshAuth();
     }
     void TearDown() override { timber::Forest::instance().uprootAll(); }
+
+    // A new exchange on the fixture's manager, identity and settings.
+    std::shared_ptr<SLSClientAuth> freshAuth() const {
+        auto auth = std::make_shared<SLSClientAuth>();
+        auth->setHttpManager(manager_);
+        auth->setDataSpec(dataSpec_);
+        auth->setConf(conf_);
+        return auth;
+    }
 
     // Runs one exchange: the callback's arguments, or nothing without one.
     std::optional<std::pair<bool, SLSAuthRes>> exchange(SLSClientAuth& auth) {
@@ -187,10 +195,7 @@ TEST_F(SLSClientAuthTest, ResultIsReusedWithinFiveSeconds) {
     EXPECT_TRUE(log_->hasLine(timber::Verbose, "reuse auth res"));
 
     // Producers that refresh together share one request.
-    auto fresh = std::make_shared<SLSClientAuth>();
-    fresh->setHttpManager(manager_);
-    fresh->setDataSpec(dataSpec_);
-    fresh->setConf(conf_);
+    auto fresh = freshAuth();
     std::atomic<int> granted{0};
     std::vector<std::thread> producers;
     for (int i = 0; i < 4; ++i) {
@@ -233,7 +238,12 @@ TEST_F(SLSClientAuthTest, AnswersDecideTheCallback) {
         {"an empty endpoint", 200, changed("endpoint", ""), true, false, ""},
         {"a token that is a number", 200, changed("security_token", 7), true, false, ""},
         {"an endpoint that is a number", 200, changed("endpoint", 5), true, false, ""},
+        // Only the members that a send uses decide.
         {"an unused member of the wrong type", 200, changed("expiration_seconds", "soon"), true,
+         true, "id-1"},
+        {"an expiry that is a number", 200, changed("expiration", 3600), true, true, "id-1"},
+        {"a logstore that is a number", 200, changed("logstore", 5), true, false, ""},
+        {"an access key id that is an object", 200, changed("access_key_id", json::object()), true,
          false, ""},
         {"error with code and msg", 200, R"({"error":{"code":1001,"msg":"denied"}})", false, false,
          ""},
@@ -248,10 +258,7 @@ TEST_F(SLSClientAuthTest, AnswersDecideTheCallback) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto auth = std::make_shared<SLSClientAuth>();
-        auth->setHttpManager(manager_);
-        auth->setDataSpec(dataSpec_);
-        auth->setConf(conf_);
+        auto auth = freshAuth();
         service_.answer(row.status, row.answer);
         const auto got = exchange(*auth);
         ASSERT_EQ(got.has_value(), row.called);
@@ -304,6 +311,93 @@ TEST_F(SLSClientAuthTest, MissingPartsEndTheExchangeEarly) {
     manager_.reset();
     EXPECT_FALSE(exchange(*auth_).has_value());
     EXPECT_EQ(service_.requests().size(), 0u);
+}
+
+TEST_F(SLSClientAuthTest, UnusedMembersOfAnotherTypeAreIgnoredAndSaidOnce) {
+    json answer = json::parse(kCredentials);
+    answer["expiration"] = 3600;
+    answer["expiration_utc"] = "tomorrow";
+    service_.answer(200, answer.dump());
+    const auto got = exchange(*auth_);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(got->first);
+    EXPECT_EQ(got->second.security_token, "token-1");
+    EXPECT_EQ(got->second.expiration, "");
+    EXPECT_EQ(got->second.expiration_utc, 0);
+    const std::vector<std::string> said =
+        log_->startingWith(timber::Warn, "the credential answer's members of another type");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("expiration (number)"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("expiration_utc (string)"), std::string::npos) << said[0];
+}
+
+TEST_F(SLSClientAuthTest, NoAnswerTextReachesTheLogFile) {
+    // The log file at its most verbose level.
+    halvorin_test::TempDir logs;
+    auto file = std::make_shared<timber::FileTree>();
+    file->setLogLevel("verbose");
+    file->setLogDirPath(logs.path().string() + "/", "nsis_");
+    timber::Forest::instance().plant("file", file);
+
+    const std::string token = "TOKEN-7f3a9c";
+    const std::string secret = "SECRET-51d0e2";
+    const std::string whole = R"({"access_key_id":"id-9","access_key_secret":")" + secret +
+                              R"(","security_token":")" + token +
+                              R"(","endpoint":"https://logs","project":"p"})";
+    const auto replaced = [&whole](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Row {
+        const char* name;
+        int status;
+        std::string answer;
+        bool ok;
+    };
+    const Row rows[] = {
+        {"cut inside the token", 200, whole.substr(0, whole.find(token) + 8), false},
+        {"cut inside the secret", 200, whole.substr(0, whole.find(secret) + 9), false},
+        {"a raw control character in the secret", 200,
+         replaced(secret, "SECRET-\x01" + secret.substr(7)), false},
+        {"a raw line break in the token", 200, replaced(token, "TOKEN-\n" + token.substr(6)),
+         false},
+        {"a raw tab after the token", 200, replaced(token + "\"", token + "\t\""), false},
+        {"the token in a number", 200, replaced("\"" + token + "\"", "7" + token), false},
+        {"cut inside the token, with an error status", 500, whole.substr(0, whole.find(token) + 8),
+         false},
+        {"whole, with an error status", 503, whole, false},
+        {"the secret in the message of a refusal", 200,
+         R"({"error":{"code":7,"msg":")" + secret + R"("}})", false},
+        {"the token in an unused member of another type", 200,
+         replaced(R"("project":"p")", R"("project":"p","expiration":[")" + token + R"("])"), true},
+        {"the secret as a used member of another type", 200,
+         replaced(R"("project":"p")", R"("project":["p",")" + secret + R"("])"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto auth = freshAuth();
+        service_.answer(row.status, row.answer);
+        const auto got = exchange(*auth);
+        EXPECT_EQ(got.has_value() && got->first, row.ok);
+    }
+    // A parse failure is told by its kind, position and the answer's length.
+    const std::string cutLength = std::to_string(whole.find(token) + 8);
+    const std::string notJson = "the credential answer is not JSON: JSON parse error 101 at ";
+    EXPECT_TRUE(log_->hasLine(timber::Error, notJson + "the end of " + cutLength + " bytes"));
+    EXPECT_TRUE(log_->hasLine(timber::Error, notJson + "byte 53 of 133 bytes"));
+
+    timber::Forest::instance().uprootAll();
+    std::string written;
+    for (const auto& entry : std::filesystem::directory_iterator(logs.path())) {
+        written += halvorin_test::ReadFile(entry.path());
+    }
+    EXPECT_NE(written.find("authVo = "), std::string::npos);
+    for (const std::string& quoted : {std::string("TOKEN-"), std::string("SECRET-")}) {
+        const size_t at = written.find(quoted);
+        EXPECT_EQ(at, std::string::npos)
+            << quoted << " in: " << written.substr(at == std::string::npos ? 0 : at, 200);
+    }
 }
 
 }  // namespace

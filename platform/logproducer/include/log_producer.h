@@ -40,8 +40,10 @@
  * Closed batches are sent in order; a failed batch is sent again first.
  *
  * Sending. A failed send is retried after a pause that doubles from 500 ms up
- * to 30 s; a retry after a refresh that changed the credentials or the
- * destination is immediate (not twice in a row).
+ * to 30 s, and lasts at least what the Retry-After of a 429 or 503 answer
+ * asks (seconds or an HTTP date; at most 30 s either way); a retry after a
+ * refresh that changed the credentials or the destination is immediate (not
+ * twice in a row).
  * A batch refused with another 4xx status (LOG_PRODUCER_SEND_REJECTED) is
  * retried the same way, up to 5 refusals in a row; then, or at once for 400
  * (malformed) and 413 (too large), it is dropped, and the error message of
@@ -63,25 +65,37 @@
  *    "logs":[{"time":<unix seconds>,"contents":[["key","value"],...]},...]}
  * The contents keep the order in which the record named them; text that is
  * not UTF-8 is sent with U+FFFD in place of the bad bytes. The access key
- * secret never leaves the process. Any 2xx status accepts the batch; the
- * service names its request id in "X-Log-Request-Id". An endpoint without a
- * scheme is reached by https, or by plain http when using_http is 1; plain
- * http carries the credentials in the clear. TLS peers and host names are
- * always verified, against the system's authorities and those of the file
- * that the stand-in machine setting "ca_file" names. Redirects are not
- * followed.
+ * secret never leaves the process, and the error messages handed to the
+ * send-done function never quote the access key id or the security token.
+ * Any 2xx status accepts the batch; the service names its request id in
+ * "X-Log-Request-Id". An endpoint without a scheme is reached by https, or by
+ * plain http when using_http is 1; plain http carries the credentials in the
+ * clear. TLS peers and host names are always verified, against the system's
+ * authorities and those of the file that the stand-in machine setting
+ * "ca_file" names. Redirects are not followed.
  *
- * The journal (persistent = 1). The persistent file path names the journal's
- * checkpoint; records go to segment files beside it, "<path>.<n>", and
- * "<path>.lock" keeps other processes out while the producer lives. A record
- * is accepted only once it is in a segment (with persistent_force_flush = 1
- * also on the disk). At most persistent_max_file_count segments of about
- * persistent_max_file_size bytes and persistent_max_log_count unsent records
- * are kept: beyond that new records are refused (LOG_PRODUCER_JOURNAL_FULL).
- * A new producer on the same path sends what the last one left unsent. A
- * backslash in the path counts as a folder separator. Without a path, or when
- * the journal cannot be opened (another process holds it, no access), the
- * producer runs without one.
+ * The journal (persistent = 1). The persistent file path P names the
+ * journal: the checkpoint P, segment files beside it, "P.<n>", and "P.lock".
+ * Every writer on one path (several producers, also of several processes)
+ * takes a lane of its own: the first one those files, a later one while the
+ * first runs "P.lane<k>", "P.lane<k>.<n>" and "P.lane<k>.lock" (k = 2, 3, ...),
+ * each lock held while the producer lives. A record is accepted only once it
+ * is in a segment (with persistent_force_flush = 1 also on the disk). The
+ * journal holds at most persistent_max_file_count * persistent_max_file_size
+ * bytes of segments (10 MiB by default; a segment is full at
+ * persistent_max_file_size bytes) and persistent_max_log_count unsent records:
+ * beyond that the newest records are refused (LOG_PRODUCER_JOURNAL_FULL), and
+ * one diagnostic line says how many once there is room again or the producer
+ * ends. A record that the journal cannot write (a full disk, an I/O error) is
+ * accepted and sent from memory, lost only if the producer ends before it is
+ * sent; the failure is told once. A new producer on the path appends to the
+ * newest segment of its lane while that has room, sends what its lane holds,
+ * and takes over the lanes of producers that ended or died (also later, after
+ * it has sent all it had, and while it is idle): each lane is sent by one
+ * producer at a time, so no record goes twice unless a producer dies between
+ * a send and its bookkeeping. A backslash in the path counts as a folder
+ * separator. Without a path, or when no lane of the journal can be had (no
+ * access), the producer runs without one.
  */
 #pragma once
 
@@ -100,11 +114,12 @@ typedef int log_producer_result;
 
 /* Results of log_producer_client_add_log. */
 #define LOG_PRODUCER_OK 0
-#define LOG_PRODUCER_INVALID 1       /* null client, odd or zero count, null or empty key */
-#define LOG_PRODUCER_STOPPED 2       /* the producer is being destroyed */
-#define LOG_PRODUCER_BUFFER_FULL 3   /* unsent records fill max_buffer_limit */
-#define LOG_PRODUCER_JOURNAL_FULL 4  /* the journal holds as much as it may */
-#define LOG_PRODUCER_PERSIST_ERROR 5 /* the record could not be written to the journal */
+#define LOG_PRODUCER_INVALID 1      /* null client, odd or zero count, null or empty key */
+#define LOG_PRODUCER_STOPPED 2      /* the producer is being destroyed */
+#define LOG_PRODUCER_BUFFER_FULL 3  /* unsent records fill max_buffer_limit */
+#define LOG_PRODUCER_JOURNAL_FULL 4 /* the journal holds as much as it may */
+/* Not returned any more: a record the journal cannot write is sent from memory. */
+#define LOG_PRODUCER_PERSIST_ERROR 5
 /* Results handed to the send-done function. */
 #define LOG_PRODUCER_SEND_NETWORK_ERROR 10 /* no answer (connection, TLS, time-out); retried */
 #define LOG_PRODUCER_SEND_UNAUTHORIZED 11  /* 401, 404, or no security token; refreshed, retried */

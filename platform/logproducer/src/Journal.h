@@ -1,25 +1,19 @@
 // The persistent journal of one producer: every accepted record until the log
-// service has taken it.
+// service has taken it, bounded by its size in bytes.
 //
-// Files, for the journal path P:
-//   P          the checkpoint: which sequence numbers are done (sent or
-//              dropped), JSON {"format":"halvorin-log-journal","version":1,
-//              "low":L,"sent":[[a,b],...]}: every number below L is done, and
-//              so is every number in a range [a,b]; all others are not.
-//              Written to P.tmp, flushed to disk and renamed over P.
-//   P.<n>      segments, n = 1, 2, ...: the magic "HLVJSEG1", then records,
-//              each as u32 payload length, u32 CRC-32 of the payload, payload =
-//              u64 sequence number, i64 unix time, u32 text count, and per text
-//              u32 length and the bytes (integers little-endian).
-//   P.lock     held with flock while the journal is open.
-// Each opening appends to a new segment, so a torn record can only be the last
-// of an older segment. Reading skips what is damaged (a frame whose length,
-// checksum or payload is wrong, a wrong segment header) and goes on at the
-// next valid frame, so damage costs only the records it hit. A segment is
-// removed once all its records are done; a damaged one is not removed but
-// moved aside as "P.<n>.damaged" (then, or at once when it cannot be read at
-// all), so that its bytes stay for a look. A checkpoint that cannot be read
-// counts as "nothing done": records may then be sent twice, but none is lost.
+// Several processes may write to the journal of one path at once (the
+// installer and the uninstaller can run together): each writer takes a lane
+// of its own, the files of one lane as JournalLane.h describes them, held
+// under the lane's lock for the writer's life. For the journal path P:
+//   lane 1     P, P.<n>, P.lock: the first writer's, and the whole journal of
+//              earlier versions, which had this one lane
+//   lane k     P.lane<k>, P.lane<k>.<n>, P.lane<k>.lock (k = 2, 3, ...): a
+//              writer that found the lanes before it held
+// A lane whose lock nobody holds belongs to a writer that ended, or died,
+// before the log service took all of it: a producer takes it over (at its
+// opening, and later when it has sent all it had) and sends its records; as
+// it holds that lane's lock meanwhile, no other one sends them too. A lane
+// other than the first that holds nothing leaves no file behind.
 //
 // Not thread-safe: the producer calls it under its own lock.
 #pragma once
@@ -37,66 +31,62 @@
 
 namespace logproducer {
 
+class JournalLane;
+
 class Journal {
 public:
     struct Limits {
-        size_t maxFileSize = 1024 * 1024;  // a segment is full at this size
-        size_t maxFileCount = 10;          // segments holding unsent records
-        size_t maxLogCount = 65536;        // unsent records
-        bool forceFlush = false;           // each record reaches the disk before it counts
+        size_t maxFileSize = 1024 * 1024;    // a segment is full at this size
+        size_t maxBytes = 10 * 1024 * 1024;  // of the segments of every lane held
+        size_t maxLogCount = 65536;          // unsent records of every lane held
+        bool forceFlush = false;             // each record reaches the disk before it counts
     };
 
-    // Opens the journal at `path` (creating its folder), takes its lock and
-    // hands back the records not yet done, in sequence order. Null when the
-    // folder, the lock or the files cannot be had; `error` then says why.
+    // Opens the journal at `path` (creating its folder): takes the first lane
+    // that no other writer holds, and the lanes that writers left, and hands
+    // back their records not yet done (per lane in sequence order). Null when
+    // the folder or no lane can be had; `error` then says why.
     static std::unique_ptr<Journal> open(const std::filesystem::path& path, const Limits& limits,
                                          std::vector<Record>& unsent, std::string& error);
+    // Closes every lane it holds; says how many records it refused, if any.
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
-    // Writes the record to the current segment and gives it its sequence
-    // number. On failure nothing of the record stays and record.seq is 0.
+    // Writes the record to this writer's lane and gives it its lane and
+    // sequence number. LOG_PRODUCER_JOURNAL_FULL, when the lanes held have no
+    // room under the limits for it (one line, once room is back or at the
+    // end, says how many were refused); LOG_PRODUCER_PERSIST_ERROR when it
+    // cannot be written (said once, until a write succeeds again). On a
+    // failure nothing of the record stays and record.seq is 0.
     [[nodiscard]] log_producer_result append(Record& record);
 
-    // Marks records done, rewrites the checkpoint and removes the segments
-    // that hold nothing else. Unknown numbers are ignored.
-    void markDone(const std::vector<uint64_t>& seqs);
+    // Marks records done; a lane taken over is let go once it holds nothing.
+    // Unknown marks are ignored.
+    void markDone(const std::vector<JournalMark>& marks);
 
-    size_t unsentCount() const { return unsent_.size(); }
+    // Takes over the lanes that no writer holds (while the lanes held have
+    // room) and appends their records not yet done to `unsent`.
+    void adoptOrphans(std::vector<Record>& unsent);
 
 private:
-    struct Segment {
-        std::filesystem::path path;
-        size_t bytes = 0;        // file size up to the last good record
-        size_t unsent = 0;       // records not yet done
-        bool isDamaged = false;  // moved aside rather than removed when spent
-    };
+    Journal(std::filesystem::path path, const Limits& limits);
 
-    Journal(std::filesystem::path path, const Limits& limits, int lockFd);
+    std::filesystem::path lanePath(uint32_t number) const;
+    // The numbers of the lanes whose files lie in the folder.
+    std::vector<uint32_t> listLanes() const;
+    size_t heldBytes() const;
+    size_t heldCount() const;
+    // Says how many records were refused for want of room, once.
+    void reportRefusals();
 
-    void recover(std::vector<Record>& unsent);
-    [[nodiscard]] bool startSegment(std::string& error);
-    void closeCurrent();
-    void removeSpentSegments();
-    // Removes a segment that holds nothing unsent, or moves it aside when
-    // damaged.
-    void retire(const Segment& segment);
-    // Renames a damaged segment to "<its name>.damaged" (".damaged.2", ...
-    // when taken); one that cannot be renamed stays where it is.
-    void moveAside(const std::filesystem::path& path);
-    void writeCheckpoint();
-    std::filesystem::path segmentPath(uint64_t number) const;
-
-    std::filesystem::path path_;
-    Limits limits_;
-    int lockFd_ = -1;
-    std::map<uint64_t, Segment> segments_;  // by segment number
-    std::map<uint64_t, uint64_t> unsent_;   // sequence number => segment number
-    uint64_t nextSeq_ = 1;
-    uint64_t nextSegment_ = 1;
-    uint64_t current_ = 0;  // the segment appended to; 0 until the first append
-    int currentFd_ = -1;
+    const std::filesystem::path path_;
+    const Limits limits_;
+    // By number: this writer's lane and those it took over.
+    std::map<uint32_t, std::unique_ptr<JournalLane>> lanes_;
+    uint32_t own_ = 0;        // the number of this writer's lane
+    size_t refused_ = 0;      // records refused for want of room, not yet said
+    bool isFailing_ = false;  // the last record could not be written
 };
 
 }  // namespace logproducer

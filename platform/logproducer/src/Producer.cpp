@@ -48,7 +48,7 @@ Producer::Producer(log_producer_config& config, log_producer_send_done_function 
     }
     Journal::Limits limits;
     limits.maxFileSize = settings_.persistentMaxFileSize;
-    limits.maxFileCount = settings_.persistentMaxFileCount;
+    limits.maxBytes = settings_.persistentMaxFileCount * settings_.persistentMaxFileSize;
     limits.maxLogCount = settings_.persistentMaxLogCount;
     limits.forceFlush = settings_.persistentForceFlush;
     std::vector<Record> unsent;
@@ -59,9 +59,15 @@ Producer::Producer(log_producer_config& config, log_producer_send_done_function 
         Trace("running without a journal: %s", error.c_str());
         return;
     }
-    // What the last producer left goes first, in batches of the usual limits.
+    // What earlier producers left goes first.
+    queueFromJournal(unsent);
+    // Opening the journal has just looked.
+    nextOrphanLook_ = Clock::now() + kOrphanLookInterval;
+}
+
+void Producer::queueFromJournal(std::vector<Record>& records) {
     Batch batch;
-    for (Record& record : unsent) {
+    for (Record& record : records) {
         if (!batch.empty() && (batch.records.size() >= settings_.packetLogCount ||
                                batch.bytes + record.bytes() > settings_.packetLogBytes)) {
             bufferedBytes_ += batch.bytes;
@@ -96,14 +102,18 @@ Producer::~Producer() {
         }
     }
     PULIB::MutexLock lock(mutex_);
-    size_t left = 0;
+    size_t kept = 0;
+    size_t lost = 0;
     for (const Batch& batch : queue_) {
-        left += batch.records.size();
+        const size_t journalled = batch.marks().size();
+        kept += journalled;
+        lost += batch.records.size() - journalled;
     }
-    if (left > 0 && journal_) {
-        Trace("%zu unsent records stay in the journal", left);
-    } else if (left > 0) {
-        Trace("%zu unsent records are lost", left);
+    if (kept > 0) {
+        Trace("%zu unsent records stay in the journal", kept);
+    }
+    if (lost > 0) {
+        Trace("%zu unsent records are lost: they were only in memory", lost);
     }
     journal_.reset();
 }
@@ -129,11 +139,10 @@ log_producer_result Producer::add(std::vector<std::string> texts) {
     if (bytes > settings_.maxBufferLimit || bufferedBytes_ > settings_.maxBufferLimit - bytes) {
         return LOG_PRODUCER_BUFFER_FULL;
     }
-    if (journal_) {
-        const log_producer_result result = journal_->append(record);
-        if (result != LOG_PRODUCER_OK) {
-            return result;
-        }
+    // A record the journal cannot write (a full disk, an I/O error) goes from
+    // memory, as without a journal; one it has no room for is refused.
+    if (journal_ && journal_->append(record) == LOG_PRODUCER_JOURNAL_FULL) {
+        return LOG_PRODUCER_JOURNAL_FULL;
     }
     if (!open_.empty() && open_.bytes + bytes > settings_.packetLogBytes) {
         closeOpenBatch();
@@ -155,6 +164,16 @@ void Producer::closeOpenBatch() {
     queue_.push_back(std::move(open_));
     open_ = Batch{};
     sendCv_.notify_one();
+}
+
+void Producer::takeOverOrphans() {
+    nextOrphanLook_ = Clock::now() + kOrphanLookInterval;
+    std::vector<Record> left;
+    journal_->adoptOrphans(left);
+    if (!left.empty()) {
+        queueFromJournal(left);
+        sendCv_.notify_all();
+    }
 }
 
 void Producer::flushLoop() {
@@ -188,7 +207,14 @@ bool Producer::nextBatch(Batch& batch) {
             queue_.pop_front();
             return true;
         }
-        if (queue_.empty()) {
+        if (queue_.empty() && journal_) {
+            // Idle: now and then, look for what writers that ended left.
+            lock.waitUntil(sendCv_, nextOrphanLook_,
+                           [this]() REQUIRES(mutex_) { return stopping_ || !queue_.empty(); });
+            if (!stopping_ && queue_.empty() && Clock::now() >= nextOrphanLook_) {
+                takeOverOrphans();
+            }
+        } else if (queue_.empty()) {
             lock.wait(sendCv_, [this]() REQUIRES(mutex_) { return stopping_ || !queue_.empty(); });
         } else {
             lock.waitUntil(sendCv_, retryAt_, [this] { return stopping_.load(); });
@@ -257,16 +283,21 @@ void Producer::settle(Batch batch, const SendOutcome& outcome, bool isRenewed) {
         if (isDropped) {
             Trace("the log service refused a batch: %s", outcome.error.c_str());
         }
-        if (journal_) {
-            journal_->markDone(batch.seqs());
-        }
         bufferedBytes_ -= batch.bytes;
         failures_ = 0;
         retriedAtOnce_ = false;
         retryAt_ = Clock::now();
+        if (journal_) {
+            journal_->markDone(batch.marks());
+            // All sent, so the service is there: time to send what writers
+            // that ended left behind.
+            if (queue_.empty() && !stopping_) {
+                takeOverOrphans();
+            }
+        }
     } else {
         ++failures_;
-        auto pause = kFirstBackoff * (1 << std::min(failures_ - 1, 16));
+        auto pause = PauseAfterFailure(failures_, outcome.retryAfter);
         // New credentials or a new destination deserve a try at once, however
         // long the failures went on; but a refusal of that try too means the
         // service refuses more than stale credentials, and the back-off holds.
@@ -275,13 +306,21 @@ void Producer::settle(Batch batch, const SendOutcome& outcome, bool isRenewed) {
         if (atOnce) {
             pause = pause.zero();
         }
-        retryAt_ = Clock::now() + std::min<std::chrono::milliseconds>(pause, kLongestBackoff);
+        retryAt_ = Clock::now() + pause;
         queue_.push_front(std::move(batch));
         if (stopping_) {
             stopFailed_ = true;
         }
     }
     sendCv_.notify_all();
+}
+
+std::chrono::milliseconds Producer::PauseAfterFailure(int failures,
+                                                      std::chrono::seconds retryAfter) {
+    const std::chrono::milliseconds doubled =
+        kFirstBackoff * (1 << std::clamp(failures - 1, 0, 16));
+    return std::min<std::chrono::milliseconds>(
+        std::max<std::chrono::milliseconds>(doubled, retryAfter), kLongestBackoff);
 }
 
 void Producer::refresh(bool onlyWithoutToken) {

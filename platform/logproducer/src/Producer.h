@@ -39,6 +39,10 @@ public:
     static constexpr int kMostSendThreads = 32;
     // Refusals in a row (another 4xx) after which a batch is dropped.
     static constexpr int kMostRefusals = 5;
+    // Journal lanes that other writers left are looked for after each send
+    // that left nothing queued, and every so often while there is nothing to
+    // send.
+    static constexpr std::chrono::seconds kOrphanLookInterval{10};
 
     // Reads the settings and opens the journal; no thread runs until start().
     Producer(log_producer_config& config, log_producer_send_done_function sendDone,
@@ -52,6 +56,14 @@ public:
     void start();
 
     [[nodiscard]] log_producer_result add(std::vector<std::string> texts);
+
+    // The pause before the next try after `failures` failed sends in a row:
+    // doubling from kFirstBackoff, and at least what the service asked for
+    // with Retry-After (`retryAfter`, 0 when it did not), at most
+    // kLongestBackoff.
+    //   1, 0 s => 500 ms;  3, 0 s => 2 s;  1, 3 s => 3 s;  1, 3600 s => 30 s
+    static std::chrono::milliseconds PauseAfterFailure(int failures,
+                                                       std::chrono::seconds retryAfter);
 
 private:
     void flushLoop();
@@ -69,6 +81,11 @@ private:
     // credentials or the destination.
     void settle(Batch batch, const SendOutcome& outcome, bool isRenewed);
     void closeOpenBatch() REQUIRES(mutex_);
+    // Queues records read from the journal, in batches of the usual limits.
+    void queueFromJournal(std::vector<Record>& records) REQUIRES(mutex_);
+    // Takes over the journal lanes that writers which ended left, and queues
+    // their records.
+    void takeOverOrphans() REQUIRES(mutex_);
     // Runs the token-refresh function; with `onlyWithoutToken`, only when the
     // security token is still empty once this thread's turn comes.
     void refresh(bool onlyWithoutToken);
@@ -98,6 +115,7 @@ private:
     bool retriedAtOnce_ GUARDED_BY(mutex_) = false;  // the last failure got no pause
     Clock::time_point retryAt_ GUARDED_BY(mutex_);
     bool stopFailed_ GUARDED_BY(mutex_) = false;  // a send failed while stopping
+    Clock::time_point nextOrphanLook_ GUARDED_BY(mutex_);
 
     // Written once, under mutex_, before stopping_ turns true; read-only after.
     Clock::time_point stopDeadline_;

@@ -15,11 +15,12 @@ void Batch::add(Record record) {
     records.push_back(std::move(record));
 }
 
-std::vector<uint64_t> Batch::seqs() const {
-    std::vector<uint64_t> result;
-    result.reserve(records.size());
+std::vector<JournalMark> Batch::marks() const {
+    std::vector<JournalMark> result;
     for (const Record& record : records) {
-        result.push_back(record.seq);
+        if (record.seq != 0) {
+            result.push_back({record.lane, record.seq});
+        }
     }
     return result;
 }

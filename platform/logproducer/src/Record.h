@@ -9,9 +9,16 @@
 
 namespace logproducer {
 
+// Where a record lies in the journal: its lane and its sequence number there.
+struct JournalMark {
+    uint32_t lane = 0;
+    uint64_t seq = 0;
+};
+
 // One log record: its texts as added (key, value, key, value, ...).
 struct Record {
-    uint64_t seq = 0;                // journal sequence number; 0 without a journal
+    uint64_t seq = 0;                // journal sequence number; 0 when only in memory
+    uint32_t lane = 0;               // the journal lane of seq
     int64_t time = 0;                // unix seconds when it was added
     std::vector<std::string> texts;  // an even count
 
@@ -27,7 +34,8 @@ struct Batch {
 
     bool empty() const { return records.empty(); }
     void add(Record record);
-    std::vector<uint64_t> seqs() const;
+    // Where its records lie in the journal (those only in memory have none).
+    std::vector<JournalMark> marks() const;
 };
 
 }  // namespace logproducer

@@ -24,6 +24,12 @@ constexpr const char* kRequestIdHeader = "x-log-request-id:";
 // Refusals of the batch itself, which no retry changes.
 constexpr long kStatusMalformed = 400;
 constexpr long kStatusTooLarge = 413;
+// Answers whose Retry-After counts.
+constexpr long kStatusTooManyRequests = 429;
+constexpr long kStatusUnavailable = 503;
+// Credentials shorter than this are not looked for in messages: they would
+// hit ordinary words.
+constexpr size_t kShortestHidden = 4;
 
 struct Answer {
     std::string body;  // the first kMaxAnswerKept bytes
@@ -65,6 +71,22 @@ std::string Printable(const std::string& text) {
         }
     }
     return Trim(result);
+}
+
+// `text` with every occurrence of a credential replaced by "***": what the
+// service or libcurl says about a send may quote the request.
+//   "bad token t0k3n", {"t0k3n"} => "bad token ***"
+std::string WithoutCredentials(std::string text, const Destination& destination) {
+    for (const std::string* secret : {&destination.securityToken, &destination.accessKeyId}) {
+        if (secret->size() < kShortestHidden) {
+            continue;
+        }
+        for (size_t at = text.find(*secret); at != std::string::npos;
+             at = text.find(*secret, at + 3)) {
+            text.replace(at, secret->size(), "***");
+        }
+    }
+    return text;
 }
 
 // The endpoint as a base URL, without a trailing slash; empty when it is not
@@ -275,20 +297,29 @@ SendOutcome Sender::send(const Destination& destination, const Batch& batch) {
     const CURLcode transfer = curl_easy_perform(easy_);
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    // libcurl reads Retry-After in both forms, a date as the seconds until it.
+    curl_off_t retryAfter = 0;
+    if (transfer == CURLE_OK &&
+        (status == kStatusTooManyRequests || status == kStatusUnavailable) &&
+        curl_easy_getinfo(easy_, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0) {
+        outcome.retryAfter = std::chrono::seconds(retryAfter);
+    }
     // The handle keeps its connection but forgets the buffers of this send.
     curl_easy_reset(easy_);
     outcome.requestId = answer.requestId;
     if (transfer != CURLE_OK) {
         outcome.result = LOG_PRODUCER_SEND_NETWORK_ERROR;
-        outcome.error = transfer == CURLE_ABORTED_BY_CALLBACK ? "cut at the stop deadline"
-                        : *error != '\0'                      ? error
-                                                              : curl_easy_strerror(transfer);
+        outcome.error =
+            transfer == CURLE_ABORTED_BY_CALLBACK
+                ? "cut at the stop deadline"
+                : WithoutCredentials(*error != '\0' ? error : curl_easy_strerror(transfer),
+                                     destination);
         return outcome;
     }
     outcome.result = ResultOfStatus(status);
     outcome.isFinal = status == kStatusMalformed || status == kStatusTooLarge;
     if (outcome.result != LOG_PRODUCER_OK) {
-        const std::string said = Printable(answer.body);
+        const std::string said = Printable(WithoutCredentials(answer.body, destination));
         outcome.error = "HTTP " + std::to_string(status) + (said.empty() ? "" : ": " + said);
     }
     return outcome;

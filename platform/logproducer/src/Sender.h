@@ -3,6 +3,7 @@
 // handle, which keeps its connection between sends.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -24,6 +25,9 @@ struct SendOutcome {
     // A refused batch (LOG_PRODUCER_SEND_REJECTED) that no retry can bring
     // through: malformed (400), too large (413), or not encodable.
     bool isFinal = false;
+    // What the service asked to wait before the next try with the
+    // Retry-After of a 429 or 503 answer (seconds or a date); 0 when none.
+    std::chrono::seconds retryAfter{0};
 };
 
 class Sender {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "halvorin_test/TempDir.h"
 
 namespace logproducer {
@@ -18,6 +19,8 @@ namespace fs = std::filesystem;
 using halvorin_test::ReadFile;
 using halvorin_test::TempDir;
 using halvorin_test::WriteFile;
+using logproducer_test::FilesIn;
+using logproducer_test::TraceCapture;
 
 constexpr const char* kGoldenName = "events_log.dat";
 
@@ -34,14 +37,6 @@ std::set<uint64_t> SeqsOf(const std::vector<Record>& records) {
         seqs.insert(record.seq);
     }
     return seqs;
-}
-
-std::set<std::string> FilesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
 }
 
 class JournalTest : public ::testing::Test {
@@ -67,7 +62,7 @@ TEST_F(JournalTest, KeepsUnsentRecordsAcrossOpenings) {
             Record record = MakeRecord(value);
             ASSERT_EQ(journal->append(record), LOG_PRODUCER_OK);
         }
-        journal->markDone({1});
+        journal->markDone({{1, 1}});
     }
     std::vector<Record> unsent;
     auto journal = open(unsent);
@@ -88,78 +83,153 @@ TEST_F(JournalTest, RemovesSegmentsOnceEverythingInThemIsDone) {
     std::vector<Record> unsent;
     auto journal = open(unsent, limits);
     ASSERT_TRUE(journal);
-    std::vector<uint64_t> seqs;
+    std::vector<JournalMark> marks;
     for (int i = 0; i < 5; ++i) {
         Record record = MakeRecord("value-" + std::to_string(i));
         ASSERT_EQ(journal->append(record), LOG_PRODUCER_OK);
-        seqs.push_back(record.seq);
+        marks.push_back({record.lane, record.seq});
     }
+    // No checkpoint yet: nothing is done.
     EXPECT_EQ(FilesIn(path_.parent_path()),
-              (std::set<std::string>{"client-sdk_log.dat", "client-sdk_log.dat.lock",
-                                     "client-sdk_log.dat.1", "client-sdk_log.dat.2",
-                                     "client-sdk_log.dat.3"}));
-    journal->markDone({seqs[0], seqs[1], seqs[2]});
+              (std::set<std::string>{"client-sdk_log.dat.lock", "client-sdk_log.dat.1",
+                                     "client-sdk_log.dat.2", "client-sdk_log.dat.3"}));
+    journal->markDone({marks[0], marks[1], marks[2]});
     EXPECT_EQ(FilesIn(path_.parent_path()),
               (std::set<std::string>{"client-sdk_log.dat", "client-sdk_log.dat.lock",
                                      "client-sdk_log.dat.2", "client-sdk_log.dat.3"}));
-    journal->markDone({seqs[3], seqs[4]});
+    journal->markDone({marks[3], marks[4]});
     journal.reset();
     EXPECT_EQ(FilesIn(path_.parent_path()),
               (std::set<std::string>{"client-sdk_log.dat", "client-sdk_log.dat.lock"}));
 }
 
-TEST_F(JournalTest, RefusesRecordsBeyondItsLimits) {
+TEST_F(JournalTest, RefusesTheNewestRecordsBeyondItsLimitsAndSaysHowManyOnce) {
     struct Row {
         const char* name;
         size_t maxFileSize;
-        size_t maxFileCount;
+        size_t maxBytes;
         size_t maxLogCount;
-        size_t accepted;  // of five records, 48 bytes each in a segment
+        size_t accepted;  // of six records, 48 bytes each in a segment after its 8
     };
     const Row rows[] = {
-        {"log count", 1024 * 1024, 10, 3, 3},
-        {"file count", 120, 2, 65536, 4},
-        {"one record per file", 10, 3, 65536, 3},
+        {"log count", 1024 * 1024, 10 * 1024 * 1024, 3, 3},
+        {"bytes of one segment", 1024 * 1024, 8 + 4 * 48, 65536, 4},
+        {"bytes of small segments", 8 + 2 * 48, 2 * (8 + 2 * 48) + 10, 65536, 4},
+        {"bytes of one record per segment", 10, 3 * (8 + 48), 65536, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        TraceCapture trace;
         TempDir dir;
         Journal::Limits limits;
         limits.maxFileSize = row.maxFileSize;
-        limits.maxFileCount = row.maxFileCount;
+        limits.maxBytes = row.maxBytes;
         limits.maxLogCount = row.maxLogCount;
         std::vector<Record> unsent;
         std::string error;
         auto journal = Journal::open(dir / "journal.dat", limits, unsent, error);
         ASSERT_TRUE(journal) << error;
         size_t accepted = 0;
-        for (int i = 0; i < 5; ++i) {
+        std::vector<JournalMark> marks;
+        for (int i = 0; i < 6; ++i) {
             Record record = MakeRecord("value-" + std::to_string(i));
             const log_producer_result result = journal->append(record);
             if (result == LOG_PRODUCER_OK) {
                 ++accepted;
+                marks.push_back({record.lane, record.seq});
             } else {
                 EXPECT_EQ(result, LOG_PRODUCER_JOURNAL_FULL);
                 EXPECT_EQ(record.seq, 0u);
             }
         }
         EXPECT_EQ(accepted, row.accepted);
-        // Room comes back once records are done.
-        journal->markDone({1, 2});
-        Record more = MakeRecord("more");
+        EXPECT_TRUE(trace.containing("newest records refused").empty());
+        // Room comes back once records are done; then the refusals are told.
+        journal->markDone(marks);
+        Record more = MakeRecord("more-1");
         EXPECT_EQ(journal->append(more), LOG_PRODUCER_OK);
+        const std::vector<std::string> said = trace.containing("newest records refused");
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(": " + std::to_string(6 - row.accepted) + " newest records"),
+                  std::string::npos)
+            << said[0];
+        Record another = MakeRecord("more-2");
+        EXPECT_EQ(journal->append(another), LOG_PRODUCER_OK);
+        EXPECT_EQ(trace.containing("newest records refused").size(), 1u);
     }
 }
 
-TEST_F(JournalTest, IsHeldByOneProducerAtATime) {
+TEST_F(JournalTest, ARecordLargerThanTheWholeJournalIsRefused) {
+    Journal::Limits limits;
+    limits.maxBytes = 40;
+    std::vector<Record> unsent;
+    auto journal = open(unsent, limits);
+    ASSERT_TRUE(journal);
+    Record record = MakeRecord("value");
+    EXPECT_EQ(journal->append(record), LOG_PRODUCER_JOURNAL_FULL);
+}
+
+TEST_F(JournalTest, ReopeningAppendsToTheNewestSegmentAfterCuttingATornWrite) {
+    for (int run = 0; run < 12; ++run) {
+        std::vector<Record> unsent;
+        auto journal = open(unsent);
+        ASSERT_TRUE(journal);
+        EXPECT_EQ(unsent.size(), static_cast<size_t>(run));
+        Record record = MakeRecord("run-" + std::to_string(run));
+        ASSERT_EQ(journal->append(record), LOG_PRODUCER_OK);
+        journal.reset();
+        if (run == 5) {
+            // A write cut short: the start of a frame.
+            const fs::path segment = path_.string() + ".1";
+            ASSERT_TRUE(WriteFile(segment, ReadFile(segment) + std::string("\x30\0\0", 3)));
+        }
+    }
+    std::vector<Record> unsent;
+    auto journal = open(unsent);
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(unsent.size(), 12u);
+    EXPECT_EQ(unsent[11].texts[1], "run-11");
+    EXPECT_EQ(FilesIn(path_.parent_path()),
+              (std::set<std::string>{"client-sdk_log.dat.lock", "client-sdk_log.dat.1"}));
+}
+
+TEST_F(JournalTest, EachWriterHasALaneAndLanesLeftBehindAreTakenOver) {
     std::vector<Record> unsent;
     auto first = open(unsent);
     ASSERT_TRUE(first);
-    std::string error;
-    EXPECT_FALSE(Journal::open(path_, {}, unsent, error));
-    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    Record one = MakeRecord("one");
+    ASSERT_EQ(first->append(one), LOG_PRODUCER_OK);
+    EXPECT_EQ(one.lane, 1u);
+    {
+        auto second = open(unsent);
+        ASSERT_TRUE(second);
+        EXPECT_TRUE(unsent.empty());
+        Record two = MakeRecord("two");
+        ASSERT_EQ(second->append(two), LOG_PRODUCER_OK);
+        EXPECT_EQ(two.lane, 2u);
+        EXPECT_EQ(two.seq, 1u);
+        // While its writer lives, a lane is not taken over.
+        first->adoptOrphans(unsent);
+        EXPECT_TRUE(unsent.empty());
+    }
+    EXPECT_TRUE(fs::exists(path_.string() + ".lane2.1"));
+    first->adoptOrphans(unsent);
+    ASSERT_EQ(unsent.size(), 1u);
+    EXPECT_EQ(unsent[0].texts[1], "two");
+    EXPECT_EQ(unsent[0].lane, 2u);
+    // A third writer finds nothing left to take.
+    std::vector<Record> third;
+    EXPECT_TRUE(open(third));
+    EXPECT_TRUE(third.empty());
+
+    first->markDone({{unsent[0].lane, unsent[0].seq}});
+    EXPECT_EQ(FilesIn(path_.parent_path()),
+              (std::set<std::string>{"client-sdk_log.dat.lock", "client-sdk_log.dat.1"}));
     first.reset();
-    EXPECT_TRUE(Journal::open(path_, {}, unsent, error)) << error;
+    std::vector<Record> after;
+    EXPECT_TRUE(open(after));
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].texts[1], "one");
 }
 
 // The committed journal-v1 (see tests/data/make_journal_v1.py): records 1 and
@@ -301,7 +371,7 @@ TEST_F(JournalTest, DamagedSegmentIsMovedAsideOnceItsRecordsAreDone) {
     auto journal = Journal::open(checkpoint, {}, unsent, error);
     ASSERT_TRUE(journal) << error;
     ASSERT_EQ(SeqsOf(unsent), (std::set<uint64_t>{4, 5, 6}));
-    journal->markDone({4, 5, 6});
+    journal->markDone({{1, 4}, {1, 5}, {1, 6}});
     EXPECT_EQ(FilesIn(dir_.path()), (std::set<std::string>{"events_log.dat", "events_log.dat.lock",
                                                            "events_log.dat.1.damaged"}));
     EXPECT_EQ(ReadFile(checkpoint.string() + ".1.damaged"), bytes);

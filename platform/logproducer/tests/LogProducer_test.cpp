@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,7 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include "Producer.h"
+#include "TestSupport.h"
+#include "halvorin_test/ChildProcess.h"
 #include "halvorin_test/FakeLogService.h"
+#include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TempDir.h"
 #include "halvorin_test/TlsFiles.h"
 #include "log_producer.h"
@@ -27,6 +39,8 @@ namespace fs = std::filesystem;
 using halvorin_test::FakeLogService;
 using halvorin_test::LogServiceRequest;
 using halvorin_test::TempDir;
+using logproducer_test::FilesIn;
+using logproducer_test::TraceCapture;
 using Answer = FakeLogService::Answer;
 using Contents = std::vector<std::pair<std::string, std::string>>;
 
@@ -104,13 +118,141 @@ std::vector<std::string> EventsOf(const std::vector<LogServiceRequest::Log>& log
     return events;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// A small file system that is full, at `folder`: a 64 KiB tmpfs mounted
+// there and filled. Where mounting is not allowed, the process may write no
+// byte to any file instead (RLIMIT_FSIZE 0, SIGXFSZ ignored), which refuses
+// every journal write as a full disk does. Undone with the object.
+class FullDisk {
+public:
+    explicit FullDisk(const fs::path& folder) : folder_(folder) {
+        fs::create_directories(folder_);
+        if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0) {
+            isMounted_ = true;
+            std::ofstream filler(folder_ / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            for (int i = 0; i < 64 && filler; ++i) {
+                filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+                filler.flush();
+            }
+            isFull_ = !filler;
+            return;
+        }
+        mountError_ = std::strerror(errno);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        isLimited_ = ::getrlimit(RLIMIT_FSIZE, &previousLimit_) == 0;
+        rlimit none = previousLimit_;
+        none.rlim_cur = 0;
+        isFull_ = isLimited_ && ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~FullDisk() {
+        if (isMounted_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        } else {
+            if (isLimited_) {
+                ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
+            }
+            std::signal(SIGXFSZ, previousHandler_);
+        }
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    bool isFull() const { return isFull_; }
+    // Why no tmpfs could be mounted; empty when one was.
+    const std::string& mountError() const { return mountError_; }
+
+private:
+    fs::path folder_;
+    bool isMounted_ = false;
+    bool isLimited_ = false;
+    bool isFull_ = false;
+    std::string mountError_;
+    rlimit previousLimit_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+// A header value, where "<in N s>" becomes the HTTP date N seconds from now.
+std::string HeaderValue(const std::string& value) {
+    const std::string marker = "<in ";
+    if (value.rfind(marker, 0) != 0) {
+        return value;
+    }
+    const std::time_t when = std::time(nullptr) + std::stoi(value.substr(marker.size()));
+    std::tm parts{};
+    gmtime_r(&when, &parts);
+    char text[64];
+    std::strftime(text, sizeof(text), "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return text;
+}
+
+// A log service whose first answers are scripted (status, one header, body),
+// and that accepts every later request. It records when each request arrived.
+class ScriptedLogService {
+public:
+    struct Reply {
+        int status;
+        std::string header;  // "Name: value", or empty
+        // The body; a function of the time of the answer, for dates.
+        std::function<std::string()> body;
+    };
+
+    explicit ScriptedLogService(std::vector<Reply> script) : script_(std::move(script)) {
+        server_.Post(R"(/logstores/([^/]+)/records)",
+                     [this](const httplib::Request&, httplib::Response& response) {
+                         std::lock_guard<std::mutex> lock(mutex_);
+                         const size_t index = arrivals_.size();
+                         arrivals_.push_back(std::chrono::steady_clock::now());
+                         response.status = 200;
+                         if (index < script_.size()) {
+                             const Reply& reply = script_[index];
+                             response.status = reply.status;
+                             const size_t colon = reply.header.find(": ");
+                             if (colon != std::string::npos) {
+                                 response.set_header(reply.header.substr(0, colon),
+                                                     HeaderValue(reply.header.substr(colon + 2)));
+                             }
+                             response.set_content(reply.body ? reply.body() : "", "text/plain");
+                         }
+                         arrived_.notify_all();
+                     });
+        loopback_ = std::make_unique<halvorin_test::LoopbackServer>(server_);
+    }
+
+    std::string endpoint() const { return loopback_->origin(); }
+    bool waitForRequests(size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return arrived_.wait_for(lock, kDeadline, [&] { return arrivals_.size() >= count; });
+    }
+    std::vector<std::chrono::steady_clock::time_point> arrivals() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return arrivals_;
+    }
+
+private:
+    const std::vector<Reply> script_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::chrono::steady_clock::time_point> arrivals_;
+    httplib::Server server_;
+    // Last: stops serving before anything its handler uses goes.
+    std::unique_ptr<halvorin_test::LoopbackServer> loopback_;
+};
+
 class LogProducerTest : public ::testing::Test {
 protected:
     // A configuration for the service, with credentials, sending 50 ms after
     // the first record of a batch.
     log_producer_config* makeConfig(const FakeLogService& service) {
+        return makeConfig(service.endpoint());
+    }
+    log_producer_config* makeConfig(const std::string& endpoint) {
         log_producer_config* config = create_log_producer_config();
-        log_producer_config_set_endpoint(config, service.endpoint().c_str());
+        log_producer_config_set_endpoint(config, endpoint.c_str());
         log_producer_config_set_project(config, "launcher");
         log_producer_config_set_logstore(config, "client-sdk");
         log_producer_config_set_topic(config, "dov");
@@ -122,11 +264,12 @@ protected:
         return config;
     }
 
-    void makePersistent(log_producer_config* config) {
+    void makePersistent(log_producer_config* config) { makePersistent(config, journal_); }
+    void makePersistent(log_producer_config* config, const std::string& journal) {
         log_producer_config_set_persistent(config, 1);
         log_producer_config_set_persistent_force_flush(config, 1);
         // The callers join folder and name with a backslash.
-        log_producer_config_set_persistent_file_path(config, journal_.c_str());
+        log_producer_config_set_persistent_file_path(config, journal.c_str());
     }
 
     ProducerPtr start(log_producer_config* config) {
@@ -650,6 +793,234 @@ TEST_F(LogProducerTest, KeepsCredentialsOutOfFilesAndOffTheWireWhenUnsafe) {
         EXPECT_EQ(bytes.find("token-"), std::string::npos) << entry.path();
         EXPECT_EQ(bytes.find("key-secret"), std::string::npos) << entry.path();
     }
+}
+
+TEST_F(LogProducerTest, TwelveShortOfflineRunsThenAnOnlineOneDeliverEveryRecordOnce) {
+    FakeLogService service;
+    service.setDefaultAnswer(Answer::SERVER_ERROR);
+    std::vector<std::string> expected;
+    for (int run = 1; run <= 13; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run == 13) {
+            service.setDefaultAnswer(Answer::ACCEPT);
+        }
+        // As the clients set the journal up: ten segments of 1 MiB.
+        log_producer_config* config = makeConfig(service);
+        makePersistent(config);
+        log_producer_config_set_persistent_max_file_count(config, 10);
+        log_producer_config_set_persistent_max_file_size(config, 1024 * 1024);
+        ProducerPtr producer = start(config);
+        ASSERT_TRUE(producer);
+        // Added at once: in the last run before the backlog is sent.
+        for (int i = 0; i < 4; ++i) {
+            expected.push_back("run-" + std::to_string(run) + "-" + std::to_string(i));
+            ASSERT_EQ(AddEvent(producer.get(), expected.back()), LOG_PRODUCER_OK);
+        }
+        if (run == 13) {
+            ASSERT_TRUE(service.waitForAcceptedLogs(expected.size()));
+        }
+    }
+    EXPECT_EQ(Sorted(EventsOf(service.acceptedLogs())), Sorted(expected));
+}
+
+TEST_F(LogProducerTest, TwoWritersOnOneFolderDeliverEveryRecordOnce) {
+    enum class Second {
+        PRODUCER_HERE,    // a second producer of this process, destroyed
+        PROCESS_STOPPED,  // a producer of another process, destroyed
+        PROCESS_CRASHED,  // a producer of another process that ends without destroy
+    };
+    struct Row {
+        const char* name;
+        Second second;
+        bool firstStays;  // else a new producer takes over once the service is back
+    };
+    const Row rows[] = {
+        {"a second producer here, while the first runs on", Second::PRODUCER_HERE, true},
+        {"a second process that crashed, while the first runs on", Second::PROCESS_CRASHED, true},
+        {"a second process, then a new producer for both", Second::PROCESS_STOPPED, false},
+        {"a second process that crashed, then a new producer for both", Second::PROCESS_CRASHED,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string journal = (dir / "logsdk").string() + "\\client-sdk_log.dat";
+        Callbacks callbacks;
+        FakeLogService service;
+        service.setDefaultAnswer(Answer::SERVER_ERROR);
+        const auto startOn = [&] {
+            log_producer_config* config = makeConfig(service);
+            makePersistent(config, journal);
+            return ProducerPtr(create_log_producer(config, OnSendDone, OnRefresh, &callbacks));
+        };
+        std::vector<std::string> expected;
+        ProducerPtr first = startOn();
+        ASSERT_TRUE(first);
+        for (int i = 0; i < 30; ++i) {
+            expected.push_back("a-" + std::to_string(i));
+            ASSERT_EQ(AddEvent(first.get(), expected.back()), LOG_PRODUCER_OK);
+        }
+        for (int i = 0; i < 30; ++i) {
+            expected.push_back("b-" + std::to_string(i));
+        }
+        if (row.second == Second::PRODUCER_HERE) {
+            ProducerPtr second = startOn();
+            for (int i = 0; i < 30; ++i) {
+                ASSERT_EQ(AddEvent(second.get(), "b-" + std::to_string(i)), LOG_PRODUCER_OK);
+            }
+        } else {
+            halvorin_test::ChildProcess::Options writer;
+            writer.arguments = {LOGPRODUCER_JOURNAL_WRITER,
+                                journal,
+                                service.endpoint(),
+                                "30",
+                                "b",
+                                row.second == Second::PROCESS_CRASHED ? "crash" : "stop"};
+            halvorin_test::ChildProcess child(writer);
+            ASSERT_TRUE(child.started());
+            ASSERT_TRUE(child.waitForExit(kDeadline));
+            ASSERT_EQ(child.exitCode(), 0);
+        }
+        if (!row.firstStays) {
+            first.reset();
+        }
+        service.setDefaultAnswer(Answer::ACCEPT);
+        if (!row.firstStays) {
+            first = startOn();
+        }
+        ASSERT_TRUE(service.waitForAcceptedLogs(expected.size(), std::chrono::seconds(10)));
+        first.reset();
+        EXPECT_EQ(Sorted(EventsOf(service.acceptedLogs())), Sorted(expected));
+        // Nothing is left to send: only the journal's checkpoint and lock stay.
+        EXPECT_EQ(FilesIn(dir / "logsdk"),
+                  (std::set<std::string>{"client-sdk_log.dat", "client-sdk_log.dat.lock"}));
+    }
+}
+
+TEST_F(LogProducerTest, AFullJournalRefusesTheNewestRecordsAndSaysHowManyOnce) {
+    TraceCapture trace;
+    FakeLogService service;
+    service.setDefaultAnswer(Answer::SERVER_ERROR);
+    log_producer_config* config = makeConfig(service);
+    makePersistent(config);
+    // Two segments of 256 bytes: 512 bytes, about ten of these records.
+    log_producer_config_set_persistent_max_file_count(config, 2);
+    log_producer_config_set_persistent_max_file_size(config, 256);
+    ProducerPtr producer = start(config);
+    size_t accepted = 0;
+    size_t refused = 0;
+    for (int i = 0; i < 20; ++i) {
+        const log_producer_result result = AddEvent(producer.get(), "event-" + std::to_string(i));
+        accepted += result == LOG_PRODUCER_OK ? 1 : 0;
+        refused += result == LOG_PRODUCER_JOURNAL_FULL ? 1 : 0;
+    }
+    EXPECT_GT(accepted, 5u);
+    EXPECT_EQ(accepted + refused, 20u);
+    producer.reset();
+    const std::vector<std::string> said = trace.containing("newest records refused");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("was full"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find(": " + std::to_string(refused) + " newest"), std::string::npos)
+        << said[0];
+
+    // The next run sends what was kept, and nothing else.
+    service.setDefaultAnswer(Answer::ACCEPT);
+    log_producer_config* again = makeConfig(service);
+    makePersistent(again);
+    producer = start(again);
+    ASSERT_TRUE(service.waitForAcceptedLogs(accepted));
+    producer.reset();
+    EXPECT_EQ(service.acceptedLogs().size(), accepted);
+}
+
+TEST_F(LogProducerTest, AFullDiskSendsRecordsFromMemoryAndSaysSoOnce) {
+    TraceCapture trace;
+    FakeLogService service;
+    const fs::path disk = dir_ / "disk";
+    FullDisk full(disk);
+    ASSERT_TRUE(full.isFull()) << full.mountError();
+    log_producer_config* config = makeConfig(service);
+    makePersistent(config, (disk / "logsdk").string() + "\\client-sdk_log.dat");
+    log_producer_config_set_packet_log_count(config, 3);
+    ProducerPtr producer = start(config);
+    ASSERT_TRUE(producer);
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) {
+        names.push_back("event-" + std::to_string(i));
+        ASSERT_EQ(AddEvent(producer.get(), names.back()), LOG_PRODUCER_OK);
+    }
+    ASSERT_TRUE(service.waitForAcceptedLogs(names.size()));
+    producer.reset();
+    EXPECT_EQ(EventsOf(service.acceptedLogs()), names);
+    // Once, with the cause: the full tmpfs, or the file size limit instead.
+    const std::vector<std::string> said = trace.containing("kept in memory");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(
+        said[0].find(full.mountError().empty() ? "No space left on device" : "File too large"),
+        std::string::npos)
+        << said[0];
+}
+
+TEST_F(LogProducerTest, RetryAfterSetsTheEarliestNextTry) {
+    struct Row {
+        const char* name;
+        int status;
+        std::string retryAfter;
+        std::chrono::milliseconds least;  // between the refused send and the next
+    };
+    const Row rows[] = {
+        {"429 with seconds", 429, "1", std::chrono::seconds(1)},
+        // Whole seconds: an answer late in a second may leave one second less.
+        {"503 with an HTTP date", 503, "<in 2 s>", std::chrono::seconds(1)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Callbacks callbacks;
+        ScriptedLogService service({{row.status, "Retry-After: " + row.retryAfter, nullptr}});
+        ProducerPtr producer(
+            create_log_producer(makeConfig(service.endpoint()), OnSendDone, OnRefresh, &callbacks));
+        ASSERT_EQ(AddEvent(producer.get(), "one"), LOG_PRODUCER_OK);
+        ASSERT_TRUE(service.waitForRequests(2));
+        const auto arrivals = service.arrivals();
+        const auto gap =
+            std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[1] - arrivals[0]);
+        EXPECT_GE(gap.count(), row.least.count());
+        EXPECT_EQ(callbacks.sendsNow()[0].result, LOG_PRODUCER_SEND_SERVER_ERROR);
+    }
+}
+
+TEST(ProducerTest, PauseAfterAFailureDoublesAndHonoursRetryAfterUpToItsLongest) {
+    using logproducer::Producer;
+    using std::chrono::milliseconds;
+    using std::chrono::seconds;
+    struct Row {
+        int failures;
+        seconds retryAfter;  // 0: none
+        milliseconds pause;
+    };
+    const Row rows[] = {
+        {1, seconds(0), milliseconds(500)},      {3, seconds(0), milliseconds(2000)},
+        {8, seconds(0), milliseconds(30000)},    {40, seconds(0), milliseconds(30000)},
+        {1, seconds(3), milliseconds(3000)},     {4, seconds(1), milliseconds(4000)},
+        {1, seconds(3600), milliseconds(30000)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.failures) + " failures, Retry-After " +
+                     std::to_string(row.retryAfter.count()));
+        EXPECT_EQ(Producer::PauseAfterFailure(row.failures, row.retryAfter), row.pause);
+    }
+}
+
+TEST_F(LogProducerTest, ErrorMessagesNeverQuoteTheCredentials) {
+    const auto echo = [] { return std::string("refused: Bearer token-1 of key-id-1"); };
+    ScriptedLogService service({{500, "", echo}});
+    ProducerPtr producer = start(makeConfig(service.endpoint()));
+    ASSERT_EQ(AddEvent(producer.get(), "one"), LOG_PRODUCER_OK);
+    ASSERT_TRUE(callbacks_.waitForSends(1));
+    const std::string error = callbacks_.sendsNow()[0].error;
+    EXPECT_NE(error.find("refused: Bearer"), std::string::npos) << error;
+    EXPECT_EQ(error.find("token-1"), std::string::npos) << error;
+    EXPECT_EQ(error.find("key-id-1"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ DataWrapper HttpManager::runSync(std::shared_ptr<HttpRequest> request, const Fil
     if (!client_ || !request) {
         return result;
     }
+    size_t answerBytes = 0;  // of the answer being read, to place an error in it
     try {
         for (const auto& interceptor : interceptors_) {
             if (!interceptor->allow(request)) {
@@ -130,8 +131,14 @@ DataWrapper HttpManager::runSync(std::shared_ptr<HttpRequest> request, const Fil
             result.msg = response->error();
         } else if (*status == kStatusOk || *status == kStatusNoContent) {
             const std::string body = response->body();
+            answerBytes = body.size();
             if (parse) {
+                // The caller knows the answer's members and logs them itself;
+                // here, where any member might hold a secret, only its size.
                 result = parse(static_cast<int>(*status), body);
+                // Answers are at most HttpClientCurl::kMaxAnswerBytes (4 MiB).
+                TIMBER_LOG(timber::Verbose, "%d#%s res => %s, an answer of %d bytes", clientKind_,
+                           method.c_str(), url.c_str(), static_cast<int>(body.size()));
             } else {
                 result.data = nullptr;
                 if (!body.empty()) {
@@ -142,12 +149,12 @@ DataWrapper HttpManager::runSync(std::shared_ptr<HttpRequest> request, const Fil
                 }
                 result.msg = "ok";
                 result.code = kCodeOk;
+                json shown = result.data;
+                n11::RedactSecrets(shown);
+                TIMBER_LOG(timber::Verbose, "%d#%s res => %s, %s", clientKind_, method.c_str(),
+                           url.c_str(),
+                           shown.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
             }
-            json shown = result.data;
-            n11::RedactSecrets(shown);
-            TIMBER_LOG(timber::Verbose, "%d#%s res => %s, %s", clientKind_, method.c_str(),
-                       url.c_str(),
-                       shown.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
         } else {
             result.msg = n11::JoinCode(static_cast<int>(*status), "http error");
             result.code = kCodeHttpError;
@@ -155,6 +162,10 @@ DataWrapper HttpManager::runSync(std::shared_ptr<HttpRequest> request, const Fil
                        url.c_str(), static_cast<int>(*status),
                        n11::RedactedJsonText(response->body()).c_str());
         }
+    } catch (const json::exception& e) {
+        // The library's message may quote the answer: only its kind and place.
+        result.msg = n11::JsonErrorText(e, answerBytes);
+        TIMBER_LOG(timber::Error, "%s", result.msg.c_str());
     } catch (const std::exception& e) {
         TIMBER_LOG(timber::Error, "%s", e.what());
         result.msg = e.what();

@@ -28,8 +28,11 @@ class HttpInterceptor;
 //
 // The creator sets the client, the interceptors and the pool before the first
 // request; afterwards any thread may call request at the same time (each call
-// is synchronous and shares nothing that changes). Log lines never show the
-// secrets of a JSON body (see n11::RedactSecrets).
+// is synchronous and shares nothing that changes). Log lines and messages
+// never show the secrets of a JSON body (see n11::RedactSecrets), an answer
+// that is not JSON (only its length), nor the text that the JSON library's
+// error messages quote (an error of the library from the parse function is
+// told by its kind and place, n11::JsonErrorText).
 class HttpManager : public std::enable_shared_from_this<HttpManager> {
 public:
     // Called with the request at the start of each attempt; may change it.

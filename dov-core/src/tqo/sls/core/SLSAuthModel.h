@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 namespace tqo {
 namespace sls {
@@ -57,10 +58,32 @@ struct SLSAuthRes {
 
 // All eight members; app_id as a number.
 void to_json(nlohmann::json& out, const SLSAuthReq& request);
-// Member by member: a missing or null member leaves its field; "error" gives
-// code and message from its "code" and "message". A member of another type
-// throws the JSON library's type error.
-void from_json(const nlohmann::json& in, SLSAuthRes& result);
+
+// A member of a credential answer whose JSON type is not the one expected.
+struct AnswerMember {
+    std::string name;  // "expiration"; "error.code" inside the error object
+    std::string type;  // its JSON type: "number", "string", "array", ...
+};
+
+// The members of a credential answer that ReadAuthRes did not take.
+struct AuthResReading {
+    std::vector<AnswerMember> refused;  // used by a send, of another type
+    std::vector<AnswerMember> skipped;  // not used by a send, of another type
+};
+
+// Reads a credential answer member by member into `result`: a missing or null
+// member leaves its field, and "error" gives code and message from its "code"
+// and "message". Only the members that a send uses decide: access_key_id,
+// access_key_secret, security_token, endpoint, project, logstore,
+// sdk_error_logstore (texts) and the error's code (a 32-bit integer). One of
+// them with another type is refused and stops the taking of values (false;
+// the fields taken before it keep their values). Any other member of another
+// type leaves its field and is skipped. Every member of another type is named
+// in `reading`. Never throws for what the answer holds.
+//   {"project":"p","expiration":3600} => true, skipped expiration (number)
+//   {"project":7}                     => false, refused project (number)
+[[nodiscard]] bool ReadAuthRes(const nlohmann::json& in, SLSAuthRes& result,
+                               AuthResReading& reading);
 
 }  // namespace sls
 }  // namespace tqo

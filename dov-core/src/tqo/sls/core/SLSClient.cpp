@@ -283,6 +283,9 @@ void SLSClient::onTokenRefresh(log_producer_config* config, void* user) {
                                                      result.access_key_secret.c_str(),
                                                      result.security_token.c_str());
         });
+    } catch (const json::exception& e) {
+        // What the JSON library says may quote the credential answer.
+        TIMBER_LOG(timber::Error, "%s", n11::JsonErrorText(e).c_str());
     } catch (const std::exception& e) {
         TIMBER_LOG(timber::Error, "%s", e.what());
     }

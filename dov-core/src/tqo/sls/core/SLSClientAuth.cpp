@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -68,6 +69,34 @@ std::string MissingCredentials(const SLSAuthRes& result) {
         }
     }
     return missing;
+}
+
+// {expiration, number}, {error.message, array} => "expiration (number), error.message (array)"
+std::string Described(const std::vector<AnswerMember>& members) {
+    std::string text;
+    for (const AnswerMember& member : members) {
+        text += (text.empty() ? "" : ", ") + member.name + " (" + member.type + ")";
+    }
+    return text;
+}
+
+// The answer as a log line shows it: secrets redacted, and a member of
+// another type than expected only by that type, since what it holds is
+// unknown.
+//   {"security_token":"t","expiration":["x"]} => {"expiration":"<array>","security_token":"***"}
+std::string ShownAnswer(const json& answer, const AuthResReading& reading) {
+    json shown = answer;
+    n11::RedactSecrets(shown);
+    for (const auto* members : {&reading.refused, &reading.skipped}) {
+        for (const AnswerMember& member : *members) {
+            const size_t dot = member.name.find('.');
+            json& place = dot == std::string::npos
+                              ? shown[member.name]
+                              : shown[member.name.substr(0, dot)][member.name.substr(dot + 1)];
+            place = "<" + member.type + ">";
+        }
+    }
+    return shown.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -172,13 +201,22 @@ void SLSClientAuth::auth(Callback callback) {
         return;
     }
 
-    const std::string answer = outcome.data.dump(-1, ' ', false, json::error_handler_t::replace);
     SLSAuthRes result;
-    // A member of the wrong type stops the reading (logged there).
-    const bool isRead = model_from_jsonstr(answer, result);
-    TIMBER_LOG(timber::Verbose, "authVo = %s", n11::RedactedJsonText(answer).c_str());
+    AuthResReading reading;
+    const bool isRead = ReadAuthRes(outcome.data, result, reading);
+    TIMBER_LOG(timber::Verbose, "authVo = %s", ShownAnswer(outcome.data, reading).c_str());
+    if (!reading.skipped.empty()) {
+        TIMBER_LOG(timber::Warn, "the credential answer's members of another type are ignored: %s",
+                   Described(reading.skipped).c_str());
+    }
+    if (!isRead) {
+        TIMBER_LOG(timber::Error,
+                   "the credential answer is refused: members that a send uses "
+                   "have another type: %s",
+                   Described(reading.refused).c_str());
+    }
     const std::string missing = MissingCredentials(result);
-    if (result.error.code == 0 && !missing.empty()) {
+    if (isRead && result.error.code == 0 && !missing.empty()) {
         TIMBER_LOG(timber::Error, "the credential answer lacks %s", missing.c_str());
     }
     if (result.error.code == 0 && isRead && missing.empty()) {
@@ -201,16 +239,46 @@ void SLSClientAuth::auth(Callback callback) {
 //                                                     string "result"
 //   "error" {"code","msg"} or {"code","message"}  => that code and text, no data
 //   any other "error"                             => code 0, no data
+// Text that is not JSON, or a code that is not a 32-bit integer, gives
+// kCodeNetworkError; a message of another type is left out.
 httpmgr::DataWrapper SLSClientAuth::parseAnswer(const std::string& body) {
     httpmgr::DataWrapper outcome;
-    const json document = json::parse(body);
+    json document;
+    try {
+        document = json::parse(body);
+    } catch (const json::exception& error) {
+        // The parser's message quotes what it read, perhaps a cut secret.
+        outcome.code = httpmgr::kCodeNetworkError;
+        outcome.msg =
+            "the credential answer is not JSON: " + n11::JsonErrorText(error, body.size());
+        TIMBER_LOG(timber::Error, "%s", outcome.msg.c_str());
+        return outcome;
+    }
+    // The code and message of an envelope object.
+    const auto takeEnvelope = [&outcome](const json& envelope, const char* messageKey) {
+        const json& code = envelope.at("code");
+        if (!n11::IsIntegerOf<int32_t>(code)) {
+            outcome.code = httpmgr::kCodeNetworkError;
+            outcome.msg = std::string("the credential answer's code is a ") + code.type_name() +
+                          ", not a 32-bit number";
+            TIMBER_LOG(timber::Error, "%s", outcome.msg.c_str());
+            return;
+        }
+        outcome.code = code.get<int>();
+        const json& message = envelope.at(messageKey);
+        if (message.is_string()) {
+            outcome.msg = message.get<std::string>();
+        } else {
+            TIMBER_LOG(timber::Warn, "the credential answer's %s is a %s and is ignored",
+                       messageKey, message.type_name());
+        }
+    };
     if (!(document.is_object() && document.contains("error"))) {
         outcome.data = document;
         if (document.is_object() && document.contains("result")) {
             const json& result = document.at("result");
             if (result.is_object() && result.contains("msg") && result.contains("code")) {
-                outcome.msg = result.at("msg").get<std::string>();
-                outcome.code = result.at("code").get<int>();
+                takeEnvelope(result, "msg");
                 return outcome;
             }
         }
@@ -224,11 +292,9 @@ httpmgr::DataWrapper SLSClientAuth::parseAnswer(const std::string& body) {
             outcome.msg = document.at("result").get<std::string>();
         }
     } else if (error.is_object() && error.contains("code") && error.contains("msg")) {
-        outcome.code = error.at("code").get<int>();
-        outcome.msg = error.at("msg").get<std::string>();
+        takeEnvelope(error, "msg");
     } else if (error.is_object() && error.contains("code") && error.contains("message")) {
-        outcome.code = error.at("code").get<int>();
-        outcome.msg = error.at("message").get<std::string>();
+        takeEnvelope(error, "message");
     }
     return outcome;
 }

@@ -26,8 +26,12 @@ struct SLSConf;
 // credential path of the SDK server, one exchange at a time across the
 // process. An answer counts only when it names every credential that a send
 // needs (access key id and secret, security token, endpoint, project), each a
-// non-empty text. The result of a successful exchange is handed out again
-// without a request for 5000 ms after that exchange; handing it out does not
+// non-empty text, and only the members that a send uses decide: another
+// member of another type is ignored, with one Warn line per answer naming
+// them. No log line quotes an answer that is not JSON (a parse failure is
+// told by its kind, position and the answer's length), nor a secret, nor a
+// member of another type than expected (only its type shows). The result of a successful exchange
+// is handed out again without a request for 5000 ms after that exchange; handing it out does not
 // extend that time.
 //
 // Called synchronously by the producers' token-refresh callbacks on their own
