@@ -18,6 +18,7 @@
 #include "httpmanager/core/HttpClientCurl.h"
 #include "httpmanager/core/HttpInterceptor.h"
 #include "httpmanager/core/HttpResponse.h"
+#include "standin/machine.h"
 #include "timber_test/LogCapture.h"
 
 namespace {
@@ -47,7 +48,7 @@ protected:
         log_ = timber_test::LogCapture::plantAlone();
         manager_ = std::make_shared<HttpManager>();
         client_ = std::make_shared<httpmgr::HttpClientCurl>();
-        client_->setCaFile(halvorin_test::TestCaPath());
+        standin::SetMachineSettingForTesting("ca_file", halvorin_test::TestCaPath());
         manager_->setClient(client_);
     }
     void TearDown() override { timber::Forest::instance().uprootAll(); }
@@ -349,9 +350,9 @@ TEST_F(HttpManagerTest, TlsPeerIsVerified) {
         manager_->request("https://127.0.0.2:" + std::to_string(server.port()), "/t", "", {}, {});
     EXPECT_EQ(wrongName.code, httpmgr::kCodeNetworkError);
 
-    auto untrusting = std::make_shared<HttpManager>();
-    untrusting->setClient(std::make_shared<httpmgr::HttpClientCurl>());
-    const DataWrapper untrusted = untrusting->request(server.origin("https"), "/t", "", {}, {});
+    // A machine that does not trust the test's authority.
+    standin::SetMachineSettingForTesting("ca_file", "");
+    const DataWrapper untrusted = manager_->request(server.origin("https"), "/t", "", {}, {});
     EXPECT_EQ(untrusted.code, httpmgr::kCodeNetworkError);
     EXPECT_EQ(untrusted.msg.rfind("60#", 0), 0u) << untrusted.msg;
 }

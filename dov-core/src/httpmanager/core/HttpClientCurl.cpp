@@ -158,11 +158,7 @@ std::shared_ptr<HttpResponse> HttpClientCurl::runSync(std::shared_ptr<HttpReques
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile_.empty()) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
-    } else {
-        static_cast<void>(tlstrust::UseMachineStore(easy));
-    }
+    static_cast<void>(tlstrust::UseMachineStore(easy));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.buffer);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,

@@ -14,10 +14,9 @@ namespace httpmgr {
 
 // One libcurl easy transfer per call: nothing (connections included)
 // survives from one transfer to the next. TLS peers and host names are
-// verified, against the machine's certificate store (tlstrust) or the CA file
-// when one is set;
-// only http and https are spoken, redirects are followed up to 5 times and
-// only to http or https. Safe from several threads at once once set up.
+// verified against the machine's certificate store (tlstrust); only http
+// and https are spoken, redirects are followed up to 5 times and only to
+// http or https. Safe from several threads at once once set up.
 class HttpClientCurl : public BaseHttpClient {
 public:
     // The largest answer taken; a larger one fails the transfer (CURLcode 63
@@ -30,10 +29,6 @@ public:
     ~HttpClientCurl() override;
     HttpClientCurl(const HttpClientCurl&) = delete;
     HttpClientCurl& operator=(const HttpClientCurl&) = delete;
-
-    // The certificate authorities to trust instead of the system's; set it
-    // before the first transfer.
-    void setCaFile(std::string path) { caFile_ = std::move(path); }
 
     // Every transfer ends by `deadline`, the running ones and those still to
     // come: one that runs then is aborted, one that starts later fails at
@@ -57,7 +52,6 @@ private:
     [[nodiscard]] bool isPastDeadline() const;
 
     int initResult_;
-    std::string caFile_;
     // Nanoseconds of the steady clock; 0 while no deadline is set.
     std::atomic<int64_t> deadline_{0};
 };
