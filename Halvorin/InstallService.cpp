@@ -117,20 +117,25 @@ CInstallService::CInstallService(IBaseWindow* window) : window_(window) {
 }
 
 QString CInstallService::defaultInstallPath() {
-    // Without the system's Program Files value, the program-files lookup
-    // names the bare system drive: its "Program Files" folder stands in.
-    QString programFiles = QString::fromStdWString(PULIB::GetProgramFiles64Dir());
-    const QString systemDrive = qEnvironmentVariable("SystemDrive");
-    if (programFiles.isEmpty() || programFiles == systemDrive ||
-        !IsUsableFolder(CleanFolder(programFiles))) {
-        programFiles = systemDrive.isEmpty() || !QFileInfo(systemDrive).isDir()
-                           ? QString()
-                           : systemDrive + QStringLiteral("/Program Files");
+    // "<program files>/<app_name>": the system's Program Files folder, else
+    // the system drive's folder ("C:" => "C:/<app_name>"), as the
+    // program-files lookup names them. A value that names no absolute
+    // folder there (relative, a file) leaves the system drive's folder.
+    const QString appName = AppName();
+    QString folder;
+    const QString programFiles = QString::fromStdWString(PULIB::GetProgramFiles64Dir());
+    if (!programFiles.isEmpty()) {
+        folder = CleanFolder(programFiles + QStringLiteral("/") + appName);
     }
-    const QString folder = CleanFolder(programFiles + QStringLiteral("/") + AppName());
-    if (programFiles.isEmpty() || !IsUsableFolder(folder)) {
-        // Never a folder at a root: the user chooses one.
-        TIMBER_LOG(timber::Error, "no default install folder: no Program Files folder is known");
+    const QString systemDrive = qEnvironmentVariable("SystemDrive");
+    if (!IsUsableFolder(folder) && !systemDrive.isEmpty() && QFileInfo(systemDrive).isDir()) {
+        folder = CleanFolder(systemDrive + QStringLiteral("/") + appName);
+    }
+    if (!IsUsableFolder(folder)) {
+        // Never a folder at a root ("\<app_name>" on the current drive): the
+        // user chooses one.
+        TIMBER_LOG(timber::Error,
+                   "no default install folder: no Program Files folder and no system drive");
         return QString();
     }
     return folder;

@@ -217,9 +217,9 @@ public slots:
     void onInstallTimeout();
 
 private:
-    // "<Program Files>/<app_name>", with the system drive's "Program Files"
-    // when the system names no Program Files folder; empty (logged) when it
-    // names no system drive either: never a folder at a root.
+    // "<Program Files>/<app_name>", or "<system drive>/<app_name>" when the
+    // system names no Program Files folder ("C:/<app_name>"); empty (logged)
+    // when it names no system drive either: never a folder at a root.
     static QString defaultInstallPath();
     // Reads the installed copy's registry values and chooses the mode. An
     // "InstallLocation" that is no absolute folder (or a root, or holds a

@@ -86,6 +86,19 @@ bool IsInstallFileName(const QString& name) {
     return false;
 }
 
+// The text that goes between the double quotes of a command-line argument,
+// by the Windows rules that split the command line: backslashes before the
+// closing quote are doubled, so that they stay backslashes and the quote
+// still closes the argument. Install folders hold no double quote.
+//   C:\Games\ => C:\Games\\ (then the quote);  C:\Games => C:\Games
+QString QuotedArgumentText(const QString& text) {
+    int trailing = 0;
+    while (trailing < text.size() && text.at(text.size() - 1 - trailing) == QLatin1Char('\\')) {
+        ++trailing;
+    }
+    return text + QString(trailing, QLatin1Char('\\'));
+}
+
 // The package list and what a transfer of it leaves beside it.
 void RemovePackageList(const QString& path) {
     for (const QString& suffix : {QString(), QStringLiteral(".tmp"), QStringLiteral(".efdindex")}) {
@@ -337,8 +350,10 @@ void CInstallService::onDownloadProgress(int64_t total, int64_t downloaded) {
 void CInstallService::packageRunTask(uint64_t windowHandle) {
     const QString package = packagePath();
     const QString folder = QDir::toNativeSeparators(installPath());
-    const QString parameters =
-        QString::fromLatin1(kPackageParameters).arg(folder, QString::number(windowHandle));
+    // The folder as the registry or the user named it; a final backslash
+    // must not escape the closing quote.
+    const QString parameters = QString::fromLatin1(kPackageParameters)
+                                   .arg(QuotedArgumentText(folder), QString::number(windowHandle));
     TIMBER_LOG(timber::Info, "run package file: %s, params: %s", package.toUtf8().constData(),
                parameters.toUtf8().constData());
     if (package.isEmpty() || !QFileInfo::exists(package)) {

@@ -744,7 +744,8 @@ TEST_F(InstallRunTest, InstallFolderIsAnAbsoluteFolderOfItsOwn) {
     const std::string product = ProductName();
     const std::filesystem::path base = dir_ / "folders";
     ASSERT_TRUE(halvorin_test::WriteFile(base / "file.txt", "not a folder"));
-    for (const char* folder : {"installed", "in\"stalled", "cwd/installed", "drive"}) {
+    // "back\\": the name of a Windows folder with its final backslash.
+    for (const char* folder : {"installed", "in\"stalled", "cwd/installed", "drive", "back\\"}) {
         std::filesystem::create_directories(base / folder);
     }
     // A relative "InstallLocation" would name a folder of the working folder.
@@ -773,13 +774,16 @@ TEST_F(InstallRunTest, InstallFolderIsAnAbsoluteFolderOfItsOwn) {
     };
     const Row rows[] = {
         {"no Program Files folder and no system drive", false, "", "", "", "", true},
+        // The system drive's folder: "C:\\<product>".
         {"no Program Files folder", false, (base / "drive").string(), "", "",
-         (base / "drive" / "Program Files" / product).string(), false},
+         (base / "drive" / product).string(), false},
         {"installed: relative", true, "", "installed", "", kDefault, false},
         {"installed: a file", true, "", (base / "file.txt").string(), "", kDefault, false},
         {"installed: a quote", true, "", (base / "in\"stalled").string(), "", kDefault, false},
         {"installed: a final separator", true, "", (base / "installed").string() + "/", "",
          (base / "installed").string(), false},
+        {"installed: a final backslash", true, "", (base / "back\\").string(), "",
+         (base / "back\\").string(), false},
         {"installed: cannot be written", true, "", "/proc", "", "", true,
          "the install folder cannot be written: /proc"},
         {"typed: a quote", true, "", "", (base / "a\"b").string(), kDefault, true},
@@ -854,7 +858,12 @@ TEST_F(InstallRunTest, InstallFolderIsAnAbsoluteFolderOfItsOwn) {
             EXPECT_THAT(journal, Not(HasSubstr("--install_path=")));
             EXPECT_EQ(downloads(), downloadsBefore) << "downloaded";
         } else {
-            EXPECT_THAT(journal, HasSubstr(" --install_path=\"" + folder + "\" --updater_hwnd="));
+            // A final backslash is doubled before the closing quote, so that
+            // the package gets the folder whole, and its window as well.
+            const std::string quoted = folder.back() == '\\' ? folder + "\\" : folder;
+            EXPECT_THAT(journal, HasSubstr(" --install_path=\"" + quoted + "\" --updater_hwnd="));
+            EXPECT_THAT(run->output(),
+                        HasSubstr("[--install_path=" + folder + "] [--updater_hwnd="));
             EXPECT_TRUE(
                 std::filesystem::exists(std::filesystem::path(folder) / "launcher-runs.log"));
         }
