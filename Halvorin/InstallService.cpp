@@ -34,9 +34,13 @@ namespace {
 
 constexpr int kTickMilliseconds = 500;
 constexpr int kFullProgress = 100;
-// The code logged for an install that left no launcher: the shell's "file not
-// found", which starting it would give.
+// The codes logged for a failed install: the shell's "file not found" for an
+// install that left no launcher, which starting it would give;
+// ERROR_WRITE_FAULT for a data file that could not be written; the
+// installer runtime's error value for a failed install function.
 constexpr int64_t kNoLauncherCode = 2;
+constexpr int64_t kWriteFailedCode = 29;
+constexpr int64_t kScriptFailedCode = 0x7FFFFFFF;
 
 const char kInstallEvent[] = "nsisInstallEvent";
 const char kLauncherProgram[] = "Launcher.exe";
@@ -94,6 +98,22 @@ bool IsUsableFolder(const QString& path) {
     }
     const QFileInfo info(path);
     return !info.exists() || info.isDir();
+}
+
+// Logs that the data file at `path` could not be written, with what stands
+// in the way: the write goes to "<path>.tmp", which then replaces the file.
+void LogWriteFailure(const QString& path) {
+    const QFileInfo target(path);
+    const QFileInfo temporary(path + QStringLiteral(".tmp"));
+    const char* reason = "the file or its temporary file cannot be written";
+    if (!target.dir().exists()) {
+        reason = "its folder does not exist";
+    } else if (target.isDir() && !target.isSymLink()) {
+        reason = "a folder stands at that path";
+    } else if (temporary.isDir() && !temporary.isSymLink()) {
+        reason = "a folder stands at its temporary file's path";
+    }
+    TIMBER_LOG(timber::Error, "write %s failed: %s", path.toUtf8().constData(), reason);
 }
 
 // The file's folder removes it, as the file may be a leftover of any kind.
@@ -299,8 +319,12 @@ void CInstallService::install() {
         return;
     }
     // Runs the script's install function here, on the GUI thread; without
-    // one only the timer moves the bar.
-    CLauncherApp::instance().fireNsisEvent(QString::fromLatin1(kInstallEvent));
+    // one only the timer moves the bar. A function that failed has failed
+    // the install now, whatever it reported or left in the folder: the box
+    // comes at once, and nothing is finished.
+    if (!CLauncherApp::instance().fireNsisEvent(QString::fromLatin1(kInstallEvent))) {
+        failInstall(kScriptFailedCode);
+    }
 }
 
 void CInstallService::onInstallTimeout() {
@@ -317,7 +341,7 @@ void CInstallService::onInstallTimeout() {
         if (timer_ != nullptr) {
             timer_->stop();
         }
-        if (confirmInstalled()) {
+        if (completeInstall()) {
             sendFinishEvent();
             post(new CShowInstallFinishPageEvent());
         }
@@ -334,15 +358,21 @@ void CInstallService::onInstallTimeout() {
     post(event);
 }
 
-bool CInstallService::confirmInstalled() {
+bool CInstallService::completeInstall() {
     const QString launcher = QDir(installPath()).filePath(QString::fromLatin1(kLauncherProgram));
-    if (QFileInfo(launcher).isFile()) {
-        return true;
+    if (!QFileInfo(launcher).isFile()) {
+        TIMBER_LOG(timber::Error, "the install left no launcher: %s",
+                   QDir::toNativeSeparators(launcher).toUtf8().constData());
+        failInstall(kNoLauncherCode);
+        return false;
     }
-    TIMBER_LOG(timber::Error, "the install left no launcher: %s",
-               QDir::toNativeSeparators(launcher).toUtf8().constData());
-    failInstall(kNoLauncherCode);
-    return false;
+    // The files before the gid registry value: a failed write leaves no
+    // value behind.
+    if (!createGameConfigFile() || !createGidFile()) {
+        failInstall(kWriteFailedCode);
+        return false;
+    }
+    return true;
 }
 
 void CInstallService::failInstall(int64_t code) {
@@ -380,26 +410,39 @@ void CInstallService::cleanup() {
     }
 }
 
-void CInstallService::createGidFile() {
+bool CInstallService::createGidFile() {
     const auto options = CLauncherApp::instance().getOptions();
+    if (!options->gid.isEmpty() || !options->gameId.isEmpty() ||
+        !options->subChannelName.isEmpty()) {
+        const QString file = QDir::toNativeSeparators(
+            QDir(installPath()).filePath(QString::fromLatin1(kGidFileName)));
+        if (!PULIB::CSingleSingleton<CGidMgr>::getInstance().writeFile(file.toStdWString())) {
+            LogWriteFailure(file);
+            return false;
+        }
+    }
     if (!options->gid.isEmpty()) {
         writeGidRegistryValue(options->gid);
     }
-    if (options->gid.isEmpty() && options->gameId.isEmpty() && options->subChannelName.isEmpty()) {
-        return;
-    }
-    const QString file = QDir(installPath()).filePath(QString::fromLatin1(kGidFileName));
-    static_cast<void>(PULIB::CSingleSingleton<CGidMgr>::getInstance().writeFile(
-        QDir::toNativeSeparators(file).toStdWString()));
+    return true;
 }
 
-void CInstallService::createGameConfigFile() {
+bool CInstallService::createGameConfigFile() {
     auto& config = PULIB::CSingleSingleton<CGameEnvConfigMgr>::getInstance();
     const QString file =
         QDir(installPath()).filePath(QString::fromStdWString(config.configFileName()));
     const QString nativeFile = QDir::toNativeSeparators(file);
     TIMBER_LOG(timber::Info, "write game config file: %s", nativeFile.toUtf8().constData());
-    static_cast<void>(config.writeFile(nativeFile.toStdWString()));
+    if (config.gameId_ <= 0) {
+        // No game: no configuration file (logged by the manager).
+        static_cast<void>(config.writeFile(nativeFile.toStdWString()));
+        return true;
+    }
+    if (!config.writeFile(nativeFile.toStdWString())) {
+        LogWriteFailure(nativeFile);
+        return false;
+    }
+    return true;
 }
 
 void CInstallService::startLauncher() {

@@ -41,12 +41,14 @@ class Downloader;
 //     runs the downloaded package silently and waits for it;
 //   - the install step ends at 100 % (script-driven runs) or when the package
 //     has exited with 0 (online run, whose timer creeps no further than 99);
-//     then, with "Launcher.exe" in the install folder, the timer posts
+//     then, with "Launcher.exe" in the install folder and the configuration
+//     file and gid.dat written (completeInstall), the timer posts
 //     CShowInstallFinishPageEvent, and the window's finish task calls
-//     setAutoRun, createGidFile, createGameConfigFile and startLauncher, in
-//     this order, on a worker. A package that cannot run or exits otherwise,
-//     or an install step that leaves no launcher, posts the install-failed
-//     box instead, and nothing is finished;
+//     setAutoRun and startLauncher on a worker. A script install function
+//     that failed (at once, when it returns), a package that cannot run or
+//     exits otherwise, an install step that leaves no launcher, or a data
+//     file that cannot be written posts the install-failed box instead, and
+//     nothing more is finished;
 //   - cleanup (the window closes) cancels a running download, stops the timer
 //     and removes the package files that this run downloaded.
 //
@@ -115,30 +117,41 @@ public:
 
     // Starts (or restarts) the progress timer from 0 and runs the install: the
     // package-run task for the online run, else the script's
-    // "nsisInstallEvent", which returns when the script function has.
+    // "nsisInstallEvent", which returns when the script function has; a
+    // function that failed (CLauncherApp::fireNsisEvent) fails the install
+    // at once.
     void install();
     // Queues the download task on the application's pool.
     void download();
-    // Whether the install step has left "Launcher.exe" in the install folder.
-    // When it has not, the install has failed: the timer stops and the
-    // install-failed box offers to retry.
-    [[nodiscard]] bool confirmInstalled();
+    // Ends a finished install step: "Launcher.exe" must be a file in the
+    // install folder, then the configuration file and "gid.dat" are written
+    // (and after them the "gid" registry value). False when any of it
+    // fails: the install has failed, the timer stops and the install-failed
+    // box offers to retry; the finish page must not show.
+    [[nodiscard]] bool completeInstall();
     // The window closes: cancels the download for good, stops and deletes the
     // timer, and removes the package that this run downloaded, its partial
     // file and resume index.
     void cleanup();
 
-    // --- finishing steps (the finish task's worker) -----------------------------
+    // --- finishing steps -------------------------------------------------------
+    // The files are written by completeInstall on the GUI thread, before the
+    // finish page; the autorun value and the launcher's start are the finish
+    // task's, on a worker.
 
     // Writes (enable) or deletes the autorun value "TQR_<channel>" under
     // HKCU's Run key: "<install path>\Launcher.exe" in double quotes, then
     // " --autorun".
     void setAutoRun(bool enable);
-    // The "gid" registry value when the script gave a gid, and "gid.dat" in
-    // the install folder when any of gid, game id and sub channel is set.
-    void createGidFile();
-    // "<game id>_conf.dat" in the install folder (not for a game id <= 0).
-    void createGameConfigFile();
+    // "gid.dat" in the install folder when any of gid, game id and sub
+    // channel is set, then the "gid" registry value when the script gave a
+    // gid. False, logged with the path and what stands in the way, when
+    // gid.dat could not be written; the value is then not written.
+    [[nodiscard]] bool createGidFile();
+    // "<game id>_conf.dat" in the install folder (not for a game id <= 0,
+    // which is no failure). False, logged with the path and what stands in
+    // the way, when it could not be written.
+    [[nodiscard]] bool createGameConfigFile();
     // Starts "Launcher.exe" from the install folder and waits until it ends;
     // a failed start is logged and reported with its code.
     void startLauncher();

@@ -89,7 +89,7 @@ bool CInstallWindow::isUpdateLauncher() {
 }
 
 void CInstallWindow::notifyInstallFinish() {
-    if (service->confirmInstalled()) {
+    if (service->completeInstall()) {
         showInstallFinishPage();
     }
 }
@@ -288,8 +288,7 @@ void CInstallWindow::finishInstall(bool autoRun) {
     if (!IsSilentUpdate(CLauncherApp::instance().getOptions()->type)) {
         service->setAutoRun(autoRun);
     }
-    service->createGidFile();
-    service->createGameConfigFile();
+    // The data files are written: the install did not fail before this page.
     // Returns when the launcher has ended.
     service->startLauncher();
     QCoreApplication::postEvent(this, new CExitEvent());
@@ -326,7 +325,7 @@ void CInstallWindow::customEvent(QEvent* event) {
                 } else {
                     showDownloadPage();
                 }
-            } else if (IsSilentUpdate(CLauncherApp::instance().getOptions()->type)) {
+            } else if (isUnattended()) {
                 // A hidden window has no main page to go back to.
                 closeWindow();
             } else if (answer == MSGBOX_RESULT_FIRST) {

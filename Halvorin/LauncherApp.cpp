@@ -35,6 +35,9 @@ constexpr int kPoolWorkers = 2;
 constexpr uint16_t kResourceType = 256;
 const wchar_t kResourceName[] = L"IDR_RCCFILE";
 
+// What ExecuteCodeSegment returns for a script function that failed.
+constexpr int kScriptFunctionFailed = 0x7FFFFFFF;
+
 const char kTranslationContext[] = "Global";
 const char kExitEvent[] = "nsisExitEvent";
 
@@ -214,6 +217,8 @@ int CLauncherApp::showWindow(int kind) {
 
 void CLauncherApp::placeWindow(IBaseWindow* window, int32_t type) {
     if (IsSilentUpdate(type)) {
+        // Nobody is at the screen: no box of this window may wait.
+        window->setUnattended(true);
         window->hide();
         return;
     }
@@ -296,23 +301,31 @@ void CLauncherApp::registerEvent(const QString& name, int32_t address) {
     events_[name] = address;
 }
 
-void CLauncherApp::fireNsisEvent(const QString& name) {
+bool CLauncherApp::fireNsisEvent(const QString& name) {
     int32_t address = 0;
     {
         PULIB::MutexLock lock(mutex_);
         const auto found = events_.find(name);
         if (found == events_.end()) {
-            return;
+            return true;
         }
         address = found->second;
     }
     // The script function may call the exports again, so no lock is held.
     nsis::extra_parameters* extra = nsis::hostextra();
-    if (extra != nullptr && extra->ExecuteCodeSegment != nullptr) {
-        // The address the script registered, minus 1 (wrapping as the host's int does).
-        const auto segment = static_cast<int32_t>(static_cast<uint32_t>(address) - 1u);
-        static_cast<void>(extra->ExecuteCodeSegment(segment, nullptr));
+    if (extra == nullptr || extra->ExecuteCodeSegment == nullptr) {
+        return true;
     }
+    // The address the script registered, minus 1 (wrapping as the host's int does).
+    const auto segment = static_cast<int32_t>(static_cast<uint32_t>(address) - 1u);
+    const int result = extra->ExecuteCodeSegment(segment, nullptr);
+    if (result == kScriptFunctionFailed) {
+        // The function ran Abort, stopped, or could not run.
+        TIMBER_LOG(timber::Error, "script function %s failed: %d", name.toUtf8().constData(),
+                   result);
+        return false;
+    }
+    return true;
 }
 
 IBaseWindow* CLauncherApp::window() const { return window_; }

@@ -551,52 +551,110 @@ TEST_F(InstallRunTest, SlowPackageFinishesOnlyAfterItExits) {
     EXPECT_THAT(run->log(), Not(HasSubstr("open launcher failed")));
 }
 
+// A failed install in any run type: the install-failed box (which offers to
+// retry), and none of the finishing steps: no "gid" value, no data file, no
+// launcher started. A script install function that fails fails the install
+// when it returns, not when the bar has crept to 100; a hidden window's box
+// waits for nobody and the run ends.
 TEST_F(InstallRunTest, FailedInstallShowsTheFailureBoxAndFinishesNothing) {
     const std::filesystem::path notALauncher = dir_ / "readme.txt";
     ASSERT_TRUE(halvorin_test::WriteFile(notALauncher, "read me"));
+    const std::string missing = (dir_ / "missing.dll").string();
     struct Row {
         const char* name;
         const char* script;
         std::map<std::string, std::string> environment;
         std::string launcher;  // what the script copies
-        std::string type = "0";
-        std::string plan = kLeaveAfterFailure;
+        std::string type;
+        std::string plan;
+        std::string extra;     // what the script copies after the launcher
+        const char* blocked;   // a folder stands at this name in the install folder
+        bool installed;        // an installed copy with its launcher is there
+        std::string logged;
     };
+    const std::string kFailed = "run install process failed.code : ";
+    const std::string kScriptFailed = kFailed + "2147483647";
+    const std::string leave = kLeaveAfterFailure;
     const Row rows[] = {
-        {"the package exits with 3", "online.nsi", {{"HALVORIN_FAKE_PACKAGE_EXIT_CODE", "3"}}, ""},
-        {"the package installs no launcher",
-         "online.nsi",
-         {{"HALVORIN_FAKE_PACKAGE_NO_LAUNCHER", "1"}},
-         ""},
-        {"the script copies no launcher", "install.nsi", {}, notALauncher.string()},
-        // The hidden window has no main page: quitting the box ends the run.
-        {"a silent update copies no launcher",
-         "install.nsi",
-         {},
-         notALauncher.string(),
-         "1",
-         "PLAN=answer=first"},
+        {"the package exits with 3", "online.nsi", {{"HALVORIN_FAKE_PACKAGE_EXIT_CODE", "3"}}, "",
+         "0", leave, "", nullptr, false, kFailed},
+        {"the package installs no launcher", "online.nsi",
+         {{"HALVORIN_FAKE_PACKAGE_NO_LAUNCHER", "1"}}, "", "0", leave, "", nullptr, false,
+         kFailed},
+        {"the script copies no launcher", "install.nsi", {}, notALauncher.string(), "0", leave, "",
+         nullptr, false, kFailed},
+        // Nobody answers the hidden window's box: it quits, and the run ends.
+        {"a silent update copies no launcher", "install.nsi", {}, notALauncher.string(), "1",
+         "PLAN=", "", nullptr, false, kFailed},
+        {"the install function fails after the launcher copy", "install.nsi", {},
+         HALVORIN_FAKE_LAUNCHER, "0", leave, missing, nullptr, false, kScriptFailed},
+        {"the install function fails at its first copy", "install.nsi", {}, missing, "0", leave,
+         "", nullptr, false, kScriptFailed},
+        // The installed copy's old launcher would pass the launcher check.
+        {"a silent update whose install function fails", "install.nsi", {}, missing, "1", "PLAN=",
+         "", nullptr, true, kScriptFailed},
+        {"a folder stands at gid.dat", "install.nsi", {}, HALVORIN_FAKE_LAUNCHER, "0", leave, "",
+         "gid.dat", false, "gid.dat failed: a folder stands at that path"},
+        {"a folder stands at the configuration file", "install.nsi", {}, HALVORIN_FAKE_LAUNCHER,
+         "0", leave, "", "1001_conf.dat", false,
+         "1001_conf.dat failed: a folder stands at that path"},
     };
     serve();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         freshRun(row.name);
         environment_ = row.environment;
-        const auto run =
-            play(row.script, {row.plan, "LAUNCHER=" + row.launcher, "TYPE=" + row.type});
-        ASSERT_EQ(run->exitCode(), 0) << run->errors();
-        EXPECT_THAT(driverLog(), HasSubstr(kInstallFailed));
-        EXPECT_THAT(driverLog(), Not(HasSubstr("page 3\n")));
-        EXPECT_THAT(run->details(), Contains("exit event"));
-        // None of the finishing steps ran.
         const std::filesystem::path folder = installFolder();
-        EXPECT_FALSE(std::filesystem::exists(folder / "gid.dat"));
-        EXPECT_FALSE(std::filesystem::exists(folder / "1001_conf.dat"));
+        if (row.blocked != nullptr) {
+            std::filesystem::create_directories(folder / row.blocked);
+        }
+        if (row.installed) {
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(HALVORIN_FAKE_LAUNCHER, folder / "Launcher.exe");
+            PULIB::CRegistry registry;
+            registry.SetRootKey(HKEY_LOCAL_MACHINE);
+            ASSERT_EQ(registry.SetValue(kInstallKey, L"InstallLocation", Wide(folder.string()),
+                                        REG_SZ, KEY_WOW64_64KEY),
+                      ERROR_SUCCESS);
+        }
+        const auto run = play(row.script, {row.plan, "LAUNCHER=" + row.launcher,
+                                           "TYPE=" + row.type, "EXTRA=" + row.extra});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        const std::string driver = driverLog();
+        if (row.type == "1") {
+            // Answered at once by its first button (quit), logged.
+            EXPECT_THAT(driver, Not(HasSubstr("box ")));
+            EXPECT_THAT(run->log(), HasSubstr("message box answered without a user: "));
+            EXPECT_THAT(run->log(), HasSubstr("Installation failed."));
+        } else {
+            EXPECT_THAT(driver, HasSubstr(kInstallFailed));
+        }
+        EXPECT_THAT(driver, Not(HasSubstr("page 3\n")));
+        if (row.logged == kScriptFailed) {
+            // The box came when the function returned: the bar showed nothing.
+            const size_t box = driver.find("box ");
+            EXPECT_EQ(driver.substr(0, box).find("label Installing... "), std::string::npos)
+                << driver;
+        } else {
+            EXPECT_THAT(run->details(), Contains("exit event"));
+        }
+        // None of the finishing steps ran (the configuration file is written
+        // before gid.dat).
+        EXPECT_FALSE(std::filesystem::is_regular_file(folder / "gid.dat"));
+        if (row.blocked == nullptr) {
+            EXPECT_FALSE(std::filesystem::is_regular_file(folder / "1001_conf.dat"));
+        }
         EXPECT_FALSE(std::filesystem::exists(folder / "launcher-runs.log"));
         bool found = true;
         UserValue(kChannelKey, L"gid", found);
         EXPECT_FALSE(found);
-        EXPECT_THAT(run->log(), HasSubstr("run install process failed.code : "));
+        UserValue(kRunKey, L"TQR_cindrath_pc", found);
+        EXPECT_FALSE(found);
+        EXPECT_THAT(run->log(), HasSubstr(row.logged));
+        if (row.installed) {
+            EXPECT_EQ(halvorin_test::ReadFile(folder / "Launcher.exe"),
+                      halvorin_test::ReadFile(HALVORIN_FAKE_LAUNCHER));
+        }
     }
 }
 
