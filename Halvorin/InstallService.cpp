@@ -234,8 +234,13 @@ QString CInstallService::selectInstallPath(const QString& path, bool showDialog)
     return chosen;
 }
 
-void CInstallService::postPathNotice(const char* contentKey) {
-    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text(contentKey), QString(),
+void CInstallService::postPathNotice(const char* contentKey, const QString& path) {
+    QString content = Text(contentKey);
+    if (!path.isEmpty()) {
+        // Plain text: a line break, never markup, before the path.
+        content += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+    }
+    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), content, QString(),
                               Text("INSTALL_MSGBOX_CONFIRM"), false, false));
 }
 

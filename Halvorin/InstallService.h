@@ -181,10 +181,13 @@ public:
     // kMaxPackageListBytes. A failed transfer or file
     // information moves the next attempt to the next download origin. True
     // when the download succeeded or was cancelled (cleanup); false when the
-    // network is down or every attempt failed.
+    // network is down, every attempt failed, or the package could not be
+    // written (isPackageWriteFailure), which ends the attempts at once and
+    // sets `*writeFailed` when given.
     [[nodiscard]] bool DownloadLauncherFile(const QString& url, const QString& path,
                                             const FinishCallback& onFinish,
-                                            const ProgressCallback& onProgress, bool isPackage);
+                                            const ProgressCallback& onProgress, bool isPackage,
+                                            bool* writeFailed = nullptr);
     // Stops and replaces the current downloader with a new one for `url` and
     // starts it; the future yields the transfer's result. After cleanup the
     // new downloader is not started and the result is CANCELED.
@@ -198,9 +201,12 @@ public:
     // The package's progress: posts percent and mean speed at most once a
     // second; bytes that a resumed download found on disk are no speed.
     void onDownloadProgress(int64_t total, int64_t downloaded);
-    // Fetches the package list, downloads the newest package and posts
-    // CStartInstallEvent; failures, a list without a usable package among
-    // them, post the download-failed box.
+    // Fetches the package list, downloads the newest package (or takes the
+    // one an earlier run left, preparePackagePath) and posts
+    // CStartInstallEvent. Failures, a list without a usable package among
+    // them, post the download-failed box (DISK_SPACE_NOT_ENOUGH when the
+    // package could not be written); a folder or link at the package's path
+    // posts the path notice that names it.
     void downloadTask();
     // Runs the downloaded package silently and waits for it, then lets the
     // timer finish; a package that cannot be started or exits with another
@@ -238,8 +244,9 @@ private:
     // "InstallLocation" that is no absolute folder (or a root, or holds a
     // double quote) counts as no installed copy.
     void checkInstalledLauncher();
-    // Posts the notice box of a refused install folder.
-    void postPathNotice(const char* contentKey);
+    // Posts the notice box of a refused install folder; a `path` is named on
+    // a line of its own below the text.
+    void postPathNotice(const char* contentKey, const QString& path = QString());
     // The installed copy's string value of the install key; empty when it
     // cannot be read. `found` tells whether the read succeeded.
     static QString readInstallKeyString(const QString& valueName, bool* found = nullptr);
@@ -256,12 +263,26 @@ private:
     // install-failed box offers to retry.
     void failInstall(int64_t code);
     // Where the package named `fileName` is saved: in the install folder,
-    // unless that name is taken there (by a file that this run did not
-    // download, or by the launcher and the files that the finishing steps
-    // write). Empty for a taken name.
+    // unless that is the name of the launcher or of a file that the
+    // finishing steps write (empty).
     QString packagePathFor(const QString& fileName) const;
-    // Posts one of the download-failed boxes.
-    void postDownloadFailed();
+    // Readies the package's path for the download. Nothing there: true. A
+    // regular file there is a package that an earlier run left: taken as
+    // the package (`leftoverTaken`, no download) when its MD5 is `md5`,
+    // else removed. A folder, a link or any other entry, or a leftover that
+    // cannot be removed, is never touched: false (logged with the path).
+    [[nodiscard]] bool preparePackagePath(const QString& path, const std::string& md5,
+                                          bool& leftoverTaken);
+    // Whether a failed package transfer (`code`) failed on writing `path`:
+    // the downloader's create, flush and rename failures; and a transfer
+    // that stopped (SLICE_DOWNLOAD_FAILED, also a write the disk refused)
+    // when the folder's volume has fewer bytes free than the package still
+    // needs, or the folder refuses a probe write of up to 1 MiB. Logged.
+    [[nodiscard]] bool isPackageWriteFailure(DOWNLOADER::Result code, const QString& path);
+    // Posts the download-failed box (REINSTALL / RETRY) with `contentKey`:
+    // the network's DOWNLOAD_FAILED_TIPS, or DISK_SPACE_NOT_ENOUGH for a
+    // package that could not be written.
+    void postDownloadFailed(const char* contentKey = "DOWNLOAD_FAILED_TIPS");
     // Posts an event to the window.
     void post(class QEvent* event);
     void setPackagePath(const QString& path);

@@ -114,7 +114,12 @@ private:
     void closeWindow();
 
     void showMainPage();
+    // The download page, from the percentage already shown in this run.
     void showDownloadPage();
+    // The download's bar and label: the percentage shown never falls in a
+    // run (a transfer that starts again may report less than it had), the
+    // speed is the latest.
+    void showDownloadProgress(int percent, double speed);
     void showInstallPage();
     void showInstallFinishPage();
     // Shows the page with its background.
@@ -152,4 +157,6 @@ private:
     CInstallPathEdit* installEdit = nullptr;
     // An install start is posted and the main page not shown since.
     bool startPosted_ = false;
+    // The highest download percentage shown in this run.
+    int downloadPercent_ = 0;
 };

@@ -12,11 +12,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +120,48 @@ std::string PlanText(const std::string& text) {
     }
     return encoded;
 }
+
+// The download percentages that the window showed, in order (the driver's
+// "label Downloading and installing... <n>% (<speed>)" lines).
+std::vector<int> DownloadPercents(const std::string& driver) {
+    const std::string label = "label Downloading and installing... ";
+    std::vector<int> percents;
+    for (size_t at = driver.find(label); at != std::string::npos;
+         at = driver.find(label, at + 1)) {
+        percents.push_back(std::atoi(driver.c_str() + at + label.size()));
+    }
+    return percents;
+}
+
+// A tmpfs of `bytes` mounted on `folder`, a small disk that fills up (the
+// tests run as root, as CI does); unmounted when the object goes.
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& folder, int64_t bytes) : folder_(folder) {
+        std::filesystem::create_directories(folder);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        mounted_ = ::mount("halvorin-test", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                           options.c_str()) == 0;
+        if (!mounted_) {
+            error_ = std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+    std::string error_;
+};
 
 // Sets (or, with an empty value, removes) a variable of this process and its
 // children until the object goes.
@@ -702,7 +746,10 @@ TEST_F(InstallRunTest, PackageNamedLikeAnInstalledFileLeavesTheInstallIntact) {
     const std::filesystem::path folder = dir_ / "installed" / "Cindrath Launcher";
     const std::vector<std::string> installed = {"Launcher.exe", "gid.dat", "1001_conf.dat",
                                                 "uninst.exe"};
-    for (const std::string& name : installed) {
+    // The names of the launcher and of the files that the install writes; a
+    // regular file of any other name is taken for a package that an earlier
+    // run left (EntryAtThePackagesNameIsALeftoverOrRefused).
+    for (const std::string name : {"Launcher.exe", "gid.dat", "1001_conf.dat", "GID.DAT. "}) {
         SCOPED_TRACE(name);
         freshRun(name);
         std::filesystem::create_directories(folder);
@@ -722,6 +769,131 @@ TEST_F(InstallRunTest, PackageNamedLikeAnInstalledFileLeavesTheInstallIntact) {
             EXPECT_EQ(halvorin_test::ReadFile(folder / file), "installed " + file) << file;
         }
     }
+}
+
+// What an earlier run that was killed may leave at the package's name is a
+// regular file: taken when it is the package (its MD5), else replaced. A
+// folder or a link there is never touched: the path notice names it and the
+// main page follows, without a download and without the network's box.
+TEST_F(InstallRunTest, EntryAtThePackagesNameIsALeftoverOrRefused) {
+    const std::filesystem::path outside = dir_ / "outside.exe";
+    ASSERT_TRUE(halvorin_test::WriteFile(outside, "outside"));
+    enum class Entry { EMPTY_FILE, THE_PACKAGE, ANOTHER_FILE, FOLDER, LINK };
+    struct Row {
+        const char* name;
+        Entry entry;
+        bool installs;    // else refused
+        bool downloads;   // the package is fetched
+    };
+    const Row rows[] = {
+        {"an empty file", Entry::EMPTY_FILE, true, true},
+        {"the package (its MD5)", Entry::THE_PACKAGE, true, false},
+        {"a file of another MD5", Entry::ANOTHER_FILE, true, true},
+        {"a folder", Entry::FOLDER, false, false},
+        {"a link to a file", Entry::LINK, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshRun(row.name);
+        serve();
+        const std::filesystem::path folder = installFolder();
+        const std::filesystem::path package = folder / kPackageName;
+        std::filesystem::create_directories(folder);
+        switch (row.entry) {
+            case Entry::EMPTY_FILE:
+                ASSERT_TRUE(halvorin_test::WriteFile(package, ""));
+                break;
+            case Entry::THE_PACKAGE:
+                std::filesystem::copy_file(HALVORIN_FAKE_PACKAGE, package);
+                break;
+            case Entry::ANOTHER_FILE:
+                ASSERT_TRUE(halvorin_test::WriteFile(package, "an older package"));
+                break;
+            case Entry::FOLDER:
+                std::filesystem::create_directories(package / "inside");
+                break;
+            case Entry::LINK:
+                std::filesystem::create_symlink(outside, package);
+                break;
+        }
+        const auto run = play("online.nsi", {"PLAN=install close-on-return=0"});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        const std::string driver = driverLog();
+        EXPECT_THAT(driver, Not(HasSubstr(kDownloadFailed)));
+        EXPECT_EQ(served("GET /packages/"), row.downloads);
+        EXPECT_EQ(std::filesystem::exists(folder / "launcher-runs.log"), row.installs);
+        if (row.installs) {
+            EXPECT_THAT(driver, HasSubstr("page 3\n"));
+            // The package goes with the window, as a downloaded one does.
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(package)));
+            continue;
+        }
+        // The notice names the path; the main page follows.
+        const size_t notice = driver.find(kPathNotice);
+        ASSERT_NE(notice, std::string::npos) << driver;
+        EXPECT_NE(driver.find(package.string(), notice), std::string::npos) << driver;
+        EXPECT_NE(driver.find("page 0\n", notice), std::string::npos) << driver;
+        EXPECT_THAT(driver, Not(HasSubstr("page 2\n")));
+        EXPECT_THAT(run->log(), HasSubstr("the package's path is taken by a folder or link: " +
+                                          package.string()));
+        if (row.entry == Entry::FOLDER) {
+            EXPECT_TRUE(std::filesystem::is_directory(package / "inside"));
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(package));
+            EXPECT_EQ(halvorin_test::ReadFile(outside), "outside");
+        }
+    }
+}
+
+// A disk that fills up during the download is the disk's fault: the box says
+// so and offers to retry once space is free; no further transfer is tried.
+TEST_F(InstallRunTest, FullDiskDuringTheDownloadShowsTheDiskBox) {
+    const std::filesystem::path disk = dir_ / "small-disk";
+    // Less than the package.
+    SmallDisk small(disk, 1024 * 1024);
+    ASSERT_TRUE(small.mounted()) << small.error();
+    ASSERT_GT(std::filesystem::file_size(HALVORIN_FAKE_PACKAGE), 1024u * 1024u);
+    // The install button's free-space check passes: the machine names room.
+    standin::SetMachineSettingForTesting("free_space", "1099511627776");
+    serve();
+    const auto run = play("online.nsi", {"PLAN=path=" + PlanText(disk.string()) +
+                                         " install answer=second,first,second close-on-return=0"});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    const std::string driver = driverLog();
+    EXPECT_THAT(driver, HasSubstr("| There is not enough space on your local disk!"));
+    EXPECT_THAT(driver, Not(HasSubstr(kDownloadFailed)));
+    EXPECT_THAT(driver, Not(HasSubstr("page 2\n")));
+    EXPECT_THAT(run->log(), HasSubstr("the package's folder takes no more bytes: " +
+                                      (disk / "Cindrath Launcher").string()));
+    size_t transfers = 0;
+    for (const std::string& request : server_->requests()) {
+        transfers += request.rfind("GET /packages/", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(transfers, 1u);
+    const std::vector<int> percents = DownloadPercents(driver);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << driver;
+    // The window's close removed the partial package.
+    EXPECT_FALSE(std::filesystem::exists(disk / "Cindrath Launcher" /
+                                         (std::string(kPackageName) + ".tmp")));
+}
+
+// A transfer that starts again (the first one's file had another MD5 and was
+// discarded) reports less than was shown: the percentage stays.
+TEST_F(InstallRunTest, DownloadPercentageNeverFallsWhenATransferStartsAgain) {
+    halvorin_fakes::PackageServer::Options options;
+    options.corruptPackageRequests = 1;
+    // Each transfer lasts longer than a progress interval.
+    options.bytesPerSecond = 1024 * 1024;
+    serve(options);
+    const auto run = play("online.nsi", {"PLAN=install"});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    EXPECT_THAT(run->log(), HasSubstr("retryCount: 1, code: 29\r\n"));
+    EXPECT_THAT(run->log(), HasSubstr("retryCount: 2, code: 0\r\n"));
+    const std::vector<int> percents = DownloadPercents(driverLog());
+    ASSERT_GE(percents.size(), 3u) << driverLog();
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << driverLog();
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
 }
 
 TEST_F(InstallRunTest, SilentUpdateWithTheWindowInstallsAndKeepsTheAutorunValue) {
