@@ -204,24 +204,227 @@ TEST_F(HostTest, CallbacksAfterTheHostHasGoneAreRefused) {
     ::dlclose(plugin);
 }
 
-TEST_F(HostTest, QuitEndsTheScriptWithoutError) {
+// Abort and Quit end the install outside a plug-in's callback: Abort in a
+// section runs .onInstFailed, Quit nothing more; both exit with 2.
+TEST_F(HostTest, AbortAndQuitInTheScriptEndTheInstall) {
+    struct Row {
+        const char* name;
+        const char* init;     // .onInit's body
+        const char* section;  // the first section's body
+        std::vector<std::string> details;
+    } rows[] = {
+        {"abort in a section", "", "  DetailPrint one\n  Abort stop\n",
+         {"init", "one", "failed"}},
+        {"abort in a called function", "", "  DetailPrint one\n  Call Stop\n",
+         {"init", "one", "in Stop", "failed"}},
+        {"quit in a section", "", "  DetailPrint one\n  Quit\n", {"init", "one"}},
+        {"quit in a called function", "", "  DetailPrint one\n  Call Leave\n",
+         {"init", "one", "in Leave"}},
+        {"abort in .onInit", "  Abort\n", "  DetailPrint one\n", {"init"}},
+        {"quit in .onInit", "  Quit\n", "  DetailPrint one\n", {"init"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome outcome = playText(
+            std::string("Function .onInit\n  DetailPrint init\n") + row.init +
+            "FunctionEnd\n"
+            "Function .onInstSuccess\n  DetailPrint success\nFunctionEnd\n"
+            "Function .onInstFailed\n  DetailPrint failed\nFunctionEnd\n"
+            "Function Stop\n  DetailPrint \"in Stop\"\n  Abort\n  DetailPrint never\nFunctionEnd\n"
+            "Function Leave\n  DetailPrint \"in Leave\"\n  Quit\n  DetailPrint never\n"
+            "FunctionEnd\n"
+            "Section\n" +
+            row.section + "  DetailPrint never\nSectionEnd\nSection\n  DetailPrint never\nSectionEnd\n");
+        EXPECT_EQ(outcome.code, 2) << outcome.error;
+        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(outcome.details, row.details);
+        ASSERT_FALSE(outcome.transcript.empty());
+        EXPECT_EQ(outcome.transcript.back(), "exit 2");
+    }
+}
+
+// Abort or Quit inside a function that a plug-in runs ends that function
+// (also from a function it called), ExecuteCodeSegment returns 0x7FFFFFFF
+// and the script that waits for the plug-in goes on: the section, the later
+// sections and .onInstSuccess.
+TEST_F(HostTest, AbortAndQuitInAPluginsCallbackEndOnlyThatFunction) {
+    struct Row {
+        const char* name;
+        const char* body;
+    } rows[] = {
+        {"abort", "  Abort \"no more\"\n"},
+        {"quit", "  Quit\n"},
+        {"abort in a called function", "  Call Inner\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome outcome = playText(
+            std::string("Function OnEvent\n  DetailPrint in\n") + row.body +
+            "  DetailPrint never\nFunctionEnd\n"
+            "Function Inner\n  Abort\n  DetailPrint never\nFunctionEnd\n"
+            "Function .onInstSuccess\n  DetailPrint success\nFunctionEnd\n"
+            "Function .onInstFailed\n  DetailPrint failed\nFunctionEnd\n"
+            "Section\n"
+            "  GetFunctionAddress $0 OnEvent\n"
+            "  NsTest::CallBack $0\n  Pop $1\n  DetailPrint \"main $1\"\n"
+            "  NsTest::CallBackFromWorker $0\n  Pop $1\n  DetailPrint \"worker $1\"\n"
+            "SectionEnd\n"
+            "Section\n  DetailPrint later\nSectionEnd\n");
+        EXPECT_EQ(outcome.code, 0) << outcome.error;
+        EXPECT_THAT(outcome.details, ElementsAre("in", "main 2147483647", "in", "worker 2147483647",
+                                                 "later", "success"));
+        EXPECT_TRUE(HasInOrder(outcome.transcript, {"callback begin OnEvent thread=main",
+                                                    "callback end OnEvent = 2147483647",
+                                                    "callback begin OnEvent thread=other",
+                                                    "callback end OnEvent = 2147483647", "exit 0"}))
+            << Join(outcome.transcript);
+    }
+}
+
+// The address 0 (ExecuteCodeSegment(-1)) runs nothing and succeeds; an
+// address that names no function is refused.
+TEST_F(HostTest, AddressZeroRunsNothing) {
     const Outcome outcome = playText(
-        "Function stop\n"
-        "  DetailPrint in\n"
-        "  Quit\n"
-        "  DetailPrint never\n"
+        "Function OnEvent\n  DetailPrint never\nFunctionEnd\n"
+        "Section\n"
+        "  NsTest::CallBack 0\n  Pop $1\n  DetailPrint \"zero $1\"\n"
+        "  NsTest::CallBack 2\n  Pop $1\n  DetailPrint \"two $1\"\n"
+        "SectionEnd\n");
+    ASSERT_EQ(outcome.code, 0) << outcome.error;
+    EXPECT_THAT(outcome.details, ElementsAre("zero 0", "two 2147483647"));
+    EXPECT_TRUE(HasInOrder(outcome.transcript, {"callback empty 0", "callback refused 2"}))
+        << Join(outcome.transcript);
+}
+
+// The error flag: instructions that fail raise it and the script goes on;
+// IfErrors tests and clears it; plug-ins read and raise it through
+// exec_flags.
+TEST_F(HostTest, FailedInstructionsRaiseTheErrorFlag) {
+    ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "file.txt", "x"));
+    ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "full" / "inside.txt", "x"));
+    fs::create_directories(dir_ / "existing");
+    struct Row {
+        const char* name;
+        std::string instruction;
+        bool error;
+    } rows[] = {
+        {"copy of a missing file", "CopyFiles \"$EXEDIR\\missing.txt\" \"$EXEDIR\\out\"", true},
+        {"copy of a wildcard without match",
+         "CopyFiles /SILENT \"$EXEDIR\\missing*.txt\" \"$EXEDIR\\out\"", true},
+        {"copy into a file's folder", "CopyFiles \"$EXEDIR\\full\" \"$EXEDIR\\file.txt\\x\"",
+         true},
+        {"folder where a file is", "CreateDirectory \"$EXEDIR\\file.txt\\sub\"", true},
+        {"existing folder", "CreateDirectory \"$EXEDIR\\existing\"", false},
+        {"delete of a missing file", "Delete \"$EXEDIR\\missing.txt\"", false},
+        {"removal of a missing folder", "RMDir \"$EXEDIR\\missing\"", false},
+        {"recursive removal of a missing folder", "RMDir /r \"$EXEDIR\\missing\"", false},
+        {"removal of a full folder", "RMDir \"$EXEDIR\\full\"", true},
+        {"removal of a file as a folder", "RMDir \"$EXEDIR\\file.txt\"", true},
+        {"pop from an empty stack", "Pop $5", true},
+        {"SetErrors", "SetErrors", true},
+        {"a plug-in raising it", "NsTest::RaiseError", true},
+        {"SetErrors then ClearErrors", "SetErrors\n  ClearErrors", false},
+    };
+    std::string script = "Section\n  StrCpy $5 kept\n";
+    for (const Row& row : rows) {
+        script += "  ClearErrors\n  " + row.instruction +
+                  "\n  IfErrors 0 +3\n  DetailPrint error\n  Goto +2\n  DetailPrint none\n";
+    }
+    script += "  DetailPrint \"$5\"\n  SetErrors\n  IfErrors 0\n  IfErrors +2\n"
+              "  DetailPrint cleared\nSectionEnd\n";
+    const Outcome outcome = playText(script);
+    ASSERT_EQ(outcome.code, 0) << outcome.error;
+    ASSERT_EQ(outcome.details.size(), std::size(rows) + 2) << Join(outcome.transcript);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(outcome.details[i], rows[i].error ? "error" : "none");
+    }
+    EXPECT_EQ(outcome.details[std::size(rows)], "kept");
+    EXPECT_EQ(outcome.details[std::size(rows) + 1], "cleared");
+    EXPECT_TRUE(fs::exists(dir_ / "full" / "inside.txt"));
+    EXPECT_TRUE(fs::exists(dir_ / "file.txt"));
+}
+
+// A failed copy inside a function that a plug-in runs: the function goes on,
+// ExecuteCodeSegment returns 0, and the flag is still set afterwards for the
+// plug-in and for the section that called it.
+TEST_F(HostTest, ErrorFlagRaisedInACallbackReachesTheCaller) {
+    const Outcome outcome = playText(
+        "Function OnEvent\n"
+        "  CopyFiles \"$EXEDIR\\missing.txt\" \"$INSTDIR\"\n"
+        "  DetailPrint \"after the copy\"\n"
         "FunctionEnd\n"
         "Section\n"
-        "  Call stop\n"
-        "  DetailPrint never\n"
-        "SectionEnd\n"
-        "Section\n"
-        "  DetailPrint never\n"
+        "  NsTest::Flags\n  Pop $1\n  DetailPrint \"flags $1\"\n"
+        "  GetFunctionAddress $0 OnEvent\n"
+        "  NsTest::CallBack $0\n  Pop $1\n  DetailPrint \"result $1\"\n"
+        "  NsTest::Flags\n  Pop $1\n  DetailPrint \"flags $1\"\n"
+        "  IfErrors 0 +2\n  DetailPrint \"the section sees the error\"\n"
+        "  NsTest::Flags\n  Pop $1\n  DetailPrint \"flags $1\"\n"
         "SectionEnd\n");
-    EXPECT_EQ(outcome.code, 0);
-    EXPECT_EQ(outcome.error, "");
-    EXPECT_THAT(outcome.details, ElementsAre("in"));
-    EXPECT_TRUE(HasInOrder(outcome.transcript, {"quit", "exit 0"}));
+    ASSERT_EQ(outcome.code, 0) << outcome.error;
+    EXPECT_THAT(outcome.details,
+                ElementsAre("flags 0 1 65536", "after the copy", "result 0", "flags 1 1 65536",
+                            "the section sees the error", "flags 0 1 65536"));
+    EXPECT_TRUE(HasInOrder(outcome.transcript,
+                           {"callback begin OnEvent thread=main", "callback end OnEvent"}));
+}
+
+// The variables block is the script's own: what a plug-in writes there, in
+// its call or on a thread before it runs a script function, the script reads,
+// and what the script function writes the plug-in reads.
+TEST_F(HostTest, PluginsWriteTheScriptsVariables) {
+    nsis_host::HostOptions options;
+    options.stringSize = 16;
+    const Outcome outcome = playText(
+        "Function OnEvent\n"
+        "  DetailPrint \"callback sees $9\"\n"
+        "  StrCpy $8 \"from script\"\n"
+        "FunctionEnd\n"
+        "Section\n"
+        "  StrCpy $9 before\n"
+        "  NsTest::SetNine \"from call\"\n"
+        "  DetailPrint \"$9\"\n"
+        "  GetFunctionAddress $0 OnEvent\n"
+        "  NsTest::SetNineAndCallBack $0 \"from thread\"\n"
+        "  Pop $1\n"
+        "  DetailPrint \"$9|$1\"\n"
+        "  NsTest::SetNine \"0123456789abcdefghij\"\n"
+        "  DetailPrint \"$9\"\n"
+        "SectionEnd\n",
+        options);
+    ASSERT_EQ(outcome.code, 0) << outcome.error;
+    EXPECT_THAT(outcome.details, ElementsAre("from call", "callback sees from thread",
+                                             "from thread|from script", "0123456789abcde"));
+    EXPECT_TRUE(HasInOrder(outcome.transcript,
+                           {"call NsTest::SetNine", "plugin-set $9 = \"from call\"",
+                            "return NsTest::SetNine", "plugin-set $9 = \"from thread\"",
+                            "callback begin OnEvent thread=other"}))
+        << Join(outcome.transcript);
+}
+
+// One callback per module: a second, different one is refused with 1 and
+// never called; a module that is no plug-in is accepted and its callback
+// hears the unload.
+TEST_F(HostTest, OneUnloadCallbackPerModule) {
+    const Outcome outcome = playText(
+        "Section\n"
+        "  NsTest::Register\n  Pop $1\n"
+        "  NsTest::RegisterAgain\n  Pop $2\n"
+        "  NsTest::RegisterForeign\n  Pop $3\n"
+        "  NsTest::RegisterForeign\n  Pop $4\n"
+        "  DetailPrint \"$1 $2 $3 $4\"\n"
+        "SectionEnd\n");
+    ASSERT_EQ(outcome.code, 0) << outcome.error;
+    EXPECT_THAT(outcome.details, ElementsAre("0 1 0 1"));
+    EXPECT_TRUE(HasInOrder(outcome.transcript,
+                           {"register-callback NsTest = 0", "register-callback NsTest = 1",
+                            "register-callback ? = 0", "register-callback ? = 1",
+                            "plugin-callback NsTest unload = 7", "plugin-callback ? unload = 9",
+                            "exit 0"}))
+        << Join(outcome.transcript);
+    EXPECT_THAT(outcome.transcript, ::testing::Not(::testing::Contains(
+                                        "plugin-callback NsTest unload = 8")));
 }
 
 TEST_F(HostTest, CommandLineDefinesWinOverTheScript) {
@@ -316,23 +519,21 @@ TEST_F(HostTest, RunTimeErrorsStopTheScript) {
         const char* script;
         const char* error;
     } rows[] = {
-        {"pop from an empty stack", "Section\n  Pop $0\nSectionEnd\n",
-         ":2: Pop: the stack is empty"},
         {"exch below the stack", "Section\n  Push a\n  Exch 2\nSectionEnd\n",
          ":3: Exch: the stack holds fewer than 3 entries"},
         {"missing plug-in", "Section\n  NoSuch::Call a\nSectionEnd\n",
          ":2: cannot load plug-in NoSuch: "},
         {"missing export", "Section\n  NsTest::NoSuchFunction\nSectionEnd\n",
          ":2: plug-in NsTest has no function NoSuchFunction"},
-        {"nothing to copy", "Section\n  CopyFiles \"$EXEDIR\\none*.x\" \"$INSTDIR\"\nSectionEnd\n",
-         ":2: CopyFiles: nothing to copy at "},
         {"removing the root", "Section\n  RMDir /r \"/\"\nSectionEnd\n",
          ":2: RMDir: refusing to remove /"},
+        {"exch $x on an empty stack", "Section\n  Exch $0\nSectionEnd\n",
+         ":2: Exch: the stack is empty"},
         {"error inside a callback",
-         "Function f\n  Pop $0\nFunctionEnd\n"
+         "Function f\n  Exch 3\nFunctionEnd\n"
          "Section\n  GetFunctionAddress $0 f\n  NsTest::CallBack $0\n  DetailPrint never\n"
          "SectionEnd\n",
-         ":2: Pop: the stack is empty"},
+         ":2: Exch: the stack holds fewer than 4 entries"},
         {"endless recursion", "Function f\n  Call f\nFunctionEnd\nSection\n  Call f\nSectionEnd\n",
          ":2: more than 1000 nested calls"},
     };

@@ -1,7 +1,9 @@
 // NsTest: the plug-in that the host's tests load (libNsTest.so). Each export
 // uses one part of the plug-in interface the way a real plug-in does.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -26,6 +28,19 @@ std::wstring PopText() {
 }
 
 UINT_PTR OnHostMessage(nsis::NSPIM message) { return message == nsis::NSPIM_UNLOAD ? 7 : 0; }
+UINT_PTR OnHostMessageAgain(nsis::NSPIM message) { return message == nsis::NSPIM_UNLOAD ? 8 : 0; }
+UINT_PTR OnForeignMessage(nsis::NSPIM message) { return message == nsis::NSPIM_UNLOAD ? 9 : 0; }
+
+// A module handle that names no plug-in.
+const HMODULE kForeignModule = reinterpret_cast<HMODULE>(uintptr_t{0x10000});
+
+// Writes `text` into variable `index` of the block, as plug-ins do.
+void SetVariable(WCHAR* variables, int string_size, int index, const std::wstring& text) {
+    WCHAR* slot = variables + static_cast<size_t>(index) * static_cast<size_t>(string_size);
+    const size_t length = std::min(text.size(), static_cast<size_t>(string_size - 1));
+    std::copy(text.begin(), text.begin() + static_cast<long>(length), slot);
+    slot[length] = 0;
+}
 
 }  // namespace
 
@@ -82,6 +97,64 @@ NSIS_EXPORT void Register(HWND, int string_size, WCHAR* variables, nsis::stack_t
                           nsis::extra_parameters* extra) {
     nsis::recordhost(string_size, variables, stacktop, extra);
     nsis::pushint(extra->RegisterPluginCallback(gModule, &OnHostMessage));
+}
+
+// Registers a second, different callback for this module; pushes the result.
+NSIS_EXPORT void RegisterAgain(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                               nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    nsis::pushint(extra->RegisterPluginCallback(gModule, &OnHostMessageAgain));
+}
+
+// Registers a callback for a module that is no plug-in; pushes the result.
+NSIS_EXPORT void RegisterForeign(HWND, int string_size, WCHAR* variables,
+                                 nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    nsis::pushint(extra->RegisterPluginCallback(kForeignModule, &OnForeignMessage));
+}
+
+// Pushes the installer's flags as "error silent version" ("none" without
+// flags).
+NSIS_EXPORT void Flags(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                       nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    const nsis::exec_flags_t* flags = extra->exec_flags;
+    nsis::pushstring(flags ? (std::to_wstring(flags->exec_error) + L" " +
+                              std::to_wstring(flags->silent) + L" " +
+                              std::to_wstring(flags->plugin_api_version))
+                                 .c_str()
+                           : L"none");
+}
+
+// Raises the installer's error flag.
+NSIS_EXPORT void RaiseError(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                            nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    if (extra->exec_flags) {
+        extra->exec_flags->exec_error = 1;
+    }
+}
+
+// Pops a text and writes it into $9.
+NSIS_EXPORT void SetNine(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                         nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    SetVariable(variables, string_size, nsis::INST_0 + 9, PopText());
+}
+
+// Pops a function address and a text, writes the text into $9 from a worker
+// thread, which then runs the function; pushes what $8 holds afterwards.
+NSIS_EXPORT void SetNineAndCallBack(HWND, int string_size, WCHAR* variables,
+                                    nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    const int address = nsis::popint();
+    const std::wstring text = PopText();
+    std::thread worker([&] {
+        SetVariable(variables, string_size, nsis::INST_0 + 9, text);
+        static_cast<void>(extra->ExecuteCodeSegment(address - 1, nullptr));
+    });
+    worker.join();
+    nsis::pushstring(variables + static_cast<size_t>(nsis::INST_0 + 8) * string_size);
 }
 
 // Pops a function address and runs that function on this thread; pushes

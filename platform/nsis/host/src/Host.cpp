@@ -26,8 +26,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What ExecuteCodeSegment returns when it ran nothing or the code failed.
-constexpr int kExecError = 0x7FFFFFFF;
+static_assert(static_cast<int>(VAR_COUNT) == nsis::INST_COUNT &&
+                  static_cast<int>(VAR_INSTDIR) == nsis::INST_INSTDIR,
+              "the host's variables are the installer's");
+
+// The installer's exit codes: the end of the script, and a script that
+// ended with Abort or Quit outside a plug-in's callback.
+constexpr int kExitSuccess = 0;
+constexpr int kExitAborted = 2;
+// The host's own: the script stopped on an error (Host::error()).
+constexpr int kExitScriptError = 1;
 // Nested Call and callback levels on one thread before the script is stopped.
 constexpr int kMaxDepth = 1000;
 
@@ -148,9 +156,10 @@ public:
 
 private:
     enum class Flow {
-        NEXT,    // go on with the next instruction
+        NEXT,    // go on with the next instruction (or: the block ran to its end)
         RETURN,  // leave the current block
-        STOP,    // leave everything: Quit or an error
+        ABORT,   // Abort or Quit: leave every block up to the code segment
+        STOP,    // leave everything: the script stops on an error
     };
 
     // The one running host, for the entry points that carry no context.
@@ -172,20 +181,31 @@ private:
                                                     nsis::NSISPLUGINCALLBACK callback);
 
     int executeCodeSegment(int position) EXCLUDES(mutex_);
-    // Runs a block; false when the script must stop. `line` is where the block
-    // was entered from, for the depth error. The steps that wait or call a
-    // plug-in release the script lock meanwhile.
-    bool execute(const Block& block, int line) REQUIRES(mutex_);
+    // Runs a block as the installer runs a code segment: NEXT when it ran to
+    // its end or a Return, ABORT when it (or a function it called) reached
+    // Abort or Quit, STOP when the script stops on an error. `line` is where
+    // the block was entered from, for the depth error. The steps that wait or
+    // call a plug-in release the script lock meanwhile.
+    Flow execute(const Block& block, int line) REQUIRES(mutex_);
+    // Runs the function `name` when the script has one, as the installer runs
+    // its callbacks (.onInit, .onInstSuccess, .onInstFailed); NEXT when none.
+    Flow runCallbackFunction(const char* name) REQUIRES(mutex_);
     Flow step(const Instruction& instruction, size_t& next) REQUIRES(mutex_);
     Flow callPlugin(const Instruction& instruction) REQUIRES(mutex_);
     Flow stackOp(const Instruction& instruction) REQUIRES(mutex_);
     Flow fileOp(const Instruction& instruction) REQUIRES(mutex_);
     void fail(int line, const std::string& reason) REQUIRES(mutex_);
+    // Raises the installer's error flag, as a failed instruction does; the
+    // script goes on.
+    void raiseError(int line, const std::string& reason) REQUIRES(mutex_);
     std::wstring expand(const Value& value) const REQUIRES(mutex_);
     int expandInt(const Value& value) const REQUIRES(mutex_);
     void set(int variable, const std::wstring& text) REQUIRES(mutex_);
     void reportStackChanges() REQUIRES(mutex_);
-    void fillVariablesBlock() REQUIRES(mutex_);
+    // Takes over what plug-ins wrote into the variables block since the host
+    // last looked, each change as a transcript line.
+    void readVariablesBlock() REQUIRES(mutex_);
+    static nsis::exec_flags_t& flags() { return *extraParameters()->exec_flags; }
 
     const HostOptions options_;
     Transcript transcript_;
@@ -195,10 +215,14 @@ private:
 
     mutable PULIB::Mutex mutex_;  // the script lock: never held across a plug-in call
     StringStack stack_ GUARDED_BY(mutex_);
+    // The values as the host last saw them; the block is the script's own
+    // storage, which plug-ins read and write. Allocated once by load(), so
+    // the pointer that plug-ins keep stays valid while the host lives.
     std::array<std::wstring, VAR_COUNT> variables_ GUARDED_BY(mutex_);
     std::vector<WCHAR> variablesBlock_ GUARDED_BY(mutex_);
     std::thread::id mainThread_ GUARDED_BY(mutex_);
     bool finished_ GUARDED_BY(mutex_) = false;
+    bool quit_ GUARDED_BY(mutex_) = false;  // Quit ran, also inside a callback
     std::atomic<bool> stopped_{false};
     std::string error_ GUARDED_BY(mutex_);
 };
@@ -210,7 +234,11 @@ Host::Impl::Registry& Host::Impl::registry() {
 }
 
 nsis::extra_parameters* Host::Impl::extraParameters() {
-    static nsis::extra_parameters extra{nullptr, &Impl::ExecuteCodeSegmentEntry, nullptr,
+    // The flags are the running script's: run() sets them up, and the host
+    // reads and changes them under its script lock, plug-ins while the script
+    // waits for them.
+    static nsis::exec_flags_t flags{};
+    static nsis::extra_parameters extra{&flags, &Impl::ExecuteCodeSegmentEntry, nullptr,
                                         &Impl::RegisterPluginCallbackEntry};
     return &extra;
 }
@@ -236,7 +264,7 @@ void Host::Impl::leave() {
 int NSISCALL Host::Impl::ExecuteCodeSegmentEntry(int position, HWND) {
     Impl* host = enter();
     if (!host) {
-        return kExecError;
+        return nsis::EXEC_ERROR;
     }
     const int result = host->executeCodeSegment(position);
     leave();
@@ -274,6 +302,7 @@ bool Host::Impl::load(const fs::path& file) {
         transcript_.write("exit 1");
         return false;
     }
+    variablesBlock_.assign(static_cast<size_t>(options_.stringSize) * VAR_COUNT, 0);
     std::error_code ec;
     set(VAR_INSTDIR, standin::WideFromUtf8(options_.instDir));
     set(VAR_EXEDIR, standin::WideFromUtf8(fs::absolute(file, ec).parent_path().string()));
@@ -295,14 +324,23 @@ int Host::Impl::run() {
     loaded_ = false;  // a script plays once
     PULIB::MutexLock lock(mutex_);
     mainThread_ = std::this_thread::get_id();
-    bool going = true;
-    const int onInit = script_.findFunction(".onInit");
-    if (onInit >= 0) {
-        const Block& function = script_.functions()[onInit];
-        going = execute(function, function.line);
+    // A silent run: the host has no window.
+    flags() = nsis::exec_flags_t{};
+    flags().plugin_api_version = nsis::NSISPIAPIVER_CURR;
+    flags().silent = 1;
+    // As the installer: Abort or Quit in .onInit ends it at once; in a
+    // section, Abort skips the later sections and runs .onInstFailed, Quit
+    // runs nothing more. Quit inside a plug-in's callback only ends that
+    // callback.
+    Flow flow = runCallbackFunction(".onInit");
+    const bool initialised = flow == Flow::NEXT;
+    for (size_t i = 0; flow == Flow::NEXT && i < script_.sections().size(); ++i) {
+        flow = execute(script_.sections()[i], script_.sections()[i].line);
     }
-    for (size_t i = 0; going && i < script_.sections().size(); ++i) {
-        going = execute(script_.sections()[i], script_.sections()[i].line);
+    if (flow == Flow::NEXT) {
+        static_cast<void>(runCallbackFunction(".onInstSuccess"));
+    } else if (flow == Flow::ABORT && initialised && !quit_) {
+        static_cast<void>(runCallbackFunction(".onInstFailed"));
     }
     // From here on callbacks are refused; wait for those still running.
     finished_ = true;
@@ -315,41 +353,66 @@ int Host::Impl::run() {
     }
     plugins_.notifyUnload();
     lock.lock();
-    const int code = error_.empty() ? 0 : 1;
+    const int code = !error_.empty()       ? kExitScriptError
+                     : flow == Flow::ABORT ? kExitAborted
+                                           : kExitSuccess;
     transcript_.write("exit " + std::to_string(code));
     return code;
+}
+
+Host::Impl::Flow Host::Impl::runCallbackFunction(const char* name) {
+    const int index = script_.findFunction(name);
+    if (index < 0) {
+        return Flow::NEXT;
+    }
+    const Block& function = script_.functions()[static_cast<size_t>(index)];
+    return execute(function, function.line);
 }
 
 int Host::Impl::executeCodeSegment(int position) {
     PULIB::MutexLock lock(mutex_);
     reportStackChanges();
+    readVariablesBlock();
+    const std::string address = std::to_string(position + 1LL);
+    if (finished_ || stopped_) {
+        transcript_.write("callback refused " + address);
+        return nsis::EXEC_ERROR;
+    }
+    if (position < 0) {
+        // The address 0 (no function): the installer runs nothing.
+        transcript_.write("callback empty " + address);
+        return 0;
+    }
     const auto& functions = script_.functions();
-    if (finished_ || stopped_ || position < 0 ||
-        static_cast<size_t>(position) >= functions.size()) {
-        transcript_.write("callback refused " + std::to_string(position + 1LL));
-        return kExecError;
+    if (static_cast<size_t>(position) >= functions.size()) {
+        transcript_.write("callback refused " + address);
+        return nsis::EXEC_ERROR;
     }
     const Block& function = functions[static_cast<size_t>(position)];
     const bool onMain = std::this_thread::get_id() == mainThread_;
     transcript_.write("callback begin " + function.name + " thread=" + (onMain ? "main" : "other"));
-    const bool going = execute(function, function.line);
-    transcript_.write("callback end " + function.name);
-    return going || error_.empty() ? 0 : kExecError;
+    // Abort and Quit end the function and are reported to the plug-in; the
+    // code that waits for the plug-in goes on. An error that stops the
+    // script stops it once control is back in the host.
+    const int result = execute(function, function.line) == Flow::NEXT ? 0 : nsis::EXEC_ERROR;
+    transcript_.write("callback end " + function.name +
+                      (result == 0 ? std::string() : " = " + std::to_string(result)));
+    return result;
 }
 
-bool Host::Impl::execute(const Block& block, int line) {
+Host::Impl::Flow Host::Impl::execute(const Block& block, int line) {
     struct Depth {
         Depth() { ++tDepth; }
         ~Depth() { --tDepth; }
     } depth;
     if (tDepth > kMaxDepth) {
         fail(line, "more than " + std::to_string(kMaxDepth) + " nested calls");
-        return false;
+        return Flow::STOP;
     }
     size_t pc = 0;
     while (pc < block.code.size()) {
         if (stopped_) {
-            return false;
+            return Flow::STOP;
         }
         const Instruction& instruction = block.code[pc];
         size_t next = pc + 1;
@@ -362,12 +425,12 @@ bool Host::Impl::execute(const Block& block, int line) {
         if (flow == Flow::RETURN) {
             break;
         }
-        if (flow == Flow::STOP) {
-            return false;
+        if (flow != Flow::NEXT) {
+            return flow;
         }
         pc = next;
     }
-    return !stopped_;
+    return stopped_ ? Flow::STOP : Flow::NEXT;
 }
 
 Host::Impl::Flow Host::Impl::step(const Instruction& instruction, size_t& next) {
@@ -419,9 +482,7 @@ Host::Impl::Flow Host::Impl::step(const Instruction& instruction, size_t& next) 
             next = static_cast<size_t>(instruction.jumps[0]);
             break;
         case Op::CALL:
-            return execute(script_.functions()[instruction.function], instruction.line)
-                       ? Flow::NEXT
-                       : Flow::STOP;
+            return execute(script_.functions()[instruction.function], instruction.line);
         case Op::RETURN:
             return Flow::RETURN;
         case Op::GET_FUNCTION_ADDRESS:
@@ -446,10 +507,25 @@ Host::Impl::Flow Host::Impl::step(const Instruction& instruction, size_t& next) 
         case Op::DELETE:
         case Op::RMDIR:
             return fileOp(instruction);
+        case Op::CLEAR_ERRORS:
+            flags().exec_error = 0;
+            break;
+        case Op::SET_ERRORS:
+            flags().exec_error = 1;
+            break;
+        case Op::IF_ERRORS:
+            // Tests and clears the flag.
+            next = static_cast<size_t>(instruction.jumps[flags().exec_error != 0 ? 0 : 1]);
+            flags().exec_error = 0;
+            break;
+        case Op::ABORT:
+            transcript_.write("abort " +
+                              Quote(values.empty() ? std::wstring() : expand(values[0])));
+            return Flow::ABORT;
         case Op::QUIT:
             transcript_.write("quit");
-            stopped_ = true;
-            return Flow::STOP;
+            quit_ = true;
+            return Flow::ABORT;
         case Op::PLUGIN_CALL:
             return callPlugin(instruction);
     }
@@ -463,11 +539,15 @@ Host::Impl::Flow Host::Impl::stackOp(const Instruction& instruction) {
     }
     const int variable = instruction.variable;
     std::wstring top;
-    if (instruction.op == Op::POP || variable >= 0) {
-        if (!stack_.pop(top)) {
-            fail(instruction.line, instruction.name + ": the stack is empty");
-            return Flow::STOP;
-        }
+    if (instruction.op == Op::POP && !stack_.pop(top)) {
+        // The variable keeps its value.
+        raiseError(instruction.line, "Pop: the stack is empty");
+        return Flow::NEXT;
+    }
+    if (instruction.op == Op::EXCH && variable >= 0 && !stack_.pop(top)) {
+        // The installer finds its stack broken and stops the code.
+        fail(instruction.line, instruction.name + ": the stack is empty");
+        return Flow::STOP;
     }
     if (instruction.op == Op::POP) {
         set(variable, top);
@@ -496,14 +576,22 @@ Host::Impl::Flow Host::Impl::fileOp(const Instruction& instruction) {
     const auto hasFlag = [&flags](const char* flag) {
         return std::find(flags.begin(), flags.end(), flag) != flags.end();
     };
+    const int line = instruction.line;
+    const std::string& name = instruction.name;
     std::error_code ec;
     if (path.empty()) {
-        fail(instruction.line, instruction.name + ": empty path");
+        fail(line, name + ": empty path");
         return Flow::STOP;
     }
+    // A failure raises the error flag, as in the installer, and the script
+    // goes on; what is missing is no failure for Delete and RMDir.
     switch (instruction.op) {
         case Op::CREATE_DIRECTORY:
-            fs::create_directories(path);
+            fs::create_directories(path, ec);
+            if (std::error_code statusError; !fs::is_directory(path, statusError)) {
+                raiseError(line, name + ": cannot create " + path.string() + ": " +
+                                     (ec ? ec.message() : "a file is in the way"));
+            }
             break;
         case Op::COPY_FILES: {
             const fs::path target = NativePath(expand(instruction.values[1]));
@@ -514,39 +602,57 @@ Host::Impl::Flow Host::Impl::fileOp(const Instruction& instruction) {
                               sources.end());
             }
             if (sources.empty() || target.empty()) {
-                fail(instruction.line, instruction.name + ": nothing to copy at " + path.string());
-                return Flow::STOP;
+                raiseError(line, name + ": nothing to copy at " + path.string());
+                break;
             }
             // Into the target folder when it is one or when a wildcard may
             // give several sources; else the one source becomes the target.
             const bool into = HasWildcard(path) || fs::is_directory(target);
-            fs::create_directories(into                           ? target
-                                   : target.parent_path().empty() ? fs::path(".")
-                                                                  : target.parent_path());
+            const fs::path folder = into                           ? target
+                                    : target.parent_path().empty() ? fs::path(".")
+                                                                   : target.parent_path();
+            fs::create_directories(folder, ec);
             for (const fs::path& source : sources) {
+                if (ec) {
+                    break;
+                }
                 fs::copy(source, into ? target / source.filename() : target,
-                         fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+            }
+            if (ec) {
+                // The copy stops at the first failure, as the shell's does.
+                raiseError(line, name + ": cannot copy " + path.string() + " to " +
+                                     target.string() + ": " + ec.message());
             }
             break;
         }
         case Op::DELETE:
-            // What cannot be removed stays, as the installer only notes it.
+            // Files only; one that cannot be removed raises the flag.
             for (const fs::path& entry : Expand(path)) {
-                if (!fs::is_directory(fs::symlink_status(entry, ec))) {
-                    fs::remove(entry, ec);
+                if (!fs::is_directory(fs::symlink_status(entry, ec)) && !fs::remove(entry, ec) &&
+                    ec) {
+                    raiseError(line, name + ": cannot remove " + entry.string() + ": " +
+                                         ec.message());
                 }
             }
             break;
         case Op::RMDIR: {
             const fs::path normal = fs::absolute(path, ec).lexically_normal();
             if (normal == normal.root_path()) {
-                fail(instruction.line, instruction.name + ": refusing to remove " + path.string());
+                fail(line, name + ": refusing to remove " + path.string());
                 return Flow::STOP;
             }
-            if (hasFlag("/r")) {
-                fs::remove_all(path, ec);
-            } else {
-                fs::remove(path, ec);  // only an empty folder goes
+            const fs::file_status status = fs::symlink_status(path, ec);
+            if (!fs::exists(status)) {
+                break;
+            }
+            if (!fs::is_directory(status)) {
+                raiseError(line, name + ": " + path.string() + " is no folder");
+            } else if (hasFlag("/r") ? fs::remove_all(path, ec) == static_cast<std::uintmax_t>(-1)
+                                     : !fs::remove(path, ec)) {
+                // Only an empty folder goes without /r; what cannot be
+                // removed stays.
+                raiseError(line, name + ": cannot remove " + path.string() + ": " + ec.message());
             }
             break;
         }
@@ -573,7 +679,6 @@ Host::Impl::Flow Host::Impl::callPlugin(const Instruction& instruction) {
         return Flow::STOP;
     }
     transcript_.write("call " + instruction.name);
-    fillVariablesBlock();
     WCHAR* variables = variablesBlock_.data();
     nsis::stack_t** top = stack_.top();
     {
@@ -581,12 +686,19 @@ Host::Impl::Flow Host::Impl::callPlugin(const Instruction& instruction) {
         function(nullptr, options_.stringSize, variables, top, extraParameters());
     }
     reportStackChanges();
+    readVariablesBlock();
     transcript_.write("return " + instruction.name);
     {
         PULIB::MutexUnlock unlocked(mutex_);
         plugins_.end(instruction.plugin);
     }
     return stopped_ ? Flow::STOP : Flow::NEXT;
+}
+
+void Host::Impl::raiseError(int line, const std::string& reason) {
+    flags().exec_error = 1;
+    transcript_.write("error-flag " + script_.fileName() + ":" + std::to_string(line) + ": " +
+                      reason);
 }
 
 void Host::Impl::fail(int line, const std::string& reason) {
@@ -610,8 +722,11 @@ int Host::Impl::expandInt(const Value& value) const {
 }
 
 void Host::Impl::set(int variable, const std::wstring& text) {
-    const auto room = static_cast<size_t>(options_.stringSize - 1);
-    variables_[variable] = text.substr(0, std::min(text.find(L'\0'), room));
+    const auto size = static_cast<size_t>(options_.stringSize);
+    std::wstring& value = variables_[variable];
+    value = text.substr(0, std::min(text.find(L'\0'), size - 1));
+    const auto slot = variablesBlock_.begin() + static_cast<long>(variable * size);
+    std::fill(std::copy(value.begin(), value.end(), slot), slot + static_cast<long>(size), 0);
 }
 
 void Host::Impl::reportStackChanges() {
@@ -624,14 +739,17 @@ void Host::Impl::reportStackChanges() {
     }
 }
 
-void Host::Impl::fillVariablesBlock() {
+void Host::Impl::readVariablesBlock() {
     const auto size = static_cast<size_t>(options_.stringSize);
-    variablesBlock_.assign(size * VAR_COUNT, 0);
-    for (size_t i = 0; i < VAR_COUNT; ++i) {
-        // Every variable already fits: set() cuts to the string size.
-        const std::wstring& text = variables_[i];
-        std::copy(text.begin(), text.begin() + static_cast<long>(std::min(text.size(), size - 1)),
-                  variablesBlock_.begin() + static_cast<long>(i * size));
+    for (int i = 0; i < VAR_COUNT; ++i) {
+        const WCHAR* slot = variablesBlock_.data() + static_cast<size_t>(i) * size;
+        // A plug-in that filled the whole slot left no terminator: the text
+        // is cut to the string size as every variable is.
+        const std::wstring text(slot, std::find(slot, slot + size - 1, L'\0'));
+        if (text != variables_[i]) {
+            set(i, text);
+            transcript_.write("plugin-set " + VariableName(i) + " = " + Quote(variables_[i]));
+        }
     }
 }
 

@@ -63,7 +63,7 @@ nsis::PluginFunction Plugins::begin(const std::string& name, const std::string& 
                     ++plugin.runningCalls;
                 } else {
                     error = "plug-in " + name + " has no function " + exportName;
-                    if (plugin.runningCalls == 0 && plugin.callbacks.empty()) {
+                    if (plugin.runningCalls == 0 && !plugin.registered) {
                         close = plugin.handle;
                         loaded_.erase(found);
                         transcript_.write("unload " + name);
@@ -95,7 +95,7 @@ void Plugins::end(const std::string& name) {
             return;
         }
         Plugin& plugin = found->second;
-        if (--plugin.runningCalls == 0 && plugin.callbacks.empty()) {
+        if (--plugin.runningCalls == 0 && !plugin.registered) {
             unload = plugin.handle;
             loaded_.erase(found);
             transcript_.write("unload " + name);
@@ -109,43 +109,43 @@ void Plugins::end(const std::string& name) {
 
 int Plugins::registerCallback(HMODULE module, nsis::NSISPLUGINCALLBACK callback) {
     PULIB::MutexLock lock(mutex_);
-    for (auto& [name, plugin] : loaded_) {
-        if (plugin.base == 0 || plugin.base != reinterpret_cast<uintptr_t>(module)) {
-            continue;
+    const auto base = reinterpret_cast<uintptr_t>(module);
+    std::string name = "?";
+    for (auto& [pluginName, plugin] : loaded_) {
+        if (plugin.base != 0 && plugin.base == base) {
+            name = pluginName;
         }
-        int result = 0;
-        for (const auto existing : plugin.callbacks) {
-            if (existing == callback) {
-                result = 1;
-            }
-        }
-        if (result == 0) {
-            plugin.callbacks.push_back(callback);
-        }
-        transcript_.write("register-callback " + name + " = " + std::to_string(result));
-        return result;
     }
-    transcript_.write("register-callback ? = -1");
-    return -1;
+    int result = 0;
+    for (const Registration& registration : registrations_) {
+        if (registration.module == base) {
+            result = 1;
+        }
+    }
+    if (result == 0) {
+        registrations_.push_back({base, callback, name});
+        if (name != "?") {
+            loaded_[name].registered = true;
+        }
+    }
+    transcript_.write("register-callback " + name + " = " + std::to_string(result));
+    return result;
 }
 
 void Plugins::notifyUnload() {
-    std::vector<std::pair<std::string, nsis::NSISPLUGINCALLBACK>> callbacks;
+    std::vector<Registration> registrations;
     {
         PULIB::MutexLock lock(mutex_);
         if (unloadNotified_) {
             return;
         }
         unloadNotified_ = true;
-        for (const auto& [name, plugin] : loaded_) {
-            for (const auto callback : plugin.callbacks) {
-                callbacks.emplace_back(name, callback);
-            }
-        }
+        registrations = registrations_;
     }
-    for (const auto& [name, callback] : callbacks) {
-        const UINT_PTR result = callback(nsis::NSPIM_UNLOAD);
-        transcript_.write("plugin-callback " + name + " unload = " + std::to_string(result));
+    for (const Registration& registration : registrations) {
+        const UINT_PTR result = registration.callback(nsis::NSPIM_UNLOAD);
+        transcript_.write("plugin-callback " + registration.name +
+                          " unload = " + std::to_string(result));
     }
 }
 

@@ -1,8 +1,9 @@
 // The plug-ins a script calls: lib<Name>.so in the plug-in folder, loaded on
-// the first call. As the installer does, a plug-in that has registered no
+// the first call. As the installer does, a plug-in whose module has no
 // callback (RegisterPluginCallback) is unloaded when its last running call
-// returns; one that has stays loaded until the process ends, and its callbacks
-// hear NSPIM_UNLOAD when the script is over.
+// returns; one that has stays loaded, and the callbacks hear NSPIM_UNLOAD when
+// the script is over. The installer keeps one callback per module, of any
+// module (also one that is no plug-in), and calls them in the order they came.
 //
 // Thread-safe. No lock is held while a plug-in function or callback runs.
 #pragma once
@@ -38,8 +39,9 @@ public:
     // Ends a call begun with begin(); may unload the plug-in.
     void end(const std::string& name);
 
-    // ExecuteCodeSegment's sibling: 0 registered, 1 already registered, -1 when
-    // `module` is no loaded plug-in.
+    // ExecuteCodeSegment's sibling: 0 registered, 1 when `module` already has
+    // a callback (this one is then not added). A module that is no plug-in is
+    // accepted as the installer accepts it.
     [[nodiscard]] int registerCallback(HMODULE module, nsis::NSISPLUGINCALLBACK callback);
 
     // Sends NSPIM_UNLOAD to every registered callback, once.
@@ -50,13 +52,19 @@ private:
         void* handle = nullptr;
         uintptr_t base = 0;  // the HMODULE that the plug-in knows itself by
         int runningCalls = 0;
-        std::vector<nsis::NSISPLUGINCALLBACK> callbacks;
+        bool registered = false;  // its module has a callback: it stays loaded
+    };
+    struct Registration {
+        uintptr_t module = 0;
+        nsis::NSISPLUGINCALLBACK callback = nullptr;
+        std::string name;  // the plug-in's name, "?" for a module that is none
     };
 
     const std::filesystem::path folder_;
     Transcript& transcript_;
     PULIB::Mutex mutex_;
     std::map<std::string, Plugin> loaded_ GUARDED_BY(mutex_);
+    std::vector<Registration> registrations_ GUARDED_BY(mutex_);  // in the order they came
     bool unloadNotified_ GUARDED_BY(mutex_) = false;
 };
 

@@ -64,6 +64,10 @@ const std::vector<CommandSpec>& Commands() {
         {L"CopyFiles", Op::COPY_FILES, 2, 2, {"/silent", "/filesonly"}},
         {L"Delete", Op::DELETE, 1, 1, {"/rebootok"}},
         {L"RMDir", Op::RMDIR, 1, 1, {"/r", "/rebootok"}},
+        {L"ClearErrors", Op::CLEAR_ERRORS, 0, 0, {}},
+        {L"SetErrors", Op::SET_ERRORS, 0, 0, {}},
+        {L"IfErrors", Op::IF_ERRORS, 1, 2, {}},
+        {L"Abort", Op::ABORT, 0, 1, {}},
         {L"Quit", Op::QUIT, 0, 0, {}},
     };
     return commands;
@@ -487,6 +491,11 @@ void Parser::addInstruction(const std::vector<Token>& tokens, int line) {
         case Op::GOTO:
             jump(instruction, params[0], line);
             break;
+        case Op::IF_ERRORS:
+            for (int i = 0; i < 2; ++i) {
+                jump(instruction, i < count ? params[i] : Token{}, line);
+            }
+            break;
         case Op::CALL:
             useFunction(instruction, params[0], line);
             break;
@@ -662,10 +671,16 @@ std::string VariableName(int variable) {
         return "$R" + std::to_string(variable - VAR_R0);
     }
     switch (variable) {
+        case VAR_CMDLINE:
+            return "$CMDLINE";
         case VAR_INSTDIR:
             return "$INSTDIR";
+        case VAR_OUTDIR:
+            return "$OUTDIR";
         case VAR_EXEDIR:
             return "$EXEDIR";
+        case VAR_LANGUAGE:
+            return "$LANGUAGE";
         default:
             return "$?";
     }

@@ -12,7 +12,8 @@
 
 namespace nsis_host {
 
-// The variables, numbered as in the installer's variables block.
+// The variables, numbered as in the installer's variables block
+// (nsis::INST_0 ...).
 enum Variable : int {
     VAR_0 = 0,    // $0 .. $9 are 0 .. 9
     VAR_R0 = 10,  // $R0 .. $R9 are 10 .. 19
@@ -24,7 +25,7 @@ enum Variable : int {
     VAR_COUNT = 25,  // size of the variables block, in strings
 };
 
-// "$0", "$R3", "$INSTDIR".
+// "$0", "$R3", "$INSTDIR", "$CMDLINE".
 std::string VariableName(int variable);
 
 // A parameter as written: literal text and variables, joined when it runs.
@@ -54,6 +55,10 @@ enum class Op {
     COPY_FILES,
     DELETE,
     RMDIR,
+    CLEAR_ERRORS,
+    SET_ERRORS,
+    IF_ERRORS,
+    ABORT,
     QUIT,
     PLUGIN_CALL,
 };

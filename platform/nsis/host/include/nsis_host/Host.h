@@ -41,10 +41,12 @@ public:
     // which error() then names as "file:line: reason" (also in the transcript).
     [[nodiscard]] bool load(const std::filesystem::path& script);
 
-    // Runs the function .onInit when there is one, then every section in order,
-    // and returns the exit code: 0 at the end or after Quit, 1 after an error
-    // (error() says which). Returns when the last script code has finished,
-    // also code running on other threads. Call it once, after load().
+    // Runs the function .onInit when there is one, then every section in order
+    // and .onInstSuccess (or .onInstFailed after an Abort), as a silent
+    // installer does, and returns the exit code: 0 at the end, 2 when Abort or
+    // Quit ended the install, 1 after an error (error() says which). Returns
+    // when the last script code has finished, also code running on other
+    // threads. Call it once, after load().
     [[nodiscard]] int run();
 
     std::string error() const;
