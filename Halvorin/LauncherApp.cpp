@@ -35,9 +35,6 @@ constexpr int kPoolWorkers = 2;
 constexpr uint16_t kResourceType = 256;
 const wchar_t kResourceName[] = L"IDR_RCCFILE";
 
-// What ExecuteCodeSegment returns for a script function that failed.
-constexpr int kScriptFunctionFailed = 0x7FFFFFFF;
-
 const char kTranslationContext[] = "Global";
 const char kExitEvent[] = "nsisExitEvent";
 
@@ -318,11 +315,25 @@ bool CLauncherApp::fireNsisEvent(const QString& name) {
     }
     // The address the script registered, minus 1 (wrapping as the host's int does).
     const auto segment = static_cast<int32_t>(static_cast<uint32_t>(address) - 1u);
+    // The installer's runtime raises the error flag on a failed copy or file
+    // write and lets the function go on: cleared before the call, the flag
+    // tells afterwards whether this function raised it. A host may pass no
+    // flags.
+    nsis::exec_flags_t* flags = extra->exec_flags;
+    const int errorBefore = flags != nullptr ? flags->exec_error : 0;
+    if (flags != nullptr) {
+        flags->exec_error = 0;
+    }
     const int result = extra->ExecuteCodeSegment(segment, nullptr);
-    if (result == kScriptFunctionFailed) {
-        // The function ran Abort, stopped, or could not run.
-        TIMBER_LOG(timber::Error, "script function %s failed: %d", name.toUtf8().constData(),
-                   result);
+    const int raised = flags != nullptr ? flags->exec_error : 0;
+    if (flags != nullptr && raised == 0) {
+        // The script finds its flag as it left it, or as the function raised it.
+        flags->exec_error = errorBefore;
+    }
+    if (result == nsis::EXEC_ERROR || raised != 0) {
+        // The function ran Abort or Quit, could not run, or failed a step.
+        TIMBER_LOG(timber::Error, "script function %s failed: result %d, error flag %d",
+                   name.toUtf8().constData(), result, raised);
         return false;
     }
     return true;

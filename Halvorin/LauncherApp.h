@@ -94,8 +94,12 @@ public:
     // Runs the script function registered under the name and waits for it;
     // a name without a function does nothing. False when the function
     // failed: ExecuteCodeSegment returned the runtime's error value
-    // 0x7FFFFFFF (the function ran Abort or stopped). Callers that have no
-    // use for the outcome (the exit event) may drop it.
+    // 0x7FFFFFFF (the function ran Abort or Quit, or could not run), or the
+    // function raised the script's error flag (exec_flags->exec_error, as a
+    // failed copy does), which is cleared just before the call. Afterwards
+    // the flag is set when it was set before the call or the function set
+    // it. Callers that have no use for the outcome (the exit event) may drop
+    // it.
     bool fireNsisEvent(const QString& name);
 
     // The current window; null before showWindow.

@@ -612,35 +612,45 @@ TEST_F(InstallRunTest, FailedInstallShowsTheFailureBoxAndFinishesNothing) {
         std::string type;
         std::string plan;
         std::string extra;     // what the script copies after the launcher
+        std::string abort;     // the text with which the script then aborts
         const char* blocked;   // a folder stands at this name in the install folder
         bool installed;        // an installed copy with its launcher is there
         std::string logged;
     };
     const std::string kFailed = "run install process failed.code : ";
     const std::string kScriptFailed = kFailed + "2147483647";
+    // The runtime's error flag: the function went on after the failed copy.
+    const std::string kFlagRaised =
+        "script function nsisInstallEvent failed: result 0, error flag 1";
+    const std::string kAborted =
+        "script function nsisInstallEvent failed: result 2147483647, error flag 0";
     const std::string leave = kLeaveAfterFailure;
     const Row rows[] = {
         {"the package exits with 3", "online.nsi", {{"HALVORIN_FAKE_PACKAGE_EXIT_CODE", "3"}}, "",
-         "0", leave, "", nullptr, false, kFailed},
+         "0", leave, "", "", nullptr, false, kFailed},
         {"the package installs no launcher", "online.nsi",
-         {{"HALVORIN_FAKE_PACKAGE_NO_LAUNCHER", "1"}}, "", "0", leave, "", nullptr, false,
+         {{"HALVORIN_FAKE_PACKAGE_NO_LAUNCHER", "1"}}, "", "0", leave, "", "", nullptr, false,
          kFailed},
         {"the script copies no launcher", "install.nsi", {}, notALauncher.string(), "0", leave, "",
-         nullptr, false, kFailed},
+         "", nullptr, false, kFailed},
         // Nobody answers the hidden window's box: it quits, and the run ends.
         {"a silent update copies no launcher", "install.nsi", {}, notALauncher.string(), "1",
-         "PLAN=", "", nullptr, false, kFailed},
+         "PLAN=", "", "", nullptr, false, kFailed},
         {"the install function fails after the launcher copy", "install.nsi", {},
-         HALVORIN_FAKE_LAUNCHER, "0", leave, missing, nullptr, false, kScriptFailed},
+         HALVORIN_FAKE_LAUNCHER, "0", leave, missing, "", nullptr, false, kFlagRaised},
         {"the install function fails at its first copy", "install.nsi", {}, missing, "0", leave,
-         "", nullptr, false, kScriptFailed},
+         "", "", nullptr, false, kFlagRaised},
+        {"the install function aborts after the launcher copy", "install.nsi", {},
+         HALVORIN_FAKE_LAUNCHER, "0", leave, "", "no room", nullptr, false, kAborted},
         // The installed copy's old launcher would pass the launcher check.
         {"a silent update whose install function fails", "install.nsi", {}, missing, "1", "PLAN=",
-         "", nullptr, true, kScriptFailed},
+         "", "", nullptr, true, kFlagRaised},
+        {"a silent update whose install function aborts", "install.nsi", {},
+         HALVORIN_FAKE_LAUNCHER, "1", "PLAN=", "", "no room", nullptr, true, kAborted},
         {"a folder stands at gid.dat", "install.nsi", {}, HALVORIN_FAKE_LAUNCHER, "0", leave, "",
-         "gid.dat", false, "gid.dat failed: a folder stands at that path"},
+         "", "gid.dat", false, "gid.dat failed: a folder stands at that path"},
         {"a folder stands at the configuration file", "install.nsi", {}, HALVORIN_FAKE_LAUNCHER,
-         "0", leave, "", "1001_conf.dat", false,
+         "0", leave, "", "", "1001_conf.dat", false,
          "1001_conf.dat failed: a folder stands at that path"},
     };
     serve();
@@ -661,8 +671,9 @@ TEST_F(InstallRunTest, FailedInstallShowsTheFailureBoxAndFinishesNothing) {
                                         REG_SZ, KEY_WOW64_64KEY),
                       ERROR_SUCCESS);
         }
-        const auto run = play(row.script, {row.plan, "LAUNCHER=" + row.launcher,
-                                           "TYPE=" + row.type, "EXTRA=" + row.extra});
+        const auto run =
+            play(row.script, {row.plan, "LAUNCHER=" + row.launcher, "TYPE=" + row.type,
+                              "EXTRA=" + row.extra, "ABORT=" + row.abort});
         ASSERT_EQ(run->exitCode(), 0) << run->errors();
         const std::string driver = driverLog();
         if (row.type == "1") {
@@ -674,13 +685,14 @@ TEST_F(InstallRunTest, FailedInstallShowsTheFailureBoxAndFinishesNothing) {
             EXPECT_THAT(driver, HasSubstr(kInstallFailed));
         }
         EXPECT_THAT(driver, Not(HasSubstr("page 3\n")));
-        if (row.logged == kScriptFailed) {
-            // The box came when the function returned: the bar showed nothing.
-            const size_t box = driver.find("box ");
+        EXPECT_THAT(run->details(), Contains("exit event"));
+        if (row.logged == kFlagRaised || row.logged == kAborted) {
+            EXPECT_THAT(run->log(), HasSubstr(kScriptFailed));
+            // The box came when the function returned, not when the bar had
+            // crept to 100: no progress was shown before it.
+            const size_t box = driver.find("box Notification | Installation failed.");
             EXPECT_EQ(driver.substr(0, box).find("label Installing... "), std::string::npos)
                 << driver;
-        } else {
-            EXPECT_THAT(run->details(), Contains("exit event"));
         }
         // None of the finishing steps ran (the configuration file is written
         // before gid.dat).
