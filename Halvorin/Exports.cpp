@@ -3,6 +3,7 @@
 // installer's string stack; no exception leaves an export.
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -24,9 +25,6 @@ namespace {
 constexpr int kPathUnits = MAX_PATH;
 // The most a confirmed shortcut name may hold.
 constexpr size_t kMaxLinkNameUnits = MAX_PATH - 1;
-
-// Keeps the plug-in loaded for the rest of the installer's run.
-UINT_PTR PluginCallback(nsis::NSPIM message) { return 0; }
 
 // Pops the top entry whole; an empty stack gives an empty text.
 QString PopText() {
@@ -81,6 +79,33 @@ void Guarded(const char* name, Body&& body) {
     }
 }
 
+// Told before the installer unloads the plug-in at the end of its run: by
+// then everything that runs in the plug-in (the pools, the log's writer, the
+// analytics) must have stopped, as it would otherwise run on in unloaded code.
+UINT_PTR PluginCallback(nsis::NSPIM message) {
+    if (message == nsis::NSPIM_UNLOAD) {
+        Guarded("NSPIM_UNLOAD", [] { CLauncherApp::instance().unload(); });
+    }
+    return 0;
+}
+
+// Whether this load of the library has its callback registered.
+std::atomic<bool> gStaysLoaded{false};
+
+// Keeps the plug-in loaded for the rest of the installer's run, from the
+// first call of any export on: the application pool runs from the moment the
+// library is loaded, and the installer would otherwise unload the library
+// after each call with the pool's threads still in it.
+void StayLoaded(nsis::extra_parameters* extra) {
+    if (gStaysLoaded.load() || extra == nullptr || extra->RegisterPluginCallback == nullptr) {
+        return;
+    }
+    // 1: the module has its callback already.
+    const int result =
+        extra->RegisterPluginCallback(CLauncherApp::instance().module(), PluginCallback);
+    gStaysLoaded = result == 0 || result == 1;
+}
+
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved) {
@@ -94,9 +119,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvRe
 NSIS_EXPORT void NsInit(HWND hwndParent, int string_size, WCHAR* variables,
                         nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
     CLauncherApp& app = CLauncherApp::instance();
-    if (extra != nullptr && extra->RegisterPluginCallback != nullptr) {
-        static_cast<void>(extra->RegisterPluginCallback(app.module(), PluginCallback));
-    }
+    StayLoaded(extra);
     nsis::recordhost(string_size, variables, stacktop, extra);
     // A start-up that throws failed: the script still gets its -1.
     bool initialised = false;
@@ -128,6 +151,7 @@ NSIS_EXPORT void NsInit(HWND hwndParent, int string_size, WCHAR* variables,
 
 NSIS_EXPORT void NsRegisterEvent(HWND hwndParent, int string_size, WCHAR* variables,
                                  nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsRegisterEvent", [&] {
         nsis::recordhost(string_size, variables, stacktop, extra);
         const QString name = PopText();
@@ -139,6 +163,7 @@ NSIS_EXPORT void NsRegisterEvent(HWND hwndParent, int string_size, WCHAR* variab
 
 NSIS_EXPORT void NsShowInstallWnd(HWND hwndParent, int string_size, WCHAR* variables,
                                   nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsShowInstallWnd", [&] {
         nsis::recordhost(string_size, variables, stacktop, extra);
         nsis::pushint(CLauncherApp::instance().showWindow(CLauncherApp::kInstallWindow));
@@ -147,6 +172,7 @@ NSIS_EXPORT void NsShowInstallWnd(HWND hwndParent, int string_size, WCHAR* varia
 
 NSIS_EXPORT void NsShowUninstallWnd(HWND hwndParent, int string_size, WCHAR* variables,
                                     nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsShowUninstallWnd", [&] {
         nsis::recordhost(string_size, variables, stacktop, extra);
         nsis::pushint(CLauncherApp::instance().showWindow(CLauncherApp::kUninstallWindow));
@@ -155,6 +181,7 @@ NSIS_EXPORT void NsShowUninstallWnd(HWND hwndParent, int string_size, WCHAR* var
 
 NSIS_EXPORT void NsIsUpdateLauncher(HWND hwndParent, int string_size, WCHAR* variables,
                                     nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsIsUpdateLauncher", [&] {
         nsis::recordhost(string_size, variables, stacktop, extra);
         IBaseWindow* window = CLauncherApp::instance().window();
@@ -164,6 +191,7 @@ NSIS_EXPORT void NsIsUpdateLauncher(HWND hwndParent, int string_size, WCHAR* var
 
 NSIS_EXPORT void NsSetProgressValue(HWND hwndParent, int string_size, WCHAR* variables,
                                     nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsSetProgressValue", [&] {
         nsis::recordhost(string_size, variables, stacktop, extra);
         const int value = nsis::popint();
@@ -179,6 +207,7 @@ NSIS_EXPORT void NsSetProgressValue(HWND hwndParent, int string_size, WCHAR* var
 
 NSIS_EXPORT void NsGetInstallPath(HWND hwndParent, int string_size, WCHAR* variables,
                                   nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsGetInstallPath", [&] {
         nsis::recordhost(string_size, variables, stacktop, extra);
         IBaseWindow* window = CLauncherApp::instance().window();
@@ -188,6 +217,7 @@ NSIS_EXPORT void NsGetInstallPath(HWND hwndParent, int string_size, WCHAR* varia
 
 NSIS_EXPORT void NsGetText(HWND hwndParent, int string_size, WCHAR* variables,
                            nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsGetText", [&] {
         nsis::recordhost(string_size, variables, stacktop, extra);
         PushText(CLauncherApp::instance().getText(PopText()));
@@ -198,6 +228,7 @@ NSIS_EXPORT void NsGetText(HWND hwndParent, int string_size, WCHAR* variables,
 // host values that the last other export recorded.
 NSIS_EXPORT void NsKillProcess(HWND hwndParent, int string_size, WCHAR* variables,
                                nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsKillProcess", [&] {
         if (!HostRecorded()) {
             return;  // nothing to pop from or push to
@@ -210,6 +241,7 @@ NSIS_EXPORT void NsKillProcess(HWND hwndParent, int string_size, WCHAR* variable
 
 NSIS_EXPORT void NsGetTimestamp(HWND hwndParent, int string_size, WCHAR* variables,
                                 nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsGetTimestamp", [&] {
         using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
         const int64_t ticks =
@@ -221,6 +253,7 @@ NSIS_EXPORT void NsGetTimestamp(HWND hwndParent, int string_size, WCHAR* variabl
 
 NSIS_EXPORT void NsConfirmLinkName(HWND hwndParent, int string_size, WCHAR* variables,
                                    nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsConfirmLinkName", [&] {
         if (!HostRecorded()) {
             return;
@@ -244,6 +277,7 @@ NSIS_EXPORT void NsExitProcess(HWND hwndParent, int string_size, WCHAR* variable
 
 NSIS_EXPORT void NsStopLauncher(HWND hwndParent, int string_size, WCHAR* variables,
                                 nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsStopLauncher", [&] {
         nsis::recordhost(string_size, variables, stacktop, extra);
         CLauncherApp::instance().stop();
@@ -253,6 +287,7 @@ NSIS_EXPORT void NsStopLauncher(HWND hwndParent, int string_size, WCHAR* variabl
 
 NSIS_EXPORT void NsNotifyInstallFinish(HWND hwndParent, int string_size, WCHAR* variables,
                                        nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsNotifyInstallFinish", [&] {
         nsis::recordhost(string_size, variables, stacktop, extra);
         CLauncherApp& app = CLauncherApp::instance();
@@ -266,6 +301,7 @@ NSIS_EXPORT void NsNotifyInstallFinish(HWND hwndParent, int string_size, WCHAR* 
 
 NSIS_EXPORT void NsNotifyBoardcast(HWND hwndParent, int string_size, WCHAR* variables,
                                    nsis::stack_t** stacktop, nsis::extra_parameters* extra) {
+    StayLoaded(extra);
     Guarded("NsNotifyBoardcast", [&] {
         nsis::recordhost(string_size, variables, stacktop, extra);
         SHChangeNotify(SHCNE_ASSOCCHANGED, 0, nullptr, nullptr);

@@ -262,6 +262,14 @@ void CLauncherApp::stop() {
     fireNsisEvent(QString::fromLatin1(kExitEvent));
 }
 
+void CLauncherApp::unload() {
+    {
+        PULIB::MutexLock lock(mutex_);
+        events_.clear();
+    }
+    stop();
+}
+
 std::shared_ptr<tagOptions> CLauncherApp::getOptions() {
     PULIB::MutexLock lock(mutex_);
     if (!options_) {

@@ -76,6 +76,12 @@ public:
     // its own thread to end after its task.
     void stop();
 
+    // The installer is about to unload the plug-in (NSPIM_UNLOAD: the script
+    // is over). Runs the shut-down of stop without calling the script back,
+    // so that no thread of the plug-in is left to run in unloaded code; a
+    // later stop calls nothing back either.
+    void unload();
+
     // The options record (created when there is none).
     std::shared_ptr<tagOptions> getOptions();
 

@@ -43,5 +43,10 @@ function(halvorin_add_plugin target)
         # The loader's call of DllMain, last so that the library's own
         # objects come first.
         target_sources(${target} PRIVATE ${HALVORIN_WIN32_DLL_ENTRY})
+        # Only the DLL's exports leave the library, so that unloading it
+        # unloads it, as on Windows.
+        set(exports ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PluginExports_linux.map)
+        target_link_options(${target} PRIVATE "LINKER:--version-script=${exports}")
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${exports})
     endif()
 endfunction()

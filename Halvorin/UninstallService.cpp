@@ -36,11 +36,6 @@ const char kGameListFile[] = "gameinfo.dat";
 const char kConfFolder[] = "conf";
 const char kLauncherProgram[] = "TQR.exe";
 
-// Every entry of a folder: files, folders, links (broken ones included),
-// hidden and system ones; not "." and "..".
-constexpr QDir::Filters kAllEntries =
-    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
-
 // A path that is never walked or removed: an empty one, one with a zero
 // character (the system would read a shorter path) and a relative one.
 bool IsUnusablePath(const QString& path) {
@@ -79,75 +74,26 @@ bool IsKept(const QSet<QString>& keep, const QString& path) {
     });
 }
 
-// The canonical path of an existing folder that may be walked; empty for an
-// unusable path, a missing folder, anything that is no folder, and a root
-// ("/", "C:/", a link to either).
-QString WalkableFolder(const QString& folder) {
-    if (IsUnusablePath(folder)) {
-        return QString();
+// Whether one of the kept folders is `path` or holds it.
+bool AnyHolds(const QSet<QString>& kept, const QString& path) {
+    return std::any_of(kept.begin(), kept.end(),
+                       [&path](const QString& folder) { return Holds(folder, path); });
+}
+
+// The keep test of a walk: the entries of `keep`, which must outlive the
+// walk. None for an empty set, so that the walk builds no paths.
+PULIB::KeepTest KeepTestOf(const QSet<QString>& keep) {
+    if (keep.isEmpty()) {
+        return PULIB::KeepTest();
     }
-    const QFileInfo info(folder);
-    const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || !QFileInfo(canonical).isDir() || QDir(canonical).isRoot()) {
-        return QString();
-    }
-    return canonical;
+    return [&keep](const std::wstring& path) {
+        return IsKept(keep, QDir::fromNativeSeparators(QString::fromStdWString(path)));
+    };
 }
 
 // A link (symbolic link or junction) is removed as itself: its target is not
 // ours.
 bool IsLink(const QFileInfo& entry) { return entry.isSymbolicLink() || entry.isJunction(); }
-
-// Removes a file or a link; a link to a folder is removed like an empty folder
-// where the system wants that.
-void RemoveEntry(const QFileInfo& entry) {
-    const QString path = entry.absoluteFilePath();
-    if (!QFile::remove(path) && IsLink(entry)) {
-        QDir().rmdir(path);
-    }
-}
-
-int64_t CountExcept(const QString& folder, const QSet<QString>& keep) {
-    int64_t count = 0;
-    const QFileInfoList entries = QDir(folder).entryInfoList(kAllEntries);
-    for (const QFileInfo& entry : entries) {
-        const QString path = entry.absoluteFilePath();
-        if (IsKept(keep, path)) {
-            continue;
-        }
-        count += entry.isDir() && !IsLink(entry) ? CountExcept(path, keep) : 1;
-    }
-    return count;
-}
-
-void RemoveExcept(const QString& folder, const QSet<QString>& keep) {
-    const QFileInfoList entries = QDir(folder).entryInfoList(kAllEntries);
-    for (const QFileInfo& entry : entries) {
-        const QString path = entry.absoluteFilePath();
-        if (IsKept(keep, path)) {
-            continue;
-        }
-        if (entry.isDir() && !IsLink(entry)) {
-            RemoveExcept(path, keep);
-            // Removed only when nothing is left in it.
-            QDir().rmdir(path);
-        } else {
-            RemoveEntry(entry);
-        }
-    }
-}
-
-// Whether anything but folders is left below the folder: a file or a link,
-// hidden and system ones included. Links are not followed.
-bool HasFiles(const QString& folder) {
-    const QFileInfoList entries = QDir(folder).entryInfoList(kAllEntries);
-    for (const QFileInfo& entry : entries) {
-        if (!entry.isDir() || IsLink(entry) || HasFiles(entry.absoluteFilePath())) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Whether a step of the path goes up: "C:/a/../b" does, "C:/a..b" not.
 bool HasParentStep(const QString& path) {
@@ -168,6 +114,29 @@ QString EntryPath(const QString& path) {
     return parent.isEmpty() ? cleaned : QDir(parent).filePath(info.fileName());
 }
 
+// The real path of an existing folder that is no root, resolved now and
+// walked later only along that path; empty otherwise.
+QString RealFolder(const QString& folder) {
+    if (IsUnusablePath(folder)) {
+        return QString();
+    }
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || !QFileInfo(canonical).isDir() || QDir(canonical).isRoot()) {
+        return QString();
+    }
+    return canonical;
+}
+
+// The path that the walks take for a folder named by its real path: cleaned,
+// with no step up; empty for one that is unusable or a root.
+QString WalkPath(const QString& folder) {
+    if (IsUnusablePath(folder) || HasParentStep(folder)) {
+        return QString();
+    }
+    const QString cleaned = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    return QDir(cleaned).isRoot() ? QString() : cleaned;
+}
+
 // Whether the entry exists as itself (a broken link does).
 bool EntryExists(const QString& entry) {
     const QFileInfo info(entry);
@@ -182,14 +151,6 @@ bool AnyOwns(const QStringList& owned, const QString& path) {
     });
 }
 
-// The files that removing a game's folder removes: a link is one.
-int64_t CountGame(const QString& folder) {
-    if (IsLink(QFileInfo(folder))) {
-        return 1;
-    }
-    return CUninstallService::calcDirSizeExcept(folder, QSet<QString>());
-}
-
 // The folder one level up; empty when `folder` is a root or has none.
 QString ParentFolder(const QString& folder) {
     if (folder.isEmpty() || QDir(folder).isRoot()) {
@@ -198,28 +159,21 @@ QString ParentFolder(const QString& folder) {
     return QFileInfo(folder).absolutePath();
 }
 
-// Removes the folder when it holds no entries.
-void RemoveIfEmpty(const QString& folder) {
-    if (!folder.isEmpty() && !QDir(folder).isRoot()) {
-        QDir().rmdir(folder);
-    }
-}
-
 std::wstring NativePath(const QString& path) {
     return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// Removes the folder at a real path when it holds no entries.
+void RemoveIfEmpty(const QString& folder) {
+    const QString path = WalkPath(folder);
+    if (!path.isEmpty()) {
+        static_cast<void>(PULIB::RemoveEmptyDir(NativePath(path)));
+    }
 }
 
 // Whether a game counts as installed.
 bool IsInstalled(const GameInfo& game) {
     return game.gameId != 0 && !game.envId.empty() && !game.installPath.empty();
-}
-
-// A shortcut name that names a file right in the desktop folder: no
-// separator, no drive, no zero character ("Game (2)" is one, "..\\x" not).
-bool IsPlainFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':')) &&
-           !name.contains(QChar(0));
 }
 
 }  // namespace
@@ -229,30 +183,47 @@ CUninstallService::CUninstallService(IBaseWindow* window) : window(window) {}
 CUninstallService::~CUninstallService() = default;
 
 void CUninstallService::init() {
+    for (const QString& folder : protectedFolders()) {
+        protected_.append(ComparablePath(folder));
+    }
+    const auto options = CLauncherApp::instance().getOptions();
+    const QString root = options->rootDir;
     const QString location = readInstallValue(L"InstallLocation");
     TIMBER_LOG(timber::Info, "installPath: %s", location.toUtf8().constData());
     if (!location.isEmpty()) {
-        for (const QString& folder : protectedFolders()) {
-            protected_.append(ComparablePath(folder));
-        }
         QString refusal = refusalOf(location, false);
-        const QString root = ComparablePath(CLauncherApp::instance().getOptions()->rootDir);
-        if (refusal.isEmpty() && Holds(ComparablePath(EntryPath(location)), root)) {
+        if (refusal.isEmpty() && Holds(ComparablePath(EntryPath(location)), ComparablePath(root))) {
             refusal = QStringLiteral("it holds the per-user folder");
         }
         if (refusal.isEmpty()) {
             installPath = location;
+            installFolder_ = RealFolder(location);
         } else {
             TIMBER_LOG(timber::Error, "install location refused, nothing of it is removed: %s (%s)",
                        location.toUtf8().constData(), refusal.toUtf8().constData());
         }
     }
+    if (!root.isEmpty()) {
+        // The user's data goes only from a folder of its own: on the grounds
+        // of the install location, and never one that holds the launcher.
+        QString refusal = refusalOf(root, false);
+        if (refusal.isEmpty() && Holds(ComparablePath(EntryPath(root)), installFolder_)) {
+            refusal = QStringLiteral("it holds the install folder");
+        }
+        if (refusal.isEmpty()) {
+            userFolder_ = RealFolder(root);
+        } else {
+            TIMBER_LOG(timber::Error, "per-user folder refused, nothing of it is removed: %s (%s)",
+                       root.toUtf8().constData(), refusal.toUtf8().constData());
+        }
+    }
 
-    const QString dataDir = CLauncherApp::instance().getOptions()->dataDir;
+    const QString dataDir = options->dataDir;
     if (!dataDir.isEmpty()) {
+        const QString gameList = QDir(dataDir).filePath(QString::fromLatin1(kGameListFile));
+        gameListPath_ = IsUnusablePath(gameList) ? QString() : EntryPath(gameList);
         // A missing or damaged list leaves no games to remove.
-        static_cast<void>(CGameDataMgr::getInstance().init(
-            NativePath(QDir(dataDir).filePath(QString::fromLatin1(kGameListFile)))));
+        static_cast<void>(CGameDataMgr::getInstance().init(NativePath(gameList)));
     }
     CTrackMgr::getInstance().sendEvent(
         std::make_shared<CTrackUninstallerShowPage>(deleteUserData.load(), deleteGame.load()));
@@ -304,39 +275,37 @@ bool CUninstallService::isLauncherRunning() const {
 }
 
 int64_t CUninstallService::calcRemainingSize() const {
-    int64_t count = calcDirSizeExcept(installPath, gameEntries_);
+    int64_t count = 0;
+    if (!AnyHolds(keptPaths_, installFolder_)) {
+        count += calcDirSizeExcept(installFolder_, gamePaths_);
+    }
     const bool games = deleteGame;
     if (games) {
         for (const QString& folder : gameFolderSet) {
-            count += CountGame(folder);
+            // A link is one entry.
+            count += IsLink(QFileInfo(folder)) ? 1 : calcDirSizeExcept(folder, keptPaths_);
         }
     }
-    if (deleteUserData) {
-        const auto options = CLauncherApp::instance().getOptions();
+    if (deleteUserData && !AnyHolds(keptPaths_, userFolder_)) {
         // What stays in the root folder is not counted: the games (counted
         // above when they go) and the game list, unless the games go.
-        QSet<QString> keep = gameEntries_;
+        QSet<QString> keep = gamePaths_;
         if (!games) {
-            keep.insert(ComparablePath(
-                QDir(options->dataDir).filePath(QString::fromLatin1(kGameListFile))));
+            keep.insert(gameListPath_);
         }
-        count += calcDirSizeExcept(options->rootDir, keep);
+        count += calcDirSizeExcept(userFolder_, keep);
     }
     return count;
 }
 
 bool CUninstallService::removeDirExcept(const QString& folder, const QSet<QString>& keep) {
-    const QString canonical = WalkableFolder(folder);
-    if (canonical.isEmpty()) {
-        return false;
-    }
-    RemoveExcept(canonical, keep);
-    return true;
+    const QString path = WalkPath(folder);
+    return !path.isEmpty() && PULIB::RemoveDirContents(NativePath(path), KeepTestOf(keep));
 }
 
 int64_t CUninstallService::calcDirSizeExcept(const QString& folder, const QSet<QString>& keep) {
-    const QString canonical = WalkableFolder(folder);
-    return canonical.isEmpty() ? 0 : CountExcept(canonical, keep);
+    const QString path = WalkPath(folder);
+    return path.isEmpty() ? 0 : PULIB::CountDirFiles(NativePath(path), KeepTestOf(keep));
 }
 
 int CUninstallService::progressOf(int64_t total, int64_t remaining) {
@@ -393,9 +362,19 @@ void CUninstallService::runUninstall() {
     progress = kDone;
 }
 
+bool CUninstallService::isKeptForAGame(const QString& folder, const char* what) const {
+    if (!AnyHolds(keptPaths_, folder)) {
+        return false;
+    }
+    TIMBER_LOG(timber::Info, "%s kept, a game stays in it: %s", what, folder.toUtf8().constData());
+    return true;
+}
+
 void CUninstallService::removeFiles(const std::vector<GameInfo>& games) {
     // The launcher's files; the game folders inside the install folder stay.
-    static_cast<void>(removeDirExcept(installPath, gameEntries_));
+    if (!installFolder_.isEmpty() && !isKeptForAGame(installFolder_, "install folder")) {
+        static_cast<void>(removeDirExcept(installFolder_, gamePaths_));
+    }
 
     for (const GameInfo& game : games) {
         if (IsInstalled(game)) {
@@ -404,73 +383,71 @@ void CUninstallService::removeFiles(const std::vector<GameInfo>& games) {
     }
     broadcastEnvironmentChange();
 
-    const auto options = CLauncherApp::instance().getOptions();
-    const QString installFolder = WalkableFolder(installPath);
-    const QString gameList = QDir(options->dataDir).filePath(QString::fromLatin1(kGameListFile));
     if (deleteGame) {
-        QStringList owned{installFolder};
-        const QString root = WalkableFolder(options->rootDir);
-        if (!root.isEmpty()) {
-            owned.append(root);
+        QStringList owned;
+        for (const QString& folder : {installFolder_, userFolder_}) {
+            if (!folder.isEmpty()) {
+                owned.append(folder);
+            }
         }
         for (const QString& folder : gameFolderSet) {
             removeGameFolder(folder, owned);
         }
-        if (!options->dataDir.isEmpty() && QFileInfo(gameList).isFile()) {
-            QFile::remove(gameList);
+        if (!gameListPath_.isEmpty() && !AnyHolds(keptPaths_, gameListPath_)) {
+            static_cast<void>(PULIB::RemoveEntry(NativePath(gameListPath_)));
         }
     }
 
-    if (deleteUserData) {
+    if (deleteUserData && !userFolder_.isEmpty() &&
+        !isKeptForAGame(userFolder_, "per-user folder")) {
         // Everything of the user but the game list and the games that stay.
-        QSet<QString> keep = gameEntries_;
-        keep.insert(ComparablePath(gameList));
-        static_cast<void>(removeDirExcept(options->rootDir, keep));
+        QSet<QString> keep = gamePaths_;
+        keep.insert(gameListPath_);
+        static_cast<void>(removeDirExcept(userFolder_, keep));
     }
 
-    // Not while anything is left in it, nor while it holds a game that stays
-    // (an empty folder of one included).
-    if (installFolder.isEmpty() || !QFileInfo(installFolder).isDir() || HasFiles(installFolder)) {
+    // Not while anything is left in it (hidden entries and links included),
+    // nor while it holds a game that stays, an empty folder of one included:
+    // only empty folders are left to go.
+    if (installFolder_.isEmpty() || AnyHolds(keptPaths_, installFolder_) ||
+        PULIB::HasFiles(NativePath(installFolder_))) {
         return;
     }
-    for (const QString& game : gameEntries_) {
-        if (Holds(installFolder, game) && EntryExists(game)) {
-            return;
-        }
-    }
-    static_cast<void>(PULIB::RemoveDirTree(NativePath(installFolder)));
+    static_cast<void>(removeDirExcept(installFolder_, gamePaths_));
+    RemoveIfEmpty(installFolder_);
 }
 
-void CUninstallService::removeGameFolder(const QString& folder, const QStringList& owned) {
+void CUninstallService::removeGameFolder(const QString& folder, const QStringList& owned) const {
     if (IsLink(QFileInfo(folder))) {
         // Only the link: what it points to is not the uninstaller's.
-        RemoveEntry(QFileInfo(folder));
-    } else if (removeDirExcept(folder, QSet<QString>())) {
-        static_cast<void>(PULIB::RemoveDirTree(NativePath(folder)));
+        static_cast<void>(PULIB::RemoveEntry(NativePath(folder)));
+    } else if (removeDirExcept(folder, keptPaths_)) {
+        RemoveIfEmpty(folder);
     } else {
         return;
     }
     // The games' shared configuration and the library folders they leave
-    // empty, where the uninstaller owns them: the folder is named with its
-    // parents resolved, so these are real paths.
+    // empty, where the uninstaller owns them and no game stays in them: the
+    // folder is named with its parents resolved, so these are real paths.
     const QString parent = ParentFolder(folder);
-    if (!AnyOwns(owned, parent)) {
+    if (!AnyOwns(owned, parent) || AnyHolds(keptPaths_, parent)) {
         return;
     }
     const QString conf = QDir(parent).filePath(QString::fromLatin1(kConfFolder));
-    if (PULIB::IsDirectory(NativePath(conf))) {
-        static_cast<void>(PULIB::RemoveDirTree(NativePath(conf)));
+    if (removeDirExcept(conf, keptPaths_)) {
+        RemoveIfEmpty(conf);
     }
     RemoveIfEmpty(parent);
     const QString grandParent = ParentFolder(parent);
-    if (AnyOwns(owned, grandParent)) {
+    if (AnyOwns(owned, grandParent) && !AnyHolds(keptPaths_, grandParent)) {
         RemoveIfEmpty(grandParent);
     }
 }
 
 void CUninstallService::removeShortcut(const std::string& linkName) {
-    const QString name = QString::fromStdString(linkName);
-    if (!IsPlainFileName(name)) {
+    const QString file = QString::fromStdString(linkName) + QStringLiteral(".lnk");
+    // A name of the desktop folder itself: no way out of it, no device.
+    if (!PULIB::IsPlainName(file.toStdWString())) {
         TIMBER_LOG(timber::Error, "shortcut name refused: %s", linkName.c_str());
         return;
     }
@@ -478,41 +455,86 @@ void CUninstallService::removeShortcut(const std::string& linkName) {
     if (desktop.isEmpty()) {
         return;
     }
-    static_cast<void>(
-        PULIB::RemoveFile(NativePath(QDir(desktop).filePath(name + QStringLiteral(".lnk")))));
+    static_cast<void>(PULIB::RemoveFile(NativePath(QDir(desktop).filePath(file))));
 }
 
 void CUninstallService::buildGameSets(const std::vector<GameInfo>& games) {
     const QString root = ComparablePath(CLauncherApp::instance().getOptions()->rootDir);
     const QString install = ComparablePath(installPath);
-    gameEntries_.clear();
+    gamePaths_.clear();
+    keptPaths_.clear();
     gameFolderSet.clear();
+
+    struct Game {
+        std::string listed;
+        QString entry;        // the listed entry, its parents resolved
+        QSet<QString> names;  // what keeps it: the entry and what it resolves to
+        QString refusal;      // why it is not removed; empty when it may be
+    };
+    std::vector<Game> found;
     for (const GameInfo& game : games) {
         if (!IsInstalled(game)) {
             continue;
         }
         const QString path = QString::fromStdString(game.installPath);
-        const QString entry = IsUnusablePath(path) ? QString() : EntryPath(path);
-        if (!entry.isEmpty()) {
-            gameEntries_.insert(entry);
-        }
-        if (!entry.isEmpty() && !EntryExists(entry)) {
-            continue;  // gone: nothing to remove
-        }
-        QString refusal = refusalOf(path, true);
-        const bool isLink = refusal.isEmpty() && IsLink(QFileInfo(entry));
-        if (refusal.isEmpty() && !isLink) {
-            const QString folder = ComparablePath(entry);
-            if (Holds(folder, root) || Holds(folder, install)) {
-                refusal = QStringLiteral("it holds the per-user or the install folder");
-            }
-        }
-        if (!refusal.isEmpty()) {
+        if (IsUnusablePath(path) || HasParentStep(path)) {
             TIMBER_LOG(timber::Error, "game folder refused, nothing of it is removed: %s (%s)",
-                       game.installPath.c_str(), refusal.toUtf8().constData());
+                       game.installPath.c_str(), refusalOf(path, true).toUtf8().constData());
             continue;
         }
-        gameFolderSet.insert(entry);
+        Game entry{game.installPath, EntryPath(path), {}, {}};
+        // A kept game is kept under every name that reaches it: the listed
+        // entry and, for a link, the folder it resolves to. A name that is a
+        // root or a system or user folder (or holds one) keeps nothing: no
+        // walk ever starts at or above one.
+        for (const QString& name : {entry.entry, ComparablePath(entry.entry)}) {
+            if (!name.isEmpty() && systemFolderRefusal(name).isEmpty()) {
+                entry.names.insert(name);
+            }
+        }
+        gamePaths_.unite(entry.names);
+        if (!EntryExists(entry.entry)) {
+            continue;  // gone: nothing to remove
+        }
+        entry.refusal = refusalOf(path, true);
+        if (entry.refusal.isEmpty() && !IsLink(QFileInfo(entry.entry))) {
+            const QString folder = ComparablePath(entry.entry);
+            if (Holds(folder, root) || Holds(folder, install)) {
+                entry.refusal = QStringLiteral("it holds the per-user or the install folder");
+            }
+        }
+        found.push_back(entry);
+    }
+    if (!deleteGame) {
+        keptPaths_ = gamePaths_;
+        return;
+    }
+
+    // Nothing in the folder of a game that stays goes: a game inside one
+    // stays too, and so on inwards.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (Game& game : found) {
+            if (!game.refusal.isEmpty()) {
+                continue;
+            }
+            for (const Game& other : found) {
+                if (!other.refusal.isEmpty() && AnyHolds(other.names, game.entry)) {
+                    game.refusal = QStringLiteral("a game that stays holds it");
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (const Game& game : found) {
+        if (game.refusal.isEmpty()) {
+            gameFolderSet.insert(game.entry);
+            continue;
+        }
+        TIMBER_LOG(timber::Error, "game folder refused, nothing of it is removed: %s (%s)",
+                   game.listed.c_str(), game.refusal.toUtf8().constData());
+        keptPaths_.unite(game.names);
     }
 }
 
@@ -527,7 +549,10 @@ QString CUninstallService::refusalOf(const QString& path, bool linkAllowed) cons
     if (IsLink(QFileInfo(entry))) {
         return linkAllowed ? QString() : QStringLiteral("a link");
     }
-    const QString folder = ComparablePath(entry);
+    return systemFolderRefusal(ComparablePath(entry));
+}
+
+QString CUninstallService::systemFolderRefusal(const QString& folder) const {
     if (QDir(folder).isRoot() || isDriveRoot(folder)) {
         return QStringLiteral("a drive root");
     }

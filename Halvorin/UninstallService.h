@@ -24,27 +24,38 @@ struct GameInfo;
 //
 // What it removes is bounded by what it owns: the install folder named by the
 // registry, the game folders named by the game list and the per-user root
-// folder, each walked without following a link (links met inside are
-// removed as links). An install location is refused (nothing of it is
-// removed) when it is empty, relative, a link, holds a ".." step, is a drive
-// root, or is or holds a system folder, a Program Files folder, the user's
-// home or profile folders or the per-user folder. A game folder is refused on
-// the same grounds (a link being the exception: only the link goes) and when
-// it holds the install folder. Every installed game that the user keeps, and
-// every refused one, stays where it is, and so does a folder that holds one.
-// A game's shared "conf" folder and the parents it leaves empty go only when
-// they lie inside the install folder or the per-user folder by their real
-// path. The install folder itself goes only when nothing but empty folders is
-// left in it, hidden entries included. A shortcut name is a plain file name
-// on the common desktop. Single removals that fail are not reported: the
-// file stays.
+// folder. An install location is refused (nothing of it is removed) when it
+// is empty, relative, a link, holds a ".." step, is a drive root, or is or
+// holds a system folder, a Program Files folder, the user's home or profile
+// folders or the per-user folder; the per-user folder is refused (the user
+// data stays) on the same grounds and when it holds the install folder. A
+// game folder is refused on the same grounds (a link being the exception:
+// only the link goes) and when it holds the install folder or lies in the
+// folder of a game that stays.
+//
+// The install and per-user folders are resolved to their real paths by init,
+// the game folders when the task starts; every walk then opens its folder
+// along that path without following a link at any step and goes on by open
+// folder handles (PULIB::RemoveDirContents), so a folder swapped for a link
+// while it runs is removed as a link, never entered, and a folder that was
+// swapped before is not walked at all. Every installed game that stays (all
+// of them unless the user removes the games, and every refused one) is kept
+// under each name that reaches it, its listed entry and the folder it
+// resolves to: no walk removes anything in either, and a walk whose folder is
+// or lies in one does not run (logged). A name that is a root or a system or
+// user folder keeps nothing: no walk starts there. A game's shared "conf"
+// folder and the parents it leaves empty go only when they lie inside the
+// install folder or the per-user folder by their real path. The install
+// folder itself goes only when nothing but empty folders is left in it,
+// hidden entries included. A shortcut name is a plain file name on the common
+// desktop. Single removals that fail are not reported: the file stays.
 //
 // Threads: construction, init, uninstall and the tick run on the GUI thread;
 // the task runs on a pool worker, and with it the script, whose exports read
-// installPath and raise progress from there. installPath and the protected
-// folders do not change after init; the task publishes the game sets and
-// totalFileCount before the tick reads them. Created by the window without a
-// parent; lives until the process ends.
+// installPath and raise progress from there. installPath, the real folders
+// and the protected folders do not change after init; the task publishes the
+// game sets and totalFileCount before the tick reads them. Created by the
+// window without a parent; lives until the process ends.
 class CUninstallService : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(CUninstallService)
@@ -73,11 +84,14 @@ public:
     // counts only when it goes too).
     [[nodiscard]] int64_t calcRemainingSize() const;
 
-    // Empties `folder` but for the entries in `keep` (paths with their
-    // parents resolved): files and links are removed, folders are emptied the
-    // same way and removed when nothing is left in them; kept entries are not
-    // entered. False when the folder does not exist, is not absolute or is a
-    // root.
+    // Empties `folder`, named by its real path, but for the entries in `keep`
+    // (real paths, letter case ignored): files and links are removed, folders
+    // are emptied the same way and removed when nothing is left in them; kept
+    // entries are not entered. The folder is opened along its path without
+    // following a link at any step and walked by open folder handles
+    // (PULIB::RemoveDirContents). False when the folder does not exist, is
+    // not absolute, holds a ".." step, is a root or is reached through a link
+    // (the folder itself included): nothing is removed then.
     [[nodiscard]] static bool removeDirExcept(const QString& folder, const QSet<QString>& keep);
     // The number of files (links included) that removeDirExcept would remove;
     // 0 when it would refuse the folder.
@@ -112,17 +126,24 @@ private:
     // Tells every top-level window that the environment changed.
     static void broadcastEnvironmentChange();
 
-    // Fills gameEntries_ and gameFolderSet from the installed games; called
-    // by the task before it publishes the total.
+    // Fills gamePaths_, keptPaths_ and gameFolderSet from the installed
+    // games and the choices; called by the task before it publishes the
+    // total.
     void buildGameSets(const std::vector<GameInfo>& games);
     // Removes one game's folder (a link as itself), then its "conf" sibling
     // and the parents it leaves empty (two levels up) where `owned` holds
-    // them.
-    static void removeGameFolder(const QString& folder, const QStringList& owned);
-    // Why the install location or a game folder at `path` may not be walked
-    // and removed (a short text for the log); empty when it may. A link is
-    // refused unless `linkAllowed`.
+    // them and no game stays in them.
+    void removeGameFolder(const QString& folder, const QStringList& owned) const;
+    // Whether a game that stays is or holds `folder`, which then keeps all it
+    // holds; logs that the folder (`what`) was kept.
+    [[nodiscard]] bool isKeptForAGame(const QString& folder, const char* what) const;
+    // Why the install location, the per-user folder or a game folder at
+    // `path` may not be walked and removed (a short text for the log); empty
+    // when it may. A link is refused unless `linkAllowed`.
     [[nodiscard]] QString refusalOf(const QString& path, bool linkAllowed) const;
+    // Why a folder (a comparable path) is no folder of the uninstaller's: a
+    // root, or a protected folder or one that holds one; empty otherwise.
+    [[nodiscard]] QString systemFolderRefusal(const QString& folder) const;
     // The folders whose removal would harm the system or the user: the
     // system's, the Program Files folders, the home folder and the profile
     // folders (those the system names).
@@ -136,13 +157,22 @@ private:
 
     // protectedFolders() as comparable paths; set by init, read by the task.
     QStringList protected_;
-    // The installed games' folders as they are named, their parents resolved
-    // but not themselves: every walk keeps them.
-    QSet<QString> gameEntries_;
-    // Those of gameEntries_ that the delete-games choice removes (the
+    // The real paths of the install folder and of the per-user folder, set by
+    // init; empty when missing or refused.
+    QString installFolder_;
+    QString userFolder_;
+    // The game list, its parents resolved; set by init.
+    QString gameListPath_;
+    // Every name of every installed game (the listed entry, its parents
+    // resolved, and the folder it resolves to): the install and user data
+    // walks keep them all, the games being removed on their own.
+    QSet<QString> gamePaths_;
+    // The names of the games that stay: nothing in them is removed.
+    QSet<QString> keptPaths_;
+    // The entries of the games that the delete-games choice removes (the
     // refused ones are not among them).
     QSet<QString> gameFolderSet;
-    // Set (release) by the task once gameFolderSet and totalFileCount hold
+    // Set (release) by the task once the game sets and totalFileCount hold
     // its count; the tick waits for it (acquire).
     std::atomic<bool> counted_{false};
 };

@@ -20,16 +20,18 @@ enum Result : int {
     INVALID_NETWORK_CONN_TIMEOUT = 8,          // not used
     INVALID_NETWORK_READ_TIMEOUT = 9,          // not used
     INVALID_FETCH_FILE_INFO_RETRY_TIMES = 10,  // not used
-    ALREADY_DOWNLOADING = 11,                  // refused while a download runs
+    ALREADY_DOWNLOADING = 11,                  // refused while a download runs, or its target
+                                               // is another download's
     CANCELED = 12,                             // the download was stopped
-    RENAME_TMP_FILE_FAILED = 13,               // the finished file could not be moved
+    RENAME_TMP_FILE_FAILED = 13,               // the finished file could not be moved (or the
+                                               // temporary file is no longer its own)
     OPEN_INDEX_FILE_FAILED = 14,               // no resume index (fresh start)
     TMP_FILE_EXPIRED = 15,                     // index too old or the file changed (fresh start)
     INIT_CURL_FAILED = 16,                     // a transfer handle could not be made
     INIT_CURL_MULTI_FAILED = 17,               // the transfer group could not be made
     SET_CURL_OPTION_FAILED = 18,               // a transfer's range was refused
     ADD_CURL_HANDLE_FAILED = 19,               // a transfer could not join the group
-    CREATE_TARGET_FILE_FAILED = 20,            // the temporary file could not be created
+    CREATE_TARGET_FILE_FAILED = 20,            // the temporary (or lock) file could not be made
     CREATE_TMP_FILE_FAILED = 21,               // not used
     OPEN_TMP_FILE_FAILED = 22,                 // the indexed temporary file did not open
     URL_DIFFERENT = 23,                        // not used

@@ -1,8 +1,11 @@
 #include "pulib/FileUtil.h"
 
+#include <cwchar>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "pulib/DirWalk_p.h"
 #include "pulib/PathText_p.h"
 #include "pulib/StringUtil.h"
 #include "pulib/WindowsInclude.h"
@@ -28,9 +31,44 @@ std::wstring CollapseSeparators(const std::wstring& path, wchar_t separator) {
     return out;
 }
 
+std::vector<std::wstring> PathSteps(const std::wstring& path, size_t from) {
+    std::vector<std::wstring> steps;
+    size_t start = from;
+    while (start < path.size()) {
+        size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) {
+            ++end;
+        }
+        if (end > start) {
+            steps.push_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return steps;
+}
+
+std::wstring WithoutTrailingSeparators(std::wstring path) {
+    while (path.size() > 1 && IsSeparator(path.back())) {
+        path.pop_back();
+    }
+    return path;
+}
+
 }  // namespace detail
 
 namespace {
+
+// The longest file or folder name that Windows takes.
+constexpr size_t kMaxNameLength = 255;
+// The characters that Windows refuses in a name, besides the control ones
+// (the zero ends the list).
+constexpr wchar_t kRefusedInNames[] = L"<>:\"|?*/\\";
+// The device names that Windows takes for the device whatever the folder.
+constexpr const wchar_t* kDeviceNames[] = {
+    L"con",  L"prn",  L"aux",  L"nul",  L"com1", L"com2", L"com3", L"com4",
+    L"com5", L"com6", L"com7", L"com8", L"com9", L"lpt1", L"lpt2", L"lpt3",
+    L"lpt4", L"lpt5", L"lpt6", L"lpt7", L"lpt8", L"lpt9",
+};
 
 // The length of the root: "C:" or "\\\\server" (root name), then a run of
 // separators (root directory). "C:\\a" => 3, "/a" => 1, "a" => 0.
@@ -119,33 +157,56 @@ uint32_t RemoveFile(const std::wstring& path) {
 }
 
 bool RemoveDirTree(const std::wstring& path) {
-    // "a/link/" would name the folder that the link points to: the entry is
-    // "a/link", looked at as itself.
-    std::wstring entry = path;
-    const size_t root = RootLength(entry);
-    while (entry.size() > root && detail::IsSeparator(entry.back())) {
-        entry.pop_back();
-    }
-    if (entry.empty()) {
+    if (path.empty()) {
         return true;
     }
-    try {
-        const fs::path target = detail::ToFsPath(entry);
-        std::error_code ec;
-        // A link is no folder: neither it nor what it points to is removed.
-        // remove_all removes the links inside as links.
-        const fs::file_status status = fs::symlink_status(target, ec);
-        if (status.type() == fs::file_type::not_found) {
-            return true;
-        }
-        if (ec || status.type() != fs::file_type::directory) {
-            return false;
-        }
-        fs::remove_all(target, ec);
-        return !ec;
-    } catch (const std::exception&) {
+    const detail::WalkResult result = detail::WalkDirTree(
+        path, detail::WalkStart::AS_NAMED, detail::WalkAction::REMOVE, KeepTest(), true);
+    return result.missing || result.removed;
+}
+
+bool RemoveDirContents(const std::wstring& folder, const KeepTest& keep) {
+    return detail::WalkDirTree(folder, detail::WalkStart::REAL_PATH, detail::WalkAction::REMOVE,
+                               keep, false)
+        .opened;
+}
+
+int64_t CountDirFiles(const std::wstring& folder, const KeepTest& keep) {
+    return detail::WalkDirTree(folder, detail::WalkStart::REAL_PATH, detail::WalkAction::COUNT,
+                               keep, false)
+        .files;
+}
+
+bool HasFiles(const std::wstring& folder) {
+    return detail::WalkDirTree(folder, detail::WalkStart::REAL_PATH, detail::WalkAction::FIND_FILE,
+                               KeepTest(), false)
+               .files > 0;
+}
+
+bool RemoveEmptyDir(const std::wstring& path) { return detail::RemoveEntryAt(path, true); }
+
+bool RemoveEntry(const std::wstring& path) { return detail::RemoveEntryAt(path, false); }
+
+bool IsPlainName(const std::wstring& name) {
+    if (name.empty() || name.size() > kMaxNameLength || name == L"." || name == L"..") {
         return false;
     }
+    for (wchar_t c : name) {
+        if (c < 0x20 || std::wcschr(kRefusedInNames, c) != nullptr) {
+            return false;
+        }
+    }
+    if (name.back() == L'.' || name.back() == L' ') {
+        return false;
+    }
+    // A device name, with or without an extension: "NUL", "nul.txt", "com1.log".
+    const std::wstring stem = ToLower(name.substr(0, name.find(L'.')));
+    for (const wchar_t* device : kDeviceNames) {
+        if (stem == device) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool GetAvailableDiskSpace(const std::wstring& path, uint64_t& available) {

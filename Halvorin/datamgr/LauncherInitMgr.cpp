@@ -11,6 +11,8 @@
 #include "filelog/FunctionTracer.h"
 #include "filelog/Timber.h"
 #include "pulib/ByteBuffer.h"
+#include "pulib/FileUtil.h"
+#include "pulib/StringUtil.h"
 #include "pulib/SystemUtil.h"
 
 namespace {
@@ -44,6 +46,13 @@ bool CLauncherInitMgr::init() {
         // Without it the per-user folder would be the one that every channel
         // shares.
         TIMBER_LOG(timber::Error, "init.dat channel_name is empty.");
+        return false;
+    }
+    if (!PULIB::IsPlainName(PULIB::Utf8ToWString(channel_name))) {
+        // It names the per-user folder "<home>/TQR/<channel>", which the
+        // uninstaller empties: "..", "." or "a/b" would name another.
+        TIMBER_LOG(timber::Error, "init.dat channel_name is no plain folder name: %s",
+                   channel_name.c_str());
         return false;
     }
     return true;

@@ -29,9 +29,11 @@ public:
 
     // Reads, deciphers and parses ":/resource/init.dat" (the embedded
     // resource must be registered). False when it is missing, cannot be
-    // deciphered, is not JSON, or names no channel (a missing or empty
-    // "channel_name", logged): every per-installation folder, key and file is
-    // the channel's. The fields keep what they held or what was parsed.
+    // deciphered, is not JSON, or names no channel of its own (a missing or
+    // empty "channel_name", or one that is no plain folder name such as "..",
+    // "a/b" or "a\\b", logged; see PULIB::IsPlainName): every per-installation
+    // folder, key and file is the channel's. The fields keep what they held or
+    // what was parsed.
     [[nodiscard]] bool init();
 
     // Takes the members of the JSON text: each of "channel_name", "env",

@@ -5,12 +5,17 @@
 #include <QByteArray>
 #include <QFile>
 #include <QResource>
+#include <QtEndian>
+#include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ServiceTables.h"
 #include "filelog/Leaf.h"
+#include "pulib/ByteBuffer.h"
+#include "pulib/EncryptedFile.h"
 #include "timber_test/RecordingTree.h"
 
 namespace {
@@ -147,6 +152,66 @@ TEST_F(LauncherInitMgrTest, AgreementAddressesFollowRegionAndCountry) {
                                         ? std::string(kTaiwanPrivacyAgreementUrl)
                                         : row.expected;
         EXPECT_EQ(mgr().getPrivacyAgreementUrl(), privacy);
+    }
+}
+
+// The build's init resource with another channel name: the JSON text is
+// enciphered again at the length it had (blanks fill the rest), so that the
+// collection keeps its layout. Empty when that cannot be done.
+QByteArray InitResourceWithChannel(const std::string& channel) {
+    QByteArray rcc = BuiltInitResource();
+    const int image = rcc.indexOf("OXWA");
+    if (image < 4) {
+        return QByteArray();
+    }
+    // The collection stores a file's length before its bytes.
+    const uint32_t size =
+        qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(rcc.constData() + image - 4));
+    PULIB::CByteBuffer plain;
+    if (!PULIB::IEncryptedFile::Decrypt(rcc.constData() + image, size, plain)) {
+        return QByteArray();
+    }
+    const auto* bytes = reinterpret_cast<const char*>(plain.data());
+    const std::string text(bytes, strnlen(bytes, plain.size()));
+    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    document["channel_name"] = channel;
+    std::string changed = document.dump();
+    PULIB::CByteBuffer enciphered;
+    if (changed.size() > text.size()) {
+        return QByteArray();
+    }
+    changed.resize(text.size(), ' ');
+    if (!PULIB::IEncryptedFile::Encrypt(changed, enciphered) || enciphered.size() != size) {
+        return QByteArray();
+    }
+    rcc.replace(
+        image, static_cast<int>(size),
+        QByteArray(reinterpret_cast<const char*>(enciphered.data()), static_cast<int>(size)));
+    return rcc;
+}
+
+// The channel names the per-user folder "<home>/TQR/<channel>": the start-up
+// takes only one plain folder name.
+TEST_F(LauncherInitMgrTest, InitRefusesAChannelThatIsNoPlainFolderName) {
+    struct Row {
+        std::string channel;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"other_channel", true}, {"..", false},    {".", false},   {"a/b", false},
+        {"a\\b", false},         {"../..", false}, {"C:", false},  {"a?", false},
+        {"a.", false},           {"a ", false},    {"nul", false}, {"a\tb", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.channel);
+        mgr().resetForTesting();
+        RegisteredResource resource(InitResourceWithChannel(row.channel));
+        ASSERT_TRUE(resource.registered());
+        EXPECT_EQ(mgr().init(), row.taken);
+        EXPECT_EQ(mgr().channel_name, row.channel);
+        EXPECT_EQ(log_->has(timber::Error,
+                            "init.dat channel_name is no plain folder name: " + row.channel),
+                  !row.taken);
     }
 }
 

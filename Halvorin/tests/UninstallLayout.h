@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QString>
@@ -37,6 +38,23 @@ inline bool SetInstallValue(const wchar_t* name, const std::string& value) {
 }
 
 inline QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// The user's home folder (HOME, which the profile folders and
+// QDir::homePath follow) set to a folder of the test for the life of the
+// object, so that no uninstall of a test can reach the real one.
+class ScopedHome {
+public:
+    explicit ScopedHome(const fs::path& home) : old_(qgetenv("HOME")) {
+        fs::create_directories(home);
+        qputenv("HOME", QByteArray::fromStdString(home.string()));
+    }
+    ~ScopedHome() { qputenv("HOME", old_); }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    QByteArray old_;
+};
 
 // Runs the Qt events until the condition holds; false after a minute.
 inline bool RunEventsUntil(const std::function<bool()>& condition) {

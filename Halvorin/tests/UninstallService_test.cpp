@@ -8,12 +8,16 @@
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BaseWindow.h"
 #include "UninstallLayout.h"
 #include "WindowEvents.h"
+#include "halvorin_test/LinkSwapper.h"
 
 namespace {
 
@@ -178,12 +182,110 @@ TEST(UninstallServiceTest, RemovesNothingOutsideWhatItOwns) {
 
     EventWindow window;
     Uninstall(true, true, window);
-    EXPECT_FALSE(fs::exists(layout.install));
+    // The refused games stay, and with them everything they hold: the
+    // per-user folder (game 1) and the install folder (game 2).
+    EXPECT_TRUE(fs::exists(layout.install / "Launcher.exe"));
+    EXPECT_TRUE(fs::exists(layout.root / "log" / "nsis_log.txt"));
     EXPECT_FALSE(fs::exists(layout.outsideGame));
     EXPECT_TRUE(fs::exists(victim / "keep.txt"));
     EXPECT_TRUE(fs::exists(outsideDesktop));
     EXPECT_TRUE(fs::exists(layout.home / "notes.txt"));
     EXPECT_TRUE(fs::exists(layout.base / "Programs" / "other.txt"));
+}
+
+// The per-user folder is walked only when it is a folder of its own: it is
+// refused on the install location's grounds (the home folder, a folder that
+// holds it, a link) and when it holds the install folder.
+TEST(UninstallServiceTest, PerUserFolderThatIsNoFolderOfItsOwnIsRefused) {
+    halvorin_test::TempDir dir("uninstall-service");
+    const Layout layout(dir / "layout");
+    const ScopedHome home(layout.home);
+    ASSERT_TRUE(halvorin_test::WriteFile(layout.home / "notes.txt", "n"));
+    fs::create_directory_symlink(layout.root, layout.base / "root-link");
+    struct Row {
+        const char* name;
+        fs::path root;
+        bool walked;
+    };
+    const Row rows[] = {
+        {"its own folder", layout.root, true},
+        {"the home folder", layout.home, false},
+        {"a folder that holds the home folder", layout.base, false},
+        {"a link to its own folder", layout.base / "root-link", false},
+        {"a folder that holds the install folder", layout.base / "Programs", false},
+    };
+    const auto options = CLauncherApp::instance().getOptions();
+    const int64_t launcherFiles = CUninstallService::calcDirSizeExcept(Q(layout.install), {});
+    // The game list stays unless the games go.
+    const int64_t userFiles =
+        CUninstallService::calcDirSizeExcept(Q(layout.root), {Q(fs::canonical(layout.gameList))});
+    ASSERT_GT(userFiles, 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        options->rootDir = Q(row.root);
+        EventWindow window;
+        CUninstallService service(&window);
+        service.init();
+        ASSERT_FALSE(service.installPath.isEmpty());
+        EXPECT_EQ(service.calcRemainingSize(), launcherFiles + (row.walked ? userFiles : 0));
+    }
+
+    // The user data goes, but not from a folder that holds the home folder.
+    options->rootDir = Q(layout.base);
+    EventWindow window;
+    Uninstall(true, false, window);
+    EXPECT_FALSE(fs::exists(layout.install / "Launcher.exe"));
+    EXPECT_TRUE(fs::exists(layout.home / "notes.txt"));
+    EXPECT_TRUE(fs::exists(layout.root / "log" / "nsis_log.txt"));
+    EXPECT_TRUE(fs::exists(layout.library / "conf" / "settings.cfg"));
+    EXPECT_TRUE(fs::exists(layout.listedGame / "game.exe"));
+}
+
+// A second thread swaps folders for links to a folder outside while each
+// walk runs: the walk alone, several rounds, then every walk of one
+// uninstall (the install folder, a game folder, the per-user folder). The
+// outside folder stays whole.
+TEST(UninstallServiceTest, WalksNeverFollowAFolderSwappedForALinkWhileTheyRun) {
+    constexpr int kRounds = 3;
+    constexpr int kFolders = 100;
+    constexpr int kFiles = 3;
+    constexpr size_t kVictimFiles = 10;
+    halvorin_test::TempDir dir("uninstall-race");
+    const fs::path base = fs::canonical(dir.path());
+    const fs::path victim = base / "Victim";
+    for (size_t i = 0; i < kVictimFiles; ++i) {
+        ASSERT_TRUE(halvorin_test::WriteFile(victim / ("v" + std::to_string(i)), "v"));
+    }
+    const auto victimFiles = [&victim] {
+        return std::distance(fs::directory_iterator(victim), fs::directory_iterator());
+    };
+    int swapped = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path tree = base / ("walk" + std::to_string(round));
+        halvorin_test::LinkSwapper swapper(halvorin_test::LayOutFolders(tree, kFolders, kFiles),
+                                           kFiles, victim,
+                                           base / ("moved" + std::to_string(round)));
+        static_cast<void>(CUninstallService::removeDirExcept(Q(tree), {}));
+        swapped += swapper.join();
+        ASSERT_EQ(victimFiles(), static_cast<std::ptrdiff_t>(kVictimFiles)) << "round " << round;
+    }
+
+    const Layout layout(base / "layout");
+    const ScopedHome home(layout.home);
+    std::vector<std::unique_ptr<halvorin_test::LinkSwapper>> swappers;
+    for (const fs::path& tree :
+         {layout.install / "lib", layout.outsideGame / "data", layout.root / "cache"}) {
+        swappers.push_back(std::make_unique<halvorin_test::LinkSwapper>(
+            halvorin_test::LayOutFolders(tree, kFolders, kFiles), kFiles, victim,
+            base / "moved" / tree.parent_path().filename()));
+    }
+    EventWindow window;
+    Uninstall(true, true, window);
+    for (const auto& swapper : swappers) {
+        swapped += swapper->join();
+    }
+    EXPECT_EQ(victimFiles(), static_cast<std::ptrdiff_t>(kVictimFiles));
+    EXPECT_GT(swapped, 0);
 }
 
 TEST(UninstallServiceTest, ProgressOfTheFilesLeft) {

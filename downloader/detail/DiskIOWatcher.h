@@ -55,4 +55,10 @@ private:
 // DiskIOWatcher_<platform>.cpp.
 std::wstring diskTextOf(const std::wstring& path);
 
+// Reads the block devices from folder, laid out as /sys/dev/block ("<major>:
+// <minor>" links to the device's folder, in which a partition has a file
+// "partition"), instead of /sys/dev/block; empty restores it. Linux only
+// (DiskIOWatcher_linux.cpp), where the disk of a path is its block device's.
+void SetBlockDeviceFolderForTesting(const std::string& folder);
+
 }  // namespace DOWNLOADER

@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -13,6 +14,24 @@
 namespace DOWNLOADER {
 
 namespace {
+
+constexpr char kBlockDeviceFolder[] = "/sys/dev/block";
+
+std::mutex& blockDeviceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& blockDeviceFolderForTesting() {
+    static std::string folder;
+    return folder;
+}
+
+std::filesystem::path blockDeviceFolder() {
+    std::lock_guard<std::mutex> lock(blockDeviceMutex());
+    const std::string& folder = blockDeviceFolderForTesting();
+    return std::filesystem::path(folder.empty() ? kBlockDeviceFolder : folder);
+}
 
 std::string utf8Of(const std::wstring& text) {
     const int size =
@@ -28,8 +47,14 @@ std::string utf8Of(const std::wstring& text) {
 
 }  // namespace
 
+void SetBlockDeviceFolderForTesting(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(blockDeviceMutex());
+    blockDeviceFolderForTesting() = folder;
+}
+
 // "/home/user/file" on /dev/sda2 => "sda:"; a path on no block device (tmpfs,
-// overlay, a network file system) => itself.
+// overlay, a network file system, whose devices the block devices do not
+// list) => itself.
 std::wstring diskTextOf(const std::wstring& path) {
     namespace fs = std::filesystem;
     // The target need not exist yet: its nearest existing folder tells.
@@ -41,11 +66,11 @@ std::wstring diskTextOf(const std::wstring& path) {
         }
         existing = existing.parent_path();
     }
-    if (existing.empty() || major(info.st_dev) == 0) {
+    if (existing.empty()) {
         return path;
     }
-    const fs::path device = "/sys/dev/block/" + std::to_string(major(info.st_dev)) + ":" +
-                            std::to_string(minor(info.st_dev));
+    const fs::path device = blockDeviceFolder() / (std::to_string(major(info.st_dev)) + ":" +
+                                                   std::to_string(minor(info.st_dev)));
     std::error_code error;
     fs::path node = fs::canonical(device, error);
     if (error) {

@@ -16,6 +16,7 @@
 #include "downloader/detail/ScopedCurl.h"
 #include "downloader/detail/SliceManager.h"
 #include "downloader/detail/SpeedHandler.h"
+#include "downloader/detail/TargetLock.h"
 
 namespace DOWNLOADER {
 
@@ -55,6 +56,8 @@ EntryHandler::Driver& driverForTesting() {
 }
 
 }  // namespace
+
+std::string FileInfo::validator() const { return SliceManager::validatorOf(etag, lastModified); }
 
 EntryHandler::EntryHandler() = default;
 
@@ -100,13 +103,19 @@ Result EntryHandler::run() {
         driver = driverForTesting();
     }
     Result result = UNKNOWN_ERROR;
+    // One writer per target: held until the task's files are closed.
+    TargetLock targetLock;
     try {
-        if (driver) {
-            result = driver(*this);
-        } else if (context_->slicePolicy == SLICE_POLICY_DIRECT) {
-            result = downloadDirect();
-        } else {
-            result = downloadSliced();
+        result = targetLock.lock(*context_);
+        // A target that another download holds: nothing of it is touched.
+        if (result == SUCCESSED) {
+            if (driver) {
+                result = driver(*this);
+            } else if (context_->slicePolicy == SLICE_POLICY_DIRECT) {
+                result = downloadDirect();
+            } else {
+                result = downloadSliced();
+            }
         }
     } catch (const std::exception& e) {
         writeLog(context_->errorOutput, "[downloader] Download task failed: %s.", e.what());
@@ -123,6 +132,8 @@ Result EntryHandler::run() {
     // The transfers leave the group before it goes, and before their slices.
     closeTransferGroup();
     setSliceManager(nullptr);
+    // The target is free once the caller hears of the end.
+    targetLock.unlock();
     if (context_->onFinish) {
         try {
             context_->onFinish(result);
@@ -358,9 +369,7 @@ size_t EntryHandler::onFileInfoHeader(char* data, size_t size, size_t count, voi
         } else if (name == "content-encoding") {
             info->contentEncoding = std::string(value);
         } else if (name == "etag") {
-            // A weak ETag ("W/...") does not promise the same bytes, so it
-            // cannot guard a range.
-            info->etag = value.compare(0, 2, "W/") == 0 ? std::string() : std::string(value);
+            info->etag = std::string(value);
         } else if (name == "last-modified") {
             info->lastModified = std::string(value);
         }

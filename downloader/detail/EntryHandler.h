@@ -31,18 +31,20 @@ struct FileInfo {
     std::string contentMd5;
     std::string redirectUrl;
     std::string contentEncoding;  // "" when none
-    std::string etag;             // a strong ETag; "" when none or weak
+    std::string etag;             // "" when none
     std::string lastModified;
 
-    // What names this version of the file: the ETag, else Last-Modified; ""
-    // when the answer gave neither.
-    const std::string& validator() const { return etag.empty() ? lastModified : etag; }
+    // What names this version of the file (SliceManager::validatorOf): the
+    // strong ETag, else Last-Modified; "" when the answer gave neither.
+    std::string validator() const;
 };
 
-// One download task: started by Downloader::start(), it runs its driver on a
-// thread of its own and then ends the download in a fixed order: the done
-// event is set, the speed, progress and disk-busy tasks are released, the
-// transfer group is emptied and cleaned up, the slice manager is released,
+// One download task: started by Downloader::start(), it takes the target's
+// lock (TargetLock; a target that another download holds ends the task at once
+// with ALREADY_DOWNLOADING), runs its driver on a thread of its own and then
+// ends the download in a fixed order: the done event is set, the speed,
+// progress and disk-busy tasks are released, the transfer group is emptied and
+// cleaned up, the slice manager is released, the target's lock is released,
 // onFinish is called and the state returns to idle.
 //
 // pause(), resume(), stop(), state() and the getters come from the caller's

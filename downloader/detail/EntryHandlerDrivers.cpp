@@ -13,6 +13,7 @@
 #include "downloader/detail/Slice.h"
 #include "downloader/detail/SliceManager.h"
 #include "downloader/detail/SpeedHandler.h"
+#include "downloader/detail/UrlText.h"
 
 namespace DOWNLOADER {
 
@@ -174,7 +175,7 @@ Result EntryHandler::downloadSliced() {
 
 void EntryHandler::logSlicedSettings() const {
     const DownloadContext& context = *context_;
-    writeLog(context.verboseOutput, "[downloader] URL: %s.", context.url.c_str());
+    writeLog(context.verboseOutput, "[downloader] URL: %s.", withoutUserInfo(context.url).c_str());
     writeLog(context.verboseOutput, "[downloader] Thread number: %d.", context.threadNum);
     writeLog(context.verboseOutput, "[downloader] Disk Cache Size: %ld.",
              static_cast<long>(context.diskCacheSize));
@@ -191,7 +192,7 @@ Result EntryHandler::fetchFileInfoWithRetries(FileInfo& info) {
         }
         writeLog(context.errorOutput,
                  "[downloader][%d] Fetching file size failed, url: %s, code: %ld, doh_url: %s",
-                 attempt + 1, context.url.c_str(), static_cast<long>(code),
+                 attempt + 1, withoutUserInfo(context.url).c_str(), static_cast<long>(code),
                  context.currentDohUrl.c_str());
         if (code == CURLE_COULDNT_RESOLVE_HOST && !context.dohUrlList.empty()) {
             ++resolver;
@@ -290,6 +291,10 @@ bool EntryHandler::runSlicedTransfers(SliceManager& manager) {
                      static_cast<int>(multiCode));
             return true;
         }
+        if (manager.isVersionChanged()) {
+            // The plan expired: what the other transfers bring is of no use.
+            return true;
+        }
         if (running >= context.threadNum) {
             continue;
         }
@@ -352,7 +357,7 @@ void EntryHandler::beginLoneTransfer(Result started, int& running) {
 
 Result EntryHandler::downloadDirect() {
     DownloadContext& context = *context_;
-    writeLog(context.verboseOutput, "[downloader] URL: %s.", context.url.c_str());
+    writeLog(context.verboseOutput, "[downloader] URL: %s.", withoutUserInfo(context.url).c_str());
     writeLog(context.verboseOutput, "[downloader] Disk Cache Size: %ld.",
              static_cast<long>(context.diskCacheSize));
     writeLog(context.verboseOutput, "[downloader] Target file path: %s.",

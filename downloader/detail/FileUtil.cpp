@@ -66,6 +66,16 @@ std::string fileName(const std::string& path) {
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
+bool createFolderOf(const std::string& path) {
+    const std::string folder = parentPath(path);
+    if (folder.empty()) {
+        return true;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::u8path(folder), error);
+    return !error;
+}
+
 bool createFile(const std::string& path, int64_t size) {
     if (path.empty()) {
         return false;
@@ -73,13 +83,8 @@ bool createFile(const std::string& path, int64_t size) {
     if (size < 0) {
         size = 0;
     }
-    const std::string folder = parentPath(path);
-    if (!folder.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::u8path(folder), error);
-        if (error) {
-            return false;
-        }
+    if (!createFolderOf(path)) {
+        return false;
     }
     if (detail::resizeFileNative(path, size)) {
         return true;

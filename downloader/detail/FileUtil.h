@@ -19,6 +19,10 @@ std::string parentPath(const std::string& path);
 // "dir/file.bin" => "file.bin"; "dir/" => ""; "file.bin" => "file.bin".
 std::string fileName(const std::string& path);
 
+// Creates the missing folders of the folder that holds path ("dir/sub/f.bin"
+// => "dir" and "dir/sub"); false when one cannot be made (a part of the path
+// is a file, no access). A path without a folder needs none.
+[[nodiscard]] bool createFolderOf(const std::string& path);
 // Creates path at exactly size bytes (negative counts as 0), creating missing
 // folders. An existing file keeps its bytes up to the new length; beyond the
 // old length it reads as zeros. Fails when a link or anything but a regular
@@ -36,6 +40,9 @@ bool fileExists(const std::string& path);
 // Removes the entry at path (a link itself, never what it points to); false
 // for "", a folder, or when nothing could be removed.
 [[nodiscard]] bool removeFile(const std::string& path);
+// As removeFile, but a path where nothing is counts as done: false only when
+// an entry stays (with the system error set).
+[[nodiscard]] bool removeFileIfPresent(const std::string& path);
 // Moves a file onto to, replacing it, across volumes if needed; returns when
 // the move is on disk (the folder that holds to is flushed).
 [[nodiscard]] bool renameFile(const std::string& from, const std::string& to);
@@ -89,8 +96,46 @@ enum class OpenMode {
 // the index and its part file), never through a link: null (with the system
 // error set) when the entry at path is a link, a folder, a pipe, a device or
 // anything else that is not a regular file, and when opening fails. Opening
-// does not block on a pipe. The stream is not inherited by child processes.
+// does not block on a pipe. The stream is not inherited by child processes. A
+// file it creates is readable and writable by its owner only (0600).
 [[nodiscard]] FILE* openRegularFile(const std::string& path, OpenMode mode);
+
+// What names a file on its volume, whatever path leads to it: the device and
+// the file's number there (st_dev and st_ino; on Windows the volume serial
+// number and the file index).
+struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t number = 0;
+
+    bool operator==(const FileIdentity& other) const {
+        return volume == other.volume && number == other.number;
+    }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+// The identity of the file that stream reads and writes; false when it cannot
+// be read.
+[[nodiscard]] bool identityOf(FILE* stream, FileIdentity& identity);
+// The identity of the entry at path itself (a link, not what it points to);
+// false when nothing is there or it cannot be read.
+[[nodiscard]] bool identityOf(const std::string& path, FileIdentity& identity);
+
+// How lockFile ended.
+enum class LockResult {
+    LOCKED,  // the lock is the caller's until unlockFile
+    HELD,    // another holder has it (in this process or another)
+    FAILED,  // the lock file could not be made or locked (system error set)
+};
+// The platform's handle of a held lock file.
+using LockHandle = intptr_t;
+// Opens or creates the lock file at path (0600, never through a link) and
+// takes an exclusive lock on it without waiting. The lock belongs to the open
+// file, not to its name: it ends when the file is closed, also when the
+// process is killed, so a lock file that a killed process left locks nothing.
+// A file that its holder removed while this call opened it is not taken (a
+// lock on it would guard nothing). On LOCKED, handle is what unlockFile takes.
+[[nodiscard]] LockResult lockFile(const std::string& path, LockHandle& handle);
+// Removes the lock file while it is still held, then releases the lock.
+void unlockFile(const std::string& path, LockHandle handle);
 
 namespace detail {
 // Creates or opens path as a regular file, never through a link, and sets its

@@ -1,5 +1,6 @@
 // The file calls of the downloader on Linux.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@ const char kPathSeparators[] = "/";
 
 namespace {
 
+// What the downloader creates (its partial file, index and lock file) is its
+// owner's alone: a URL or a half-downloaded file is nobody else's business.
+constexpr mode_t kCreatedFileMode = 0600;
 // open(2) of a regular file only: O_NOFOLLOW refuses a link, O_NONBLOCK keeps
 // a pipe from blocking the open, and anything that is not a regular file is
 // closed again (EINVAL). -1 on failure, with errno set.
@@ -26,7 +30,8 @@ int openRegular(const std::string& path, int flags) {
         errno = ENOENT;
         return -1;
     }
-    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kCreatedFileMode);
     if (fd < 0) {
         return -1;
     }
@@ -63,6 +68,10 @@ bool resizeFileNative(const std::string& path, int64_t size) {
 }  // namespace detail
 
 namespace {
+
+// A lock file that its holder removes as another run opens it is tried again
+// this often before the lock counts as held.
+constexpr int kLockAttempts = 3;
 
 // Makes a finished rename or copy durable: the folder holds the new name.
 void syncFolderOf(const std::string& path) {
@@ -135,6 +144,64 @@ bool fileExists(const std::string& path) {
 }
 
 bool removeFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
+
+bool removeFileIfPresent(const std::string& path) {
+    return removeFile(path) || (!path.empty() && errno == ENOENT);
+}
+
+bool identityOf(FILE* stream, FileIdentity& identity) {
+    struct stat status {};
+    if (stream == nullptr || ::fstat(::fileno(stream), &status) != 0) {
+        return false;
+    }
+    identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    return true;
+}
+
+bool identityOf(const std::string& path, FileIdentity& identity) {
+    struct stat status {};
+    if (path.empty() || ::lstat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    return true;
+}
+
+LockResult lockFile(const std::string& path, LockHandle& handle) {
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        const int fd = detail::openRegular(path, O_RDWR | O_CREAT);
+        if (fd < 0) {
+            return LockResult::FAILED;
+        }
+        // flock, not fcntl: its lock belongs to this open file, so a second
+        // download in the same process is refused too.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int savedErrno = errno;
+            ::close(fd);
+            errno = savedErrno;
+            return savedErrno == EWOULDBLOCK ? LockResult::HELD : LockResult::FAILED;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            handle = fd;
+            return LockResult::LOCKED;
+        }
+        // Its holder removed the file between our open and our lock: the name
+        // holds another file now, or none.
+        ::close(fd);
+    }
+    errno = EWOULDBLOCK;
+    return LockResult::HELD;
+}
+
+void unlockFile(const std::string& path, LockHandle handle) {
+    // Removed while held, so that no run can lock the removed file after the
+    // next one locked a new one (lockFile checks the name too).
+    static_cast<void>(removeFileIfPresent(path));
+    ::close(static_cast<int>(handle));
+}
 
 bool renameFile(const std::string& from, const std::string& to) {
     if (from.empty() || to.empty()) {

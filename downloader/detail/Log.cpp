@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "downloader/detail/FileUtil.h"
+#include "downloader/detail/UrlText.h"
 #include "pulib/WindowsInclude.h"
 
 namespace DOWNLOADER {
@@ -33,7 +34,9 @@ void writeLog(const LogSink& sink, const char* format, ...) {
         const size_t steps = static_cast<size_t>(needed) / kLogBufferStep + 1;
         buffer.resize(steps * kLogBufferStep);
     }
-    const std::string text(buffer.data());
+    // A URL's user information may hold a password: no line carries it,
+    // libcurl's own lines (such as the URL of a redirect) included.
+    const std::string text = withoutUrlUserInfo(buffer.data());
     OutputDebugStringW(utf8ToWide(text).c_str());
     if (sink) {
         try {

@@ -25,6 +25,8 @@ constexpr long kReceiveBufferSize = 102400;
 constexpr size_t kRangeTextLimit = 64;
 constexpr std::string_view kContentRange = "content-range:";
 constexpr std::string_view kContentEncoding = "content-encoding:";
+constexpr std::string_view kEtag = "etag:";
+constexpr std::string_view kLastModified = "last-modified:";
 // A limited transfer may run ahead of its limit by this much of a second.
 constexpr double kLimitBurstSeconds = 0.1;
 
@@ -287,7 +289,19 @@ bool Slice::isAnswerAccepted() {
                  static_cast<long long>(requestOffset_));
         return false;
     }
+    // The bytes of another version do not fit the plan's: the plan expires,
+    // whatever the server does with If-Range.
+    const bool sameVersion = manager->isSameVersion(etag_, lastModified_);
+    if (status == 206 && !sameVersion) {
+        manager->noteVersionChanged(SliceManager::validatorOf(etag_, lastModified_));
+        return false;
+    }
     const bool accepted = sameEncoding && (status == 206 ? rangeMatches : wholeFile);
+    if (accepted && status == 200 && !sameVersion) {
+        // The whole file from byte 0, all of one version: the plan is that
+        // version's now, so that a resume asks for its ranges.
+        manager->setValidator(SliceManager::validatorOf(etag_, lastModified_));
+    }
     if (!accepted) {
         writeLog(manager->context()->errorOutput,
                  "[downloader] Slice[%d] answer refused: HTTP %ld, Content-Range: \"%s\", asked "
@@ -376,11 +390,17 @@ size_t Slice::onHeader(char* data, size_t size, size_t count, void* user) {
             // A new answer (after a redirect or an interim one) starts afresh.
             slice->contentRange_.clear();
             slice->contentEncoding_.clear();
+            slice->etag_.clear();
+            slice->lastModified_.clear();
             slice->answerChecked_ = false;
         } else if (asciiLower(line.substr(0, kContentRange.size())) == kContentRange) {
             slice->contentRange_ = std::string(trimmed(line.substr(kContentRange.size())));
         } else if (asciiLower(line.substr(0, kContentEncoding.size())) == kContentEncoding) {
             slice->contentEncoding_ = std::string(trimmed(line.substr(kContentEncoding.size())));
+        } else if (asciiLower(line.substr(0, kEtag.size())) == kEtag) {
+            slice->etag_ = std::string(trimmed(line.substr(kEtag.size())));
+        } else if (asciiLower(line.substr(0, kLastModified.size())) == kLastModified) {
+            slice->lastModified_ = std::string(trimmed(line.substr(kLastModified.size())));
         }
     } catch (...) {
         return 0;

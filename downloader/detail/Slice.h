@@ -42,9 +42,13 @@ enum class SliceState : int {
 // what was asked: a ranged or resumed request takes only a 206 with the
 // matching Content-Range, a request from byte 0 a 200 or a 206 from 0; a given
 // Content-Length must be the range's (the whole file's for a 200), and the
-// Content-Encoding that of the file information. Anything else ends the
-// transfer with a write error and writes nothing; a 200 (the whole file) to a
-// ranged request also tells the manager that the server ignores ranges.
+// Content-Encoding that of the file information. A 206 must be of the plan's
+// version (its ETag or its Last-Modified is the plan's validator): one of
+// another version tells the manager that the plan expired. Anything else ends
+// the transfer with a write error and writes nothing; a 200 (the whole file)
+// to a ranged request also tells the manager that the server ignores ranges.
+// A 200 from byte 0 of another version than the plan's brings the whole file
+// of that version: the plan then holds that version's validator.
 //
 // A slice is complete only when its bytes fill the range and its last
 // transfer did not fail. A transfer fails when it ends with a libcurl error or
@@ -190,6 +194,8 @@ private:
     int64_t startBytesOnDisk_ = 0;  // the bytes on disk when it started
     std::string contentRange_;      // of the answer under way
     std::string contentEncoding_;   // of the answer under way
+    std::string etag_;              // of the answer under way
+    std::string lastModified_;      // of the answer under way
     bool answerChecked_ = false;    // the answer was looked at
     bool overran_ = false;          // bytes came past the range's end
     // Bytes the limit allows now (negative: taken ahead), as of creditTime_.

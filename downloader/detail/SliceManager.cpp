@@ -13,6 +13,7 @@
 #include "downloader/detail/Log.h"
 #include "downloader/detail/Slice.h"
 #include "downloader/detail/TargetFile.h"
+#include "downloader/detail/UrlText.h"
 
 namespace DOWNLOADER {
 
@@ -44,8 +45,7 @@ struct IndexRecord {
     std::string tmpFilePath;
     int64_t updateTime = 0;
     std::string url;
-    bool hasValidator = false;  // an index of an earlier version has none
-    std::string validator;
+    std::string validator;  // "" when the index has none (as an earlier version wrote it)
 };
 
 // The JSON library reads 1.5 as the integer 1; an index must hold integers.
@@ -81,8 +81,7 @@ IndexRecord readIndex(const json& document) {
     record.tmpFilePath = readString(document, "target_tmp_file_path");
     record.updateTime = readInteger(document, "update_time");
     record.url = readString(document, "url");
-    record.hasValidator = document.contains("validator");
-    if (record.hasValidator) {
+    if (document.contains("validator")) {
         record.validator = readString(document, "validator");
     }
     return record;
@@ -99,7 +98,7 @@ std::string normalisedEncoding(const std::string& value) {
     return encoding == "identity" ? std::string() : encoding;
 }
 
-bool hasControlCharacter(const std::string& text) {
+bool hasControlCharacter(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7f;
@@ -155,6 +154,33 @@ SliceManager::SliceManager(DownloadContext* context, std::string url)
 SliceManager::~SliceManager() = default;
 
 std::string SliceManager::tmpFilePath() const { return context_->targetFilePath + ".tmp"; }
+
+std::string SliceManager::validatorOf(std::string_view etag, std::string_view lastModified) {
+    const auto trimmed = [](std::string_view text) {
+        const size_t first = text.find_first_not_of(" \t");
+        const size_t last = text.find_last_not_of(" \t");
+        return first == std::string_view::npos ? std::string_view()
+                                               : text.substr(first, last - first + 1);
+    };
+    etag = trimmed(etag);
+    const std::string_view chosen =
+        !etag.empty() && etag.compare(0, 2, "W/") != 0 ? etag : trimmed(lastModified);
+    return hasControlCharacter(chosen) ? std::string() : std::string(chosen);
+}
+
+bool SliceManager::isSameVersion(std::string_view etag, std::string_view lastModified) const {
+    return validator_.empty() || validatorOf(etag, {}) == validator_ ||
+           validatorOf({}, lastModified) == validator_;
+}
+
+void SliceManager::noteVersionChanged(const std::string& validator) {
+    if (!versionChanged_) {
+        writeLog(context_->errorOutput,
+                 "[downloader] Validator has changed, tmp file expired: %s -> %s.",
+                 validator_.c_str(), validator.c_str());
+    }
+    versionChanged_ = true;
+}
 
 void SliceManager::setValidator(const std::string& validator) {
     // It goes into request headers: a value that could end a header line
@@ -248,8 +274,9 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
         return TMP_FILE_EXPIRED;
     }
     // The same size is not the same file: its bytes on disk belong to the
-    // version the index names.
-    if (record.hasValidator && record.validator != validator_) {
+    // version the index names. An index without a validator names none, so
+    // it holds bytes of an unknown version once the server names one.
+    if (record.validator != validator_) {
         writeLog(context_->errorOutput,
                  "[downloader] Validator has changed, tmp file expired: %s -> %s.",
                  record.validator.c_str(), validator_.c_str());
@@ -277,7 +304,8 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
         writeLog(context_->errorOutput, "[downloader] Index slices are invalid: %s.", why.c_str());
         return INVALID_INDEX_FORMAT;
     }
-    if (context_->redirectedUrlCheckEnabled && record.redirectUrl != url_) {
+    if (context_->redirectedUrlCheckEnabled &&
+        withoutUserInfo(record.redirectUrl) != withoutUserInfo(url_)) {
         return REDIRECT_URL_DIFFERENT;
     }
     if (context_->url.empty()) {
@@ -458,6 +486,12 @@ void SliceManager::saveProgress() {
 }
 
 Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
+    if (versionChanged_) {
+        // The server's file is another than the plan's: nothing of the plan
+        // can be finished or resumed.
+        discard();
+        return SLICE_DOWNLOAD_FAILED;
+    }
     Result result = flushRunningSlices();
     // The index tells the next start what reached the file. Every way out of
     // here that keeps the temporary file writes it, and so does a hash of the
@@ -503,6 +537,18 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
         keepIndex();
         return RENAME_TMP_FILE_FAILED;
     }
+    if (!targetFile_->isAtPath()) {
+        // Another writer removed or replaced the temporary file: this plan's
+        // bytes went with it, and what stands there now is not this
+        // download's to move, nor to resume.
+        writeLog(context_->errorOutput,
+                 "[downloader] The temporary file is no longer this download's: %s.",
+                 targetFile_->path().c_str());
+        targetFile_->close();
+        static_cast<void>(removeFileIfPresent(indexPath_));
+        indexNameDurable_ = false;
+        return RENAME_TMP_FILE_FAILED;
+    }
     targetFile_->close();
     clearSystemError();
     if (!targetFile_->moveTo(context_->targetFilePath)) {
@@ -512,7 +558,8 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
         keepIndex();
         return RENAME_TMP_FILE_FAILED;
     }
-    if (!removeFile(indexPath_)) {
+    // A plan that never saved its progress has no index: nothing to remove.
+    if (!removeFileIfPresent(indexPath_)) {
         writeLog(context_->errorOutput, "[downloader] Remove index file failed.");
     }
     indexNameDurable_ = false;
@@ -604,11 +651,13 @@ bool SliceManager::writeIndexFile() {
         json document = {
             {"content_md5", contentMd5_},
             {"file_size", originFileSize_},
-            {"redirect_url", url_},
+            // No user information: it may hold a password. The transfers
+            // take the caller's URL, not these.
+            {"redirect_url", withoutUserInfo(url_)},
             {"slices", slices},
             {"target_tmp_file_path", targetFile_ ? targetFile_->path() : tmpFilePath()},
             {"update_time", static_cast<int64_t>(std::time(nullptr))},
-            {"url", context_->url},
+            {"url", withoutUserInfo(context_->url)},
         };
         if (!validator_.empty()) {
             document["validator"] = validator_;

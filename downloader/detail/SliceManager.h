@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "downloader/DownloaderTypes.h"
@@ -57,12 +58,32 @@ public:
     [[nodiscard]] Result loadIndexFile(int64_t size, const std::string& contentMd5);
     void setFileSize(int64_t size) { originFileSize_ = size; }
     void setContentMd5(const std::string& contentMd5) { contentMd5_ = contentMd5; }
-    // The file information's validator (its ETag, else Last-Modified; "" for
-    // none): an index that holds another one is refused, and ranges are asked
-    // for only of this version (If-Range). A value with control characters
-    // counts as none. Set before loading the index.
+    // The validator that an answer's headers name: its ETag unless that is
+    // weak ("W/..." promises no bytes), else its Last-Modified; "" for
+    // neither, and for a value with control characters (it goes into request
+    // headers). Blanks around a value do not count.
+    //   ("\"v1\"", "") => "\"v1\""; ("W/\"v1\"", "Sat, ...") => "Sat, ..."
+    static std::string validatorOf(std::string_view etag, std::string_view lastModified);
+    // The file information's validator (validatorOf): an index that holds
+    // another one, or none while this is not "", is refused; ranges are asked
+    // for only of this version (If-Range), and an answer of another version
+    // is refused. A value with control characters counts as none. Set before
+    // loading the index.
     void setValidator(const std::string& validator);
     const std::string& validator() const { return validator_; }
+    // Whether an answer with these ETag and Last-Modified headers ("" for
+    // none) is of the plan's version: one of them, as validatorOf takes it,
+    // is the plan's validator (so a file information with a weak ETag, whose
+    // validator is its Last-Modified, matches answers by their
+    // Last-Modified). An answer that names none is not. A plan without a
+    // validator takes every answer: nothing tells its versions apart.
+    bool isSameVersion(std::string_view etag, std::string_view lastModified) const;
+    // A slice's answer is of another version (validator) than the plan: the
+    // plan expires. The transfer loop ends, and finish discards the plan
+    // (index and temporary file), so that the next start begins afresh, as
+    // for an index of another version. Called on the task's thread.
+    void noteVersionChanged(const std::string& validator);
+    bool isVersionChanged() const { return versionChanged_; }
     // The file information's Content-Encoding: the representation whose bytes
     // the size and the ranges count, which every answer must be in. Without
     // it (the direct driver) the bytes are taken as served.
@@ -184,6 +205,7 @@ private:
     std::shared_ptr<TargetFile> targetFile_;
     DownloadContext* context_;
     bool rangeIgnored_ = false;
+    bool versionChanged_ = false;
     // The index was written by this manager and not removed since: its name
     // is on disk, so a save need not wait for the folder again.
     bool indexNameDurable_ = false;

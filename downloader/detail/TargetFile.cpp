@@ -13,6 +13,7 @@ TargetFile::~TargetFile() { close(); }
 bool TargetFile::openStream() {
     stream_ = openRegularFile(path_, OpenMode::READ_WRITE);
     position_ = 0;
+    identityKnown_ = stream_ != nullptr && identityOf(stream_, identity_);
     return stream_ != nullptr;
 }
 
@@ -71,8 +72,22 @@ std::string TargetFile::path() const {
     return path_;
 }
 
+bool TargetFile::isAtPathLocked() const {
+    FileIdentity atPath;
+    return identityKnown_ && identityOf(path_, atPath) && atPath == identity_;
+}
+
+bool TargetFile::isAtPath() const {
+    PULIB::MutexLock lock(lock_);
+    return isAtPathLocked();
+}
+
 bool TargetFile::moveTo(const std::string& newPath) {
     PULIB::MutexLock lock(lock_);
+    // Whatever stands at the path now is not this file's to move.
+    if (!isAtPathLocked()) {
+        return false;
+    }
     closeStream();
     return renameFile(path_, newPath);
 }

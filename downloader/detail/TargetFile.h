@@ -5,6 +5,7 @@
 #include <string>
 
 #include "downloader/DownloaderTypes.h"
+#include "downloader/detail/FileUtil.h"
 #include "pulib/Mutex.h"
 #include "pulib/ThreadAnnotations.h"
 
@@ -40,8 +41,13 @@ public:
     // its position.
     int64_t size() const;
     std::string path() const;
+    // Whether the entry at the path is still the file that this object opened
+    // (same volume and file number): false once the file was removed or
+    // another put in its place, and when it was never opened.
+    [[nodiscard]] bool isAtPath() const;
     // Closes the stream and moves the file onto newPath, replacing it; the
-    // object keeps its old path.
+    // object keeps its old path. False, with nothing moved, when the entry at
+    // the path is not the file that this object opened (isAtPath).
     [[nodiscard]] bool moveTo(const std::string& newPath);
     // Writes n bytes at offset and hands them to the operating system. Returns
     // the bytes that reached the file: 0 when closed, for null data, n <= 0,
@@ -57,11 +63,15 @@ public:
 private:
     [[nodiscard]] bool openStream() REQUIRES(lock_);
     void closeStream() REQUIRES(lock_);
+    [[nodiscard]] bool isAtPathLocked() const REQUIRES(lock_);
 
     mutable PULIB::Mutex lock_;
     mutable int64_t position_ GUARDED_BY(lock_) = 0;  // where the stream stands; -1: unknown
     std::string path_ GUARDED_BY(lock_);
     FILE* stream_ GUARDED_BY(lock_) = nullptr;
+    // Of the file that the stream opened last; none before.
+    bool identityKnown_ GUARDED_BY(lock_) = false;
+    FileIdentity identity_ GUARDED_BY(lock_);
 };
 
 }  // namespace DOWNLOADER

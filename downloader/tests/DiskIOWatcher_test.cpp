@@ -1,6 +1,8 @@
 #include "downloader/detail/DiskIOWatcher.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <chrono>
 #include <filesystem>
@@ -118,27 +120,66 @@ TEST(DiskIOWatcherTest, PathOnNoDiskTakesNoSamples) {
     EXPECT_EQ(context.diskBusyPercent.load(), 42.0);
 }
 
+// The block devices of the test (in /sys/dev/block's layout) instead of the
+// machine's: the device of every path in the test folder is partition 2 of
+// the disk "vdz" or, with whole, the disk "vdy" itself.
+class SeededBlockDevices {
+public:
+    explicit SeededBlockDevices(const std::filesystem::path& folder, bool whole) {
+        struct stat status {};
+        EXPECT_EQ(::stat(folder.c_str(), &status), 0);
+        const std::filesystem::path node = whole ? dir_ / "devices/vdy" : dir_ / "devices/vdz/vdz2";
+        std::filesystem::create_directories(node);
+        if (!whole) {
+            EXPECT_TRUE(WriteFile(node / "partition", "2\n"));
+        }
+        std::filesystem::create_symlink(node, dir_ / (std::to_string(major(status.st_dev)) + ":" +
+                                                      std::to_string(minor(status.st_dev))));
+        SetBlockDeviceFolderForTesting(dir_.path().string());
+    }
+    ~SeededBlockDevices() { SetBlockDeviceFolderForTesting({}); }
+
+private:
+    halvorin_test::TempDir dir_{"block-devices"};
+};
+
+TEST(DiskIOWatcherTest, FindsTheDiskOfAPath) {
+    halvorin_test::TempDir dir;
+    const std::wstring target = utf8ToWide((dir / "file.bin").string());
+    {
+        SeededBlockDevices devices(dir.path(), false);
+        EXPECT_EQ(diskTextOf(target), L"vdz:");
+        // A target that is not there yet: its folder tells.
+        EXPECT_EQ(diskTextOf(utf8ToWide((dir / "new/sub/file.bin").string())), L"vdz:");
+    }
+    {
+        SeededBlockDevices devices(dir.path(), true);
+        EXPECT_EQ(diskTextOf(target), L"vdy:");
+    }
+    // A device that is no block device (tmpfs, overlay, a network file
+    // system): no disk.
+    halvorin_test::TempDir empty{"no-block-devices"};
+    SetBlockDeviceFolderForTesting(empty.path().string());
+    EXPECT_EQ(diskTextOf(target), target);
+    SetBlockDeviceFolderForTesting({});
+}
+
 TEST(DiskIOWatcherTest, SamplesTheDiskOfTheTarget) {
     halvorin_test::TempDir dir;
     const std::wstring target = utf8ToWide((dir / "file.bin").string());
-    const std::wstring disk = diskTextOf(target);
-    if (disk == target) {
-        GTEST_SKIP() << "the test folder is on no block device";
-    }
-    ASSERT_EQ(disk.back(), L':');
-    const std::string name(disk.begin(), disk.end() - 1);
+    SeededBlockDevices devices(dir.path(), false);
     SeededDisks disks;
-    disks.write({{"other", 0}, {name, 0}});
+    disks.write({{"other", 0}, {"vdz", 0}});
 
     DownloadContext context;
     DiskIOWatcher watcher(&context, target, 10);
-    EXPECT_EQ(watcher.diskInstance(), L"1 " + disk);
+    EXPECT_EQ(watcher.diskInstance(), L"1 vdz:");
     watcher.start();
     long long busyMs = 0;
     // The disk works while the watcher samples it.
     ASSERT_TRUE(WaitFor([&] {
         busyMs += 1000;
-        disks.write({{"other", 0}, {name, busyMs}});
+        disks.write({{"other", 0}, {"vdz", busyMs}});
         return context.diskBusyPercent.load() > 0.0;
     }));
     EXPECT_LE(context.diskBusyPercent.load(), 100.0);

@@ -1,13 +1,16 @@
-// A download in a child process, killed with SIGKILL at several points and
-// started again each time: the final file is the server's, byte for byte.
+// Downloads in child processes: one killed with SIGKILL at several points and
+// started again each time, and two at once on one target. The final file is
+// the server's, byte for byte, and no run reports success for another file.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DownloaderTestSupport.h"
 #include "TestFileServer.h"
@@ -43,13 +46,22 @@ protected:
             << HALVORIN_DOWNLOAD_CLI << " is missing";
     }
 
-    halvorin_test::ChildProcess* startChild(const std::string& url) {
+    // A run of the program in 4 slices, with its output in output.
+    std::unique_ptr<halvorin_test::ChildProcess> launch(
+        const std::string& url, const std::filesystem::path& output,
+        const std::vector<std::string>& extra = {}) {
         halvorin_test::ChildProcess::Options options;
-        options.arguments = {HALVORIN_DOWNLOAD_CLI, "--slice", "count:4", "--threads", "4",
-                             url, target()};
+        options.arguments = {HALVORIN_DOWNLOAD_CLI, "--slice", "count:4", "--threads", "4"};
+        options.arguments.insert(options.arguments.end(), extra.begin(), extra.end());
+        options.arguments.push_back(url);
+        options.arguments.push_back(target());
+        options.output = output;
+        return std::make_unique<halvorin_test::ChildProcess>(options);
+    }
+
+    halvorin_test::ChildProcess* startChild(const std::string& url) {
         output_ = dir_ / ("run" + std::to_string(++runs_) + ".out");
-        options.output = output_;
-        child_ = std::make_unique<halvorin_test::ChildProcess>(options);
+        child_ = launch(url, output_);
         return child_.get();
     }
 
@@ -117,6 +129,78 @@ TEST_F(DownloaderProcessTest, KilledDownloadsResumeByteForByte) {
     // The last run fetched only what the index said was missing.
     for (const auto& range : server.getRanges()) {
         EXPECT_NE(range.rfind("bytes=0-", 0), 0u) << range;
+    }
+    EXPECT_FALSE(std::filesystem::exists(target() + ".efdlock"));
+}
+
+TEST_F(DownloaderProcessTest, SecondRunOnATargetNeverReportsAnotherFile) {
+    const std::string file = randomBytes(1024 * 1024);
+    const std::string hash = "sha256:" + sha256Hex(file);
+    TestFileServer server(file);
+    server.pace = 160 * 1024;  // per slice: about 1.6 s in all
+    // When the second run starts: at the first's progress share (0: with it).
+    struct Stagger {
+        const char* name;
+        double share;
+        bool mayMiss;  // the first run may end before the second begins
+    };
+    const Stagger staggers[] = {
+        {"early", 0.0, false}, {"middle", 0.5, false}, {"near the end", 0.9, true}};
+    for (const Stagger& stagger : staggers) {
+        SCOPED_TRACE(stagger.name);
+        std::filesystem::remove(target());
+        const std::filesystem::path firstOutput = dir_ / (std::string(stagger.name) + ".1.out");
+        const std::filesystem::path secondOutput = dir_ / (std::string(stagger.name) + ".2.out");
+        auto first = launch(server.url(), firstOutput, {"--hash", hash});
+        ASSERT_TRUE(first->started());
+        if (stagger.share > 0.0) {
+            bool reached = false;
+            ASSERT_TRUE(halvorin_test::WaitFor(
+                [&] {
+                    reached = lastShare(ReadFile(firstOutput)) >= stagger.share;
+                    return reached || first->hasEnded();
+                },
+                kDeadline));
+            ASSERT_TRUE(reached) << "the first run ended before the second began";
+        }
+        auto second = launch(server.url(), secondOutput, {"--hash", hash});
+        ASSERT_TRUE(second->started());
+
+        // Each run's word is checked against the file as that run leaves it.
+        std::vector<int> codes;
+        std::vector<halvorin_test::ChildProcess*> running = {first.get(), second.get()};
+        ASSERT_TRUE(halvorin_test::WaitFor(
+            [&] {
+                for (auto it = running.begin(); it != running.end();) {
+                    if (!(*it)->hasEnded()) {
+                        ++it;
+                        continue;
+                    }
+                    const int code = (*it)->exitCode();
+                    codes.push_back(code);
+                    if (code == 0) {
+                        EXPECT_EQ(sha256Hex(ReadFile(target())), sha256Hex(file))
+                            << "a run reported success for another file";
+                    }
+                    it = running.erase(it);
+                }
+                return running.empty();
+            },
+            kDeadline));
+        // One run owns the target; the other is refused at once and touches
+        // nothing of it. (Near the end the first may be done before the
+        // second takes the lock: then both download it.)
+        std::sort(codes.begin(), codes.end());
+        const bool oneOwner = codes == std::vector<int>{0, 11};
+        const bool oneAfterTheOther = stagger.mayMiss && codes == std::vector<int>{0, 0};
+        EXPECT_TRUE(oneOwner || oneAfterTheOther)
+            << "exit codes " << codes[0] << ", " << codes[1] << "\n"
+            << ReadFile(firstOutput) << "\n"
+            << ReadFile(secondOutput);
+        EXPECT_TRUE(ReadFile(target()) == file);
+        for (const char* leftover : {".tmp", ".efdindex", ".efdlock"}) {
+            EXPECT_FALSE(std::filesystem::exists(target() + leftover)) << leftover;
+        }
     }
 }
 

@@ -3,7 +3,6 @@
 #include "downloader/detail/EntryHandler.h"
 
 #include <gtest/gtest.h>
-#include <netdb.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "DownloaderTestSupport.h"
 #include "NginxServer.h"
 #include "RawHttpServer.h"
+#include "SystemResolver.h"
 #include "TestFileServer.h"
 #include "TlsServers.h"
 #include "downloader/detail/Slice.h"
@@ -70,6 +70,17 @@ int64_t bytesClaimedByIndex(const std::string& path) {
     return claimed;
 }
 
+// The "validator" member of the resume index at path; "" when it has none.
+std::string indexValidator(const std::string& path) {
+    const std::string text = ReadFile(path);
+    if (text.size() < SliceManager::kIndexHeaderLength) {
+        return {};
+    }
+    const auto index =
+        nlohmann::json::parse(text.substr(SliceManager::kIndexHeaderLength), nullptr, false);
+    return index.is_object() ? index.value("validator", std::string()) : std::string();
+}
+
 void expectFiles(Files files, const std::string& target, const std::string& content) {
     const std::string tmp = target + ".tmp";
     const std::string index = target + ".efdindex";
@@ -118,17 +129,9 @@ void expectFiles(Files files, const std::string& target, const std::string& cont
     }
 }
 
-// Whether the system resolver quickly says that host does not exist, as the
-// name-resolution tests need.
-bool resolverFailsFast(const char* host) {
-    addrinfo* found = nullptr;
-    const auto before = std::chrono::steady_clock::now();
-    const int lookup = getaddrinfo(host, "80", nullptr, &found);
-    if (found != nullptr) {
-        freeaddrinfo(found);
-    }
-    return lookup != 0 && std::chrono::steady_clock::now() - before < std::chrono::seconds(2);
-}
+// A name that the system resolver (the tests' stand-in, SystemResolver.h)
+// fails to resolve at once.
+const char kUnresolvable[] = "halvorin-doh-test.invalid";
 
 // Every request names the downloader and asks for no encoding; a range asked
 // for of a file with a validator names the version it continues.
@@ -221,6 +224,12 @@ TEST(EntryHandlerTest, ServerBehaviours) {
         s.setContent(gzipOf(text + file));
         s.storedGzip = true;
     };
+    // The reversed file: another of the same size.
+    const auto reversed = [](const TestFileServer& s) {
+        std::string changed = s.content();
+        std::reverse(changed.begin(), changed.end());
+        return changed;
+    };
     // The file changes to another of the same size, before the next run or
     // between its file information and its transfers.
     const auto sameSizeChange = [](TestFileServer::Validator validator, bool afterHead) {
@@ -234,6 +243,16 @@ TEST(EntryHandlerTest, ServerBehaviours) {
             } else {
                 s.setContent(changed);
             }
+        };
+    };
+    // A server that ignores If-Range: the file information of the resume
+    // names the version on disk, its ranges come from a newer one.
+    const auto newerRangesOnAResume = [&](TestFileServer::Validator validator) {
+        return [&, validator](TestFileServer& s, Downloader& d, const std::string& t) {
+            s.validator = validator;
+            runInterrupted(s, d, t);
+            s.ignoreIfRange = true;
+            s.setContentAfterNextHead(reversed(s));
         };
     };
     const Row rows[] =
@@ -375,6 +394,39 @@ TEST(EntryHandlerTest, ServerBehaviours) {
             {"same size, new Last-Modified after the file information",
              sameSizeChange(TestFileServer::Validator::LAST_MODIFIED, true), "/file.bin",
              SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, 200},
+            // The plan expires, and the next run starts afresh.
+            {"206 with another ETag on a resume",
+             newerRangesOnAResume(TestFileServer::Validator::ETAG), "/file.bin", SLICE_POLICY_COUNT,
+             4, SLICE_DOWNLOAD_FAILED, Files::NONE, -1, "[downloader] Validator has changed",
+             [](TestFileServer&) {}},
+            {"206 with another Last-Modified on a resume",
+             newerRangesOnAResume(TestFileServer::Validator::LAST_MODIFIED), "/file.bin",
+             SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::NONE,
+             -1, "[downloader] Validator has changed", [](TestFileServer&) {}},
+            {"index without a validator, then a strong ETag",
+             [&](TestFileServer& s, Downloader& d, const std::string& t) {
+                 runInterrupted(s, d, t);
+                 s.validator = TestFileServer::Validator::ETAG;
+                 s.setContent(reversed(s));
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, 200,
+             "[downloader] Validator has changed"},
+            // The whole file of a newer version comes for the old one's plan:
+            // the index then names the version whose bytes it holds.
+            {"whole file of a newer version, dropped",
+             [&](TestFileServer& s, Downloader&, const std::string&) {
+                 s.validator = TestFileServer::Validator::ETAG;
+                 s.setContentAfterNextHead(reversed(s));
+                 s.dropAfter = 20000;
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SLICE_DOWNLOAD_FAILED, Files::RESUMABLE,
+             -1, nullptr, [](TestFileServer& s) { s.dropAfter = -1; },
+             [](const std::string& t) { EXPECT_EQ(indexValidator(t + ".efdindex"), "\"v2\""); }},
+            {"lock file left by a killed run",
+             [](TestFileServer&, Downloader&, const std::string& t) {
+                 ASSERT_TRUE(WriteFile(t + ".efdlock", ""));
+             },
+             "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE},
             {"link planted at the temporary file",
              [](TestFileServer&, Downloader&, const std::string& t) { plantLink(t + ".tmp", t); },
              "/file.bin", SLICE_POLICY_COUNT, 4, SUCCESSED, Files::COMPLETE, -1, nullptr, nullptr,
@@ -480,6 +532,10 @@ TEST(EntryHandlerTest, ServerBehaviours) {
         if (row.check) {
             row.check(target);
         }
+        // The lock goes with the run, whatever its end; a file that is gone
+        // already is no failure to remove it.
+        EXPECT_FALSE(std::filesystem::exists(target + ".efdlock"));
+        EXPECT_FALSE(errors.contains("[downloader] Remove index file failed."));
         const bool hasValidator = server.validator != TestFileServer::Validator::NONE;
         expectRequestsAreSound(server.requests(), hasValidator);
         if (row.repair) {
@@ -489,6 +545,7 @@ TEST(EntryHandlerTest, ServerBehaviours) {
             ASSERT_EQ(again.wait_for(kDeadline), std::future_status::ready);
             EXPECT_EQ(again.get(), SUCCESSED) << "after the repair";
             expectFiles(Files::COMPLETE, target, server.content());
+            EXPECT_FALSE(std::filesystem::exists(target + ".efdlock"));
             expectRequestsAreSound(server.requests(), hasValidator);
         }
     }
@@ -594,6 +651,94 @@ TEST_F(EntryHandlerDownloadTest, ChangedSizeBetweenRunsStartsAfresh) {
     EXPECT_TRUE(ReadFile(target()) == changed);
     EXPECT_TRUE(errors_.contains(
         "[downloader] File size has changed, tmp file expired: 262144 -> 263144."));
+}
+
+TEST_F(EntryHandlerDownloadTest, TemporaryFileReplacedBeforeTheMoveIsNotTheDownload) {
+    TestFileServer server(randomBytes(kFileSize));
+    const std::string foreign = "another writer's file";
+    // The temporary file is replaced (as a writer that takes no lock would
+    // do) at the last step before the move, with and without a hash.
+    const char* const moments[] = {"[downloader] Start calculate temp file hash.",
+                                   "[downloader] Downloading end."};
+    for (const char* moment : moments) {
+        SCOPED_TRACE(moment);
+        std::filesystem::remove(target());
+        downloader_.setHashVerifyPolicy(
+            HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256,
+            moment == moments[0] ? sha256Hex(server.content()) : std::string());
+        downloader_.setVerboseOutput([&](const std::string& line) {
+            if (line == moment) {
+                std::filesystem::remove(tmpPath());
+                EXPECT_TRUE(WriteFile(tmpPath(), foreign));
+            }
+        });
+        EXPECT_EQ(download(server.url()), RENAME_TMP_FILE_FAILED);
+        EXPECT_FALSE(exists(target()));
+        EXPECT_EQ(ReadFile(tmpPath()), foreign) << "another writer's file was touched";
+        // The index described the bytes that went with the replaced file.
+        EXPECT_FALSE(exists(indexPath()));
+    }
+}
+
+TEST_F(EntryHandlerDownloadTest, PasswordInTheUrlReachesNeitherLogsNorIndex) {
+    const std::string file = randomBytes(kFileSize);
+    TestFileServer server(file);
+    // The transfers' redirect makes libcurl log the URL it follows.
+    server.addRedirect("/r", "/file.bin");
+    const std::string password = "s3cret-pw";
+    const std::string url =
+        "http://halvorin:" + password + "@127.0.0.1:" + std::to_string(server.raw().port()) + "/r";
+    const std::string shownUrl = server.url("/r");
+    downloader_.setSlicePolicy(SLICE_POLICY_COUNT, 2);
+    downloader_.setThreadNum(2);
+    std::atomic<int> lockMode{-1};
+    downloader_.setVerboseOutput([&, record = verbose_.sink()](const std::string& line) {
+        record(line);
+        struct stat status {};
+        if (line == "[downloader] Start downloading." &&
+            ::stat((target() + ".efdlock").c_str(), &status) == 0) {
+            lockMode = static_cast<int>(status.st_mode & 0777);
+        }
+    });
+    const auto modeOf = [](const std::string& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 0777) : -1;
+    };
+
+    server.dropAfter = 20000;
+    ASSERT_EQ(download(url), SLICE_DOWNLOAD_FAILED);
+    const std::string index = ReadFile(indexPath());
+    ASSERT_FALSE(index.empty());
+    EXPECT_EQ(index.find(password), std::string::npos) << index;
+    EXPECT_NE(index.find("\"url\":\"" + shownUrl + "\""), std::string::npos) << index;
+    EXPECT_EQ(modeOf(indexPath()), 0600);
+    EXPECT_EQ(modeOf(tmpPath()), 0600);
+    EXPECT_EQ(lockMode.load(), 0600);
+
+    // The resume still signs in: the URL comes from the caller, not from the
+    // index.
+    server.dropAfter = -1;
+    server.raw().clearRequests();
+    ASSERT_EQ(download(url), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file);
+    for (const auto& request : server.requests()) {
+        SCOPED_TRACE(request.method + " " + request.target + " " + request.header("range"));
+        EXPECT_EQ(request.header("authorization"), "Basic aGFsdm9yaW46czNjcmV0LXB3");
+        if (request.method == "GET") {
+            EXPECT_NE(request.header("range").rfind("bytes=0-", 0), 0u) << "started over";
+        }
+    }
+
+    std::vector<std::string> lines = verbose_.lines();
+    const std::vector<std::string> errorLines = errors_.lines();
+    lines.insert(lines.end(), errorLines.begin(), errorLines.end());
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+    }
+    // The URL itself is still there to read, in the download's and in
+    // libcurl's lines.
+    EXPECT_TRUE(verbose_.contains("[downloader] URL: " + shownUrl + "."));
+    EXPECT_TRUE(verbose_.contains("Issue another request to this URL: 'http://127.0.0.1:"));
 }
 
 // A download whose every byte arrived and whose index says so, but that could
@@ -731,6 +876,45 @@ TEST_F(PacedDownloadTest, DirectDownloadPausedAtItsEndWaitsForResume) {
     EXPECT_TRUE(ReadFile(target()) == file_);
 }
 
+TEST_F(PacedDownloadTest, SecondDownloadOfATargetIsRefusedAndTouchesNothing) {
+    auto running = startRecording();
+    ASSERT_TRUE(WaitFor([&] { return downloaded_ > 0; }, kDeadline));
+    struct stat before {};
+    ASSERT_EQ(::stat(tmpPath().c_str(), &before), 0);
+
+    Downloader second;
+    LogLines secondErrors;
+    second.setErrorOutput(secondErrors.sink());
+    second.setCAPath(TestCaPath());
+    for (const SlicePolicy policy : {SLICE_POLICY_COUNT, SLICE_POLICY_DIRECT}) {
+        SCOPED_TRACE(policy);
+        second.setSlicePolicy(policy, 2);
+        auto refused = second.start(server_.url(), target(), nullptr, nullptr, nullptr);
+        ASSERT_EQ(refused.wait_for(kDeadline), std::future_status::ready);
+        EXPECT_EQ(refused.get(), ALREADY_DOWNLOADING);
+    }
+    EXPECT_TRUE(
+        secondErrors.contains("[downloader] Target in use by another download: " + target() + "."));
+    EXPECT_EQ(running.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the first download did not overlap the second";
+    struct stat after {};
+    ASSERT_EQ(::stat(tmpPath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the temporary file was replaced";
+    // Only the first download asked the server for the file.
+    const auto requests = server_.requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const HttpRequest& request) { return request.method == "HEAD"; }),
+              1);
+
+    server_.pace = 0;
+    ASSERT_EQ(resultOf(running), SUCCESSED);
+    EXPECT_TRUE(ReadFile(target()) == file_);
+    // The target is free again.
+    auto again = second.start(server_.url(), target(), nullptr, nullptr, nullptr);
+    ASSERT_EQ(again.wait_for(kDeadline), std::future_status::ready);
+    EXPECT_EQ(again.get(), SUCCESSED);
+}
+
 TEST_F(PacedDownloadTest, CallersStopEventEndsTheDownload) {
     Event stop;
     downloader_.setStopEvent(&stop);
@@ -793,10 +977,8 @@ TEST_F(EntryHandlerDownloadTest, HttpsNeedsATrustedCertificate) {
 }
 
 TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {
-    const char host[] = "halvorin-doh-test.invalid";
-    if (!resolverFailsFast(host)) {
-        GTEST_SKIP() << "the system resolver does not fail fast for " << host;
-    }
+    const char* const host = kUnresolvable;
+    const int lookups = InvalidNameLookups();
     const std::string file = randomBytes(kFileSize);
     TlsFileServer server(file);
     DohResolver resolver;
@@ -808,6 +990,7 @@ TEST_F(EntryHandlerDownloadTest, FallsBackToDnsOverHttps) {
 
     ASSERT_EQ(download(server.url(host)), SUCCESSED);
     EXPECT_TRUE(ReadFile(target()) == file);
+    EXPECT_GT(InvalidNameLookups(), lookups) << "the system resolver was not asked first";
     EXPECT_GT(resolver.queries(), 0);
     EXPECT_TRUE(errors_.contains("[downloader] use doh domain: " + resolver.url()));
     EXPECT_TRUE(errors_.contains("[downloader][1] Fetching file size failed, url: https://" +
@@ -836,10 +1019,7 @@ TEST_F(EntryHandlerContextTest, TransferThatEndsAtItsFirstStepIsStillRead) {
 }
 
 TEST_F(EntryHandlerContextTest, DirectRestartTakesTheSpeedLimitAsItStands) {
-    const char host[] = "halvorin-doh-test.invalid";
-    if (!resolverFailsFast(host)) {
-        GTEST_SKIP() << "the system resolver does not fail fast for " << host;
-    }
+    const char* const host = kUnresolvable;
     TlsFileServer server(randomBytes(2000));
     DohResolver resolver;
     ASSERT_TRUE(server.isRunning());
@@ -870,9 +1050,6 @@ TEST_F(EntryHandlerContextTest, DirectRestartTakesTheSpeedLimitAsItStands) {
 }
 
 TEST_F(EntryHandlerDownloadTest, FileInformationAttemptsRotateTheResolvers) {
-    if (!resolverFailsFast("halvorin-doh-test.invalid")) {
-        GTEST_SKIP() << "the system resolver does not fail fast";
-    }
     // Resolvers that answer nothing: every attempt fails to resolve.
     const std::string first = "https://127.0.0.1:1/first";
     const std::string second = "https://127.0.0.1:1/second";
@@ -899,19 +1076,17 @@ TEST_F(EntryHandlerDownloadTest, StopDuringVerificationIsCanceled) {
 }
 
 TEST_F(EntryHandlerDownloadTest, DirectResolutionFailureWithoutResolversIsUnnamed) {
-    if (!resolverFailsFast("halvorin-doh-test.invalid")) {
-        GTEST_SKIP() << "the system resolver does not fail fast";
-    }
+    const int lookups = InvalidNameLookups();
     downloader_.setSlicePolicy(SLICE_POLICY_DIRECT, 0);
     const int result = download("http://halvorin-doh-test.invalid/file.bin");
+    EXPECT_GT(InvalidNameLookups(), lookups);
     EXPECT_EQ(result, 35);
     EXPECT_STREQ(GetResultString(result), "UNKNOWN_ERROR");
 }
 
 TEST_F(EntryHandlerDownloadTest, Http2FromNginx) {
-    if (NginxServer::program().empty()) {
-        GTEST_SKIP() << "no nginx on this machine";
-    }
+    // nginx is among the packages that the test command installs.
+    ASSERT_FALSE(NginxServer::program().empty()) << "no nginx on this machine";
     halvorin_test::TempDir www("downloader-www");
     const std::string file = randomBytes(4 * kFileSize);
     ASSERT_TRUE(WriteFile(www / "file.bin", file));

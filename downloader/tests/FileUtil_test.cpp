@@ -1,6 +1,7 @@
 #include "downloader/detail/FileUtil.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -81,6 +82,66 @@ TEST(FileUtilTest, RenameReplacesTheTarget) {
     EXPECT_EQ(ReadFile(to), "new");
     EXPECT_FALSE(std::filesystem::exists(from));
     EXPECT_FALSE(renameFile(from, to));
+}
+
+TEST(FileUtilTest, RemovesAFileThatIsThereOrNone) {
+    halvorin_test::TempDir dir;
+    const std::string file = (dir / "file").string();
+    ASSERT_TRUE(WriteFile(file, "x"));
+    EXPECT_TRUE(removeFileIfPresent(file));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(removeFileIfPresent(file));  // nothing there: done
+    ASSERT_TRUE(std::filesystem::create_directories(dir / "folder/inside"));
+    EXPECT_FALSE(removeFileIfPresent((dir / "folder").string()));
+    EXPECT_FALSE(removeFileIfPresent(""));
+}
+
+TEST(FileUtilTest, IdentityIsTheFilesNotTheNames) {
+    halvorin_test::TempDir dir;
+    const std::string path = (dir / "file").string();
+    ASSERT_TRUE(WriteFile(path, "first"));
+    FILE* stream = openRegularFile(path, OpenMode::READ);
+    ASSERT_NE(stream, nullptr);
+    FileIdentity opened;
+    FileIdentity named;
+    ASSERT_TRUE(identityOf(stream, opened));
+    ASSERT_TRUE(identityOf(path, named));
+    EXPECT_EQ(opened, named);
+
+    // Another file under the name: the open one is not it.
+    std::filesystem::rename(path, path + ".old");
+    ASSERT_TRUE(WriteFile(path, "second"));
+    ASSERT_TRUE(identityOf(path, named));
+    EXPECT_NE(opened, named);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(identityOf(path, named));
+    closeFile(stream);
+}
+
+TEST(FileUtilTest, LockFileHasOneHolderAtATime) {
+    halvorin_test::TempDir dir;
+    const std::string path = (dir / "file.bin.efdlock").string();
+    // Left by a run that was killed: it locks nothing.
+    ASSERT_TRUE(WriteFile(path, ""));
+    LockHandle first = 0;
+    ASSERT_EQ(lockFile(path, first), LockResult::LOCKED);
+    LockHandle second = 0;
+    EXPECT_EQ(lockFile(path, second), LockResult::HELD);
+    unlockFile(path, first);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    ASSERT_EQ(lockFile(path, second), LockResult::LOCKED);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    unlockFile(path, second);
+
+    // Never through a link.
+    ASSERT_TRUE(WriteFile(dir / "victim", "not a lock file"));
+    std::filesystem::create_symlink(dir / "victim", path);
+    LockHandle third = 0;
+    EXPECT_EQ(lockFile(path, third), LockResult::FAILED);
+    EXPECT_EQ(ReadFile(dir / "victim"), "not a lock file");
 }
 
 TEST(FileUtilTest, ConvertsUtf8ToWide) {

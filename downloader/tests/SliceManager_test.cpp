@@ -163,6 +163,61 @@ TEST_F(SliceManagerTest, WritesTheIndexByteForByteAndReadsItBack) {
     EXPECT_TRUE(verbose_.contains("[downloader] Load exist slice success."));
 }
 
+TEST_F(SliceManagerTest, IndexHoldsNoUserInformationOfTheUrls) {
+    context_.url = "https://player:pa55word@cdn.example.com/game/setup.bin";
+    const std::string redirect = "https://player:pa55word@mirror.example.com/setup.bin";
+    auto manager = makeManager(redirect);
+    manager->setFileSize(kGoldenSize);
+    ASSERT_EQ(manager->createTmpFile(true), SUCCESSED);
+    ASSERT_TRUE(manager->writeIndexFile());
+    const std::string written = ReadFile(indexPath());
+    EXPECT_EQ(written.find("pa55word"), std::string::npos) << written;
+    EXPECT_EQ(written.find("player"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"url\":\"https://cdn.example.com/game/setup.bin\""), std::string::npos)
+        << written;
+    EXPECT_NE(written.find("\"redirect_url\":\"https://mirror.example.com/setup.bin\""),
+              std::string::npos)
+        << written;
+
+    // The same redirect, user information and all, resumes it.
+    manager.reset();
+    EXPECT_EQ(makeManager(redirect)->loadIndexFile(kGoldenSize, ""), SUCCESSED);
+}
+
+TEST_F(SliceManagerTest, AnswersAreMatchedToThePlansVersion) {
+    const std::string date = "Sat, 01 Jan 2000 00:00:01 GMT";
+    EXPECT_EQ(SliceManager::validatorOf("\"v1\"", date), "\"v1\"");
+    EXPECT_EQ(SliceManager::validatorOf(" \"v1\" ", ""), "\"v1\"");
+    EXPECT_EQ(SliceManager::validatorOf("W/\"v1\"", date), date);
+    EXPECT_EQ(SliceManager::validatorOf("W/\"v1\"", ""), "");
+    EXPECT_EQ(SliceManager::validatorOf("\"v1\r\nX: y\"", ""), "");
+
+    struct Row {
+        const char* name;
+        std::string plan;  // the file information's validator
+        std::string etag;  // of the answer
+        std::string lastModified;
+        bool same;
+    };
+    const Row rows[] = {
+        {"same ETag", "\"v1\"", "\"v1\"", date, true},
+        {"another ETag", "\"v1\"", "\"v2\"", date, false},
+        {"weak form of the ETag", "\"v1\"", "W/\"v1\"", "", false},
+        {"no validator in the answer", "\"v1\"", "", "", false},
+        {"same Last-Modified", date, "", date, true},
+        {"another Last-Modified", date, "", "Sat, 01 Jan 2000 00:00:02 GMT", false},
+        // The file information had a weak ETag: its Last-Modified decides.
+        {"Last-Modified of a plan whose ETag was weak", date, "\"v1\"", date, true},
+        {"plan without a validator", "", "\"v2\"", date, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto manager = makeManager();
+        manager->setValidator(row.plan);
+        EXPECT_EQ(manager->isSameVersion(row.etag, row.lastModified), row.same);
+    }
+}
+
 TEST_F(SliceManagerTest, WritesNonAsciiTextAsUtf8) {
     const std::string folder = path("spiel-\xC3\xBC");
     context_.targetFilePath = joinPath(folder, "file.bin");
@@ -180,6 +235,7 @@ TEST_F(SliceManagerTest, RefusesCorruptOrForeignIndexes) {
         int64_t size = kGoldenSize;
         std::string contentMd5;
         std::string managerUrl;
+        std::string validator;  // of the file information
     };
     auto replace = [](std::string from, std::string to) {
         return [from, to](Load& load, DownloadContext&) {
@@ -191,6 +247,10 @@ TEST_F(SliceManagerTest, RefusesCorruptOrForeignIndexes) {
     const std::string goodSlices =
         R"([{"begin":0,"capacity":5,"end":10485759},{"begin":10485760,"capacity":0,"end":-1}])";
     auto slices = [&](const std::string& text) { return replace(goodSlices, text); };
+    // The index names the version "v1" (an ETag) as its last member.
+    const auto withValidator =
+        replace("\"url\":\"https://cdn.example.com/game/setup.bin\"}",
+                "\"url\":\"https://cdn.example.com/game/setup.bin\",\"validator\":\"\\\"v1\\\"\"}");
     struct Row {
         const char* name;
         std::function<void(Load&, DownloadContext&)> change;
@@ -271,6 +331,23 @@ TEST_F(SliceManagerTest, RefusesCorruptOrForeignIndexes) {
              load.managerUrl = "https://mirror.example.com/x";
          },
          SUCCESSED},
+        {"no validator, the server names one now",
+         [](Load& load, DownloadContext&) { load.validator = "\"v2\""; }, TMP_FILE_EXPIRED},
+        {"same validator",
+         [&](Load& load, DownloadContext& context) {
+             withValidator(load, context);
+             load.validator = "\"v1\"";
+         },
+         SUCCESSED},
+        {"another validator",
+         [&](Load& load, DownloadContext& context) {
+             withValidator(load, context);
+             load.validator = "\"v2\"";
+         },
+         TMP_FILE_EXPIRED},
+        {"validator, the server names none now",
+         [&](Load& load, DownloadContext& context) { withValidator(load, context); },
+         TMP_FILE_EXPIRED},
         {"temporary file missing",
          [&](Load&, DownloadContext&) { EXPECT_TRUE(removeFile(tmpPath())); }, TMP_FILE_CANNOT_RW},
         {"temporary file of another size",
@@ -294,6 +371,7 @@ TEST_F(SliceManagerTest, RefusesCorruptOrForeignIndexes) {
         }
 
         auto manager = makeManager(load.managerUrl);
+        manager->setValidator(load.validator);
         EXPECT_EQ(manager->loadIndexFile(load.size, load.contentMd5), row.expected);
         if (row.expected != SUCCESSED) {
             EXPECT_TRUE(manager->slices().empty());
@@ -411,6 +489,35 @@ TEST_F(SliceManagerTest, FinishMovesTheFileOntoTheTarget) {
     EXPECT_EQ(ReadFile(context_.targetFilePath), "0123456789");
     EXPECT_FALSE(fs::exists(indexPath()));
     EXPECT_FALSE(fs::exists(tmpPath()));
+}
+
+TEST_F(SliceManagerTest, FinishLogsOnlyAnIndexThatStays) {
+    struct Row {
+        const char* name;
+        std::function<void(SliceManager&)> before;
+        bool logged;
+    };
+    const Row rows[] = {
+        {"no index written yet", [](SliceManager&) {}, false},
+        {"index written", [](SliceManager& m) { ASSERT_TRUE(m.writeIndexFile()); }, false},
+        {"a folder at the index's name",
+         [&](SliceManager&) { ASSERT_TRUE(fs::create_directories(indexPath() + "/inside")); },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(context_.targetFilePath);
+        auto manager = plan(3);
+        ASSERT_TRUE(manager->slices()[0]->write("abc", 3));
+        row.before(*manager);
+        const size_t before = errors_.lines().size();
+        EXPECT_EQ(manager->finish(true, true), SUCCESSED);
+        EXPECT_EQ(ReadFile(context_.targetFilePath), "abc");
+        const auto lines = errors_.lines();
+        const bool logged = std::count(lines.begin() + static_cast<std::ptrdiff_t>(before),
+                                       lines.end(), "[downloader] Remove index file failed.") == 1;
+        EXPECT_EQ(logged, row.logged);
+    }
 }
 
 TEST_F(SliceManagerTest, FinishKeepsAnIncompleteDownloadForResume) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "DownloaderTestSupport.h"
@@ -60,21 +62,27 @@ TEST(TargetFileTest, CreatingOverAnExistingFileKeepsItsBytes) {
     EXPECT_EQ(ReadFile(path), "resumed!!!");
 }
 
+// A stream on a disk that has no room left: stdio takes the bytes into its
+// buffer, and handing them to the system fails with ENOSPC.
+FILE* openFullDisk() {
+    cookie_io_functions_t functions{};
+    functions.write = [](void*, const char*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    return fopencookie(nullptr, "w", functions);
+}
+
 TEST(TargetFileTest, WriteToAFullDiskCountsNothing) {
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this machine";
-    }
-    // /dev/full takes the bytes into the stream's buffer and fails the flush
-    // with ENOSPC, as a full disk does. (A temporary file is never a device:
-    // TargetFile refuses to open one.)
-    EXPECT_FALSE(TargetFile("/dev/full").open());
-    FILE* full = openFile("/dev/full", "rb+");
+    FILE* full = openFullDisk();
     ASSERT_NE(full, nullptr);
     const std::string block(4096, 'x');
     EXPECT_EQ(writeStream(full, block.data(), static_cast<int64_t>(block.size())), 0);
     EXPECT_EQ(writeStream(full, block.data(), static_cast<int64_t>(block.size())), 0);
     closeFile(full);
 }
+
+TEST(TargetFileTest, DeviceIsNoTemporaryFile) { EXPECT_FALSE(TargetFile("/dev/null").open()); }
 
 TEST(TargetFileTest, ShortWriteCountsOnlyWhatReachedTheFile) {
     halvorin_test::TempDir dir;
@@ -92,6 +100,24 @@ TEST(TargetFileTest, ShortWriteCountsOnlyWhatReachedTheFile) {
     EXPECT_EQ(file.writeAt(3, "DEF", 3), 3);
     file.close();
     EXPECT_EQ(ReadFile(file.path()), std::string("abcDEF\0\0", 8));
+}
+
+TEST(TargetFileTest, FileReplacedAtItsPathIsNotMoved) {
+    halvorin_test::TempDir dir;
+    const std::string target = (dir / "file.bin").string();
+    TargetFile file(target + ".tmp");
+    EXPECT_FALSE(file.isAtPath());  // never opened
+    ASSERT_TRUE(file.create(3));
+    EXPECT_TRUE(file.isAtPath());
+
+    // Another writer removes it and makes its own under the name.
+    std::filesystem::remove(target + ".tmp");
+    EXPECT_FALSE(file.isAtPath());
+    ASSERT_TRUE(WriteFile(target + ".tmp", "another writer's"));
+    EXPECT_FALSE(file.isAtPath());
+    EXPECT_FALSE(file.moveTo(target));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(ReadFile(target + ".tmp"), "another writer's");
 }
 
 TEST(TargetFileTest, MoveReplacesTheTargetAndKeepsThePath) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "halvorin_test/LinkSwapper.h"
 #include "halvorin_test/TempDir.h"
 #include "halvorin_test/TestEnvironment.h"
 #include "standin/machine.h"
@@ -112,6 +117,207 @@ TEST(FileUtilTest, RemoveDirTreeNeverGoesThroughALink) {
         EXPECT_EQ(PULIB::RemoveDirTree(row.path), row.result);
         EXPECT_EQ(fs::is_symlink(tree / "link"), row.treeLeft);
         EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+    }
+}
+
+// Every path below `folder`, links as themselves, relative to it.
+std::set<std::string> Listing(const fs::path& folder) {
+    std::set<std::string> paths;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        paths.insert(it->path().lexically_relative(folder).string());
+    }
+    return paths;
+}
+
+// Below `base`: "outside/keep.txt" and "outside/sub/deep.txt", which no walk
+// of "tree" may touch, and "tree" with files, a hidden file, nested folders,
+// an empty folder and links to the outside folder and its file.
+struct Tree {
+    explicit Tree(const fs::path& base) : tree(base / "tree"), outside(base / "outside") {
+        for (const fs::path& file :
+             {outside / "keep.txt", outside / "sub" / "deep.txt", tree / "a.txt", tree / ".hidden",
+              tree / "sub" / "b.txt", tree / "sub" / "deeper" / "c.txt", tree / "kept" / "k.txt"}) {
+            EXPECT_TRUE(halvorin_test::WriteFile(file, "x")) << file;
+        }
+        fs::create_directories(tree / "empty");
+        fs::create_directory_symlink(outside, tree / "link");
+        fs::create_directory_symlink(outside, tree / "sub" / "link");
+        fs::create_symlink(outside / "keep.txt", tree / "file-link");
+    }
+    bool outsideWhole() const {
+        return Listing(outside) == std::set<std::string>{"keep.txt", "sub", "sub/deep.txt"};
+    }
+
+    fs::path tree;
+    fs::path outside;
+};
+
+TEST(FileUtilTest, RemoveDirContentsKeepsWhatItIsToldAndRemovesLinksAsLinks) {
+    halvorin_test::TempDir folder;
+    const Tree layout(folder.path());
+    std::vector<std::wstring> asked;
+    const std::wstring kept = (layout.tree / "kept").wstring();
+    const PULIB::KeepTest keep = [&](const std::wstring& path) {
+        asked.push_back(path);
+        return path == kept;
+    };
+    EXPECT_EQ(PULIB::CountDirFiles(layout.tree.wstring(), keep), 7);
+    EXPECT_TRUE(PULIB::HasFiles(layout.tree.wstring()));
+
+    // Separators after the folder are not part of the paths the test sees.
+    EXPECT_TRUE(PULIB::RemoveDirContents(layout.tree.wstring() + L"/", keep));
+    EXPECT_EQ(Listing(layout.tree), (std::set<std::string>{"kept", "kept/k.txt"}));
+    EXPECT_TRUE(layout.outsideWhole());
+    EXPECT_NE(std::find(asked.begin(), asked.end(), (layout.tree / "sub" / "deeper").wstring()),
+              asked.end());
+    // The kept folder was neither entered nor removed.
+    EXPECT_EQ(std::find(asked.begin(), asked.end(), (layout.tree / "kept" / "k.txt").wstring()),
+              asked.end());
+
+    EXPECT_EQ(PULIB::CountDirFiles(layout.tree.wstring(), keep), 0);
+    EXPECT_TRUE(PULIB::HasFiles(layout.tree.wstring()));
+    EXPECT_TRUE(PULIB::RemoveDirContents(layout.tree.wstring()));
+    EXPECT_TRUE(Listing(layout.tree).empty());
+    EXPECT_FALSE(PULIB::HasFiles(layout.tree.wstring()));
+}
+
+TEST(FileUtilTest, WalksTakeTheirFolderOnlyAlongItsRealPath) {
+    halvorin_test::TempDir folder;
+    const Tree layout(folder.path());
+    fs::create_directory_symlink(layout.tree, folder / "tree-link");
+    const fs::path real = fs::canonical(layout.tree);
+    struct Row {
+        const char* name;
+        std::wstring path;
+    };
+    const Row rows[] = {
+        {"a link to the folder", (folder / "tree-link").wstring()},
+        {"the link with a separator after it", (folder / "tree-link").wstring() + L"/"},
+        {"a folder below a link", (folder / "tree-link" / "sub").wstring()},
+        {"a link inside the folder", (layout.tree / "link").wstring()},
+        {"a way up", (layout.tree / ".." / "outside").wstring()},
+        {"a relative path", L"tree"},
+        {"the root", L"/"},
+        {"a zero character", real.wstring() + std::wstring(1, L'\0') + L"/sub"},
+        {"a folder that is gone", (layout.tree / "gone").wstring()},
+        {"a file", (layout.tree / "a.txt").wstring()},
+        {"the empty path", L""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::set<std::string> before = Listing(folder.path());
+        EXPECT_EQ(PULIB::CountDirFiles(row.path), 0);
+        EXPECT_FALSE(PULIB::HasFiles(row.path));
+        EXPECT_FALSE(PULIB::RemoveDirContents(row.path));
+        EXPECT_FALSE(PULIB::RemoveEmptyDir(row.path));
+        EXPECT_EQ(Listing(folder.path()), before);
+    }
+    EXPECT_TRUE(PULIB::RemoveDirContents((real / "sub").wstring()));
+    EXPECT_TRUE(fs::is_directory(layout.tree / "sub"));
+    EXPECT_TRUE(PULIB::RemoveEmptyDir((real / "sub").wstring()));
+    EXPECT_FALSE(fs::exists(layout.tree / "sub"));
+    EXPECT_TRUE(layout.outsideWhole());
+}
+
+TEST(FileUtilTest, RemoveEmptyDirAndRemoveEntryTakeOnlyTheirKind) {
+    halvorin_test::TempDir folder;
+    const Tree layout(folder.path());
+    const std::wstring tree = layout.tree.wstring();
+    EXPECT_FALSE(PULIB::RemoveEmptyDir(tree + L"/sub"));   // not empty
+    EXPECT_FALSE(PULIB::RemoveEmptyDir(tree + L"/link"));  // a link
+    EXPECT_FALSE(PULIB::RemoveEntry(tree + L"/empty"));    // a folder
+    EXPECT_TRUE(PULIB::RemoveEmptyDir(tree + L"/empty"));
+    EXPECT_TRUE(PULIB::RemoveEntry(tree + L"/link"));
+    EXPECT_TRUE(PULIB::RemoveEntry(tree + L"/file-link"));
+    EXPECT_TRUE(PULIB::RemoveEntry(tree + L"/a.txt"));
+    EXPECT_FALSE(PULIB::RemoveEntry(tree + L"/sub/link/keep.txt"));  // through a link
+    EXPECT_EQ(Listing(layout.tree),
+              (std::set<std::string>{".hidden", "kept", "kept/k.txt", "sub", "sub/b.txt",
+                                     "sub/deeper", "sub/deeper/c.txt", "sub/link"}));
+    EXPECT_TRUE(layout.outsideWhole());
+}
+
+// A folder swapped for a link to a folder outside while a removal runs is
+// removed as the link or left, never entered: a second thread swaps the
+// folders of the tree that the walk has not reached yet. Several rounds, so
+// that a walk that opens a folder again by its path meets a link.
+TEST(FileUtilTest, RemovalsNeverFollowAFolderSwappedForALinkWhileTheyRun) {
+    constexpr int kRounds = 3;
+    constexpr int kFolders = 100;
+    constexpr int kFiles = 3;
+    struct Row {
+        const char* name;
+        std::function<bool(const fs::path& tree)> remove;
+    };
+    const Row rows[] = {
+        {"RemoveDirTree",
+         [](const fs::path& tree) { return PULIB::RemoveDirTree(tree.wstring()); }},
+        {"RemoveDirContents",
+         [](const fs::path& tree) { return PULIB::RemoveDirContents(tree.wstring()); }},
+    };
+    halvorin_test::TempDir folder;
+    const fs::path victim = folder / "victim";
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(halvorin_test::WriteFile(victim / ("v" + std::to_string(i)), "v"));
+    }
+    int swapped = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int round = 0; round < kRounds; ++round) {
+            const fs::path base = folder / (std::string(row.name) + std::to_string(round));
+            const fs::path tree = fs::canonical(folder.path()) / base.filename() / "tree";
+            const std::vector<fs::path> folders =
+                halvorin_test::LayOutFolders(tree, kFolders, kFiles);
+            halvorin_test::LinkSwapper swapper(folders, kFiles, victim, base / "moved");
+            static_cast<void>(row.remove(tree));
+            swapped += swapper.join();
+            ASSERT_EQ(Listing(victim).size(), 10u) << "round " << round;
+        }
+    }
+    // The walks met links where folders had been.
+    EXPECT_GT(swapped, 0);
+}
+
+TEST(FileUtilTest, PlainNamesAreNamesWindowsKeepsAsTheyStand) {
+    struct Row {
+        std::wstring name;
+        bool plain;
+    };
+    const Row rows[] = {
+        {L"cindrath_pc", true},
+        {L"Game (2).lnk", true},
+        {L"a.b", true},
+        {L".hidden", true},
+        {L"com10", true},
+        {L"nul_channel", true},
+        {L"", false},
+        {L".", false},
+        {L"..", false},
+        {L"a/b", false},
+        {L"a\\b", false},
+        {L"../x", false},
+        {L"C:", false},
+        {L"a<b", false},
+        {L"a>b", false},
+        {L"a\"b", false},
+        {L"a|b", false},
+        {L"a?b", false},
+        {L"a*b", false},
+        {L"a\tb", false},
+        {std::wstring(1, L'\0'), false},
+        {L"a.", false},
+        {L"a ", false},
+        {L"NUL", false},
+        {L"con.txt", false},
+        {L"Com1", false},
+        {L"lpt9.log", false},
+        {std::wstring(255, L'a'), true},
+        {std::wstring(256, L'a'), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.name));
+        EXPECT_EQ(PULIB::IsPlainName(row.name), row.plain);
     }
 }
 

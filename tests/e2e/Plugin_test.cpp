@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -91,6 +92,8 @@ TEST_F(PluginTest, StartUpFailuresPushMinusOne) {
         {"init file that cannot be deciphered", "broken-init", nullptr},
         {"no translation of the language", "no-translation", "[E] [timber] [LauncherApp.cpp:"},
         {"init file with an empty channel name", "no-channel", nullptr},
+        // "<home>/TQR/.." would make the home folder the per-user folder.
+        {"init file whose channel name goes up", "up-channel", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -281,6 +284,26 @@ TEST_F(PluginTest, KillProcessEndsTheProgramsOfThatNameInThatFolder) {
     const auto run = play({"shell.nsi", {"KILL_NAME=" + name, "KILL_FOLDER=" + folder.string()}});
     EXPECT_EQ(run->details().at(3), "kill 0");
     EXPECT_TRUE(target.waitForExit(std::chrono::seconds(30)));
+}
+
+// A script that ends without a stop: when the installer tells the plug-in
+// that it unloads it, the plug-in stops everything that runs in it (the
+// pools, the analytics, the log's writer), closing its log, and calls the
+// finished script back no more; nothing of it runs on once it is unloaded.
+TEST_F(PluginTest, UnloadAtTheEndStopsWhatRunsInThePlugin) {
+    for (const char* type : {"0", "1"}) {
+        SCOPED_TRACE(type);
+        const auto run = play({"unload.nsi", {std::string("TYPE=") + type}});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_THAT(run->details(), ElementsAre("init 0", "text Disable"));
+        const std::vector<std::string> transcript = run->transcript();
+        const auto told =
+            std::find(transcript.begin(), transcript.end(), "plugin-callback Halvorin unload = 0");
+        ASSERT_NE(told, transcript.end());
+        EXPECT_NE(std::find(told, transcript.end(), "unload Halvorin"), transcript.end());
+        EXPECT_EQ(transcript.back(), "exit 0");
+        EXPECT_THAT(run->log(), HasSubstr("End of log."));
+    }
 }
 
 TEST_F(PluginTest, SilentUpdateSetsUpNoInstallGuid) {

@@ -122,7 +122,8 @@ struct World {
 
     // Every path below the world and the machine's system and Program Files
     // folders, links as themselves; not what the run itself writes (its
-    // transcript, output and per-user folder).
+    // transcript, output and per-user folder, but for the games laid out in
+    // the per-user folder's "games").
     std::set<std::string> listing() const {
         std::set<std::string> paths;
         const auto add = [&paths](const fs::path& root, const std::string& name) {
@@ -137,9 +138,10 @@ struct World {
             add(machine / folder, std::string("machine/") + folder);
         }
         const std::string run = "world/run/";
+        const std::string games = run + "home/TQR/" + ChannelName() + "/games";
         for (auto it = paths.begin(); it != paths.end();) {
             const bool written = it->rfind(run, 0) == 0 && it->rfind(run + "home", 0) != 0;
-            const bool perUser = it->rfind(run + "home/TQR", 0) == 0;
+            const bool perUser = it->rfind(run + "home/TQR", 0) == 0 && it->rfind(games, 0) != 0;
             it = written || perUser ? paths.erase(it) : std::next(it);
         }
         return paths;
@@ -245,6 +247,8 @@ const std::string kHome = "world/run/home";
 
 TEST(UninstallTest, RemovesTheLauncherAndTheChosenGamesAndKeepsWhatTheUserKeeps) {
     const std::string kept = kLauncher + "/games/Kept";
+    // The per-user folder, whose "games" the listing shows.
+    const std::string user = kHome + "/TQR/" + ChannelName();
     // Another folder where letter case counts; one and the same where it does not.
     const std::string lookAlike = "machine/Program Files/launcher";
     const std::vector<Install> installs = {
@@ -310,6 +314,31 @@ TEST(UninstallTest, RemovesTheLauncherAndTheChosenGamesAndKeepsWhatTheUserKeeps)
          kLauncher + "/",
          "",
          {kLauncher}},
+        // A kept game is kept under every name that reaches it: its files
+        // stay where its link leads, in the install or the per-user folder.
+        {"a kept game listed through a link into the install folder",
+         {kLauncher + "/games/Real/game.exe", kLauncher + "/games/Real/save.dat"},
+         {{"world/outside/GameLink", kLauncher + "/games/Real"}},
+         {"world/outside/GameLink"},
+         kLauncher,
+         "",
+         kLauncherFiles},
+        {"a kept game listed through a link into the per-user folder",
+         {user + "/games/Real/game.exe", user + "/games/Real/save.dat"},
+         {{"world/outside/GameLink", user + "/games/Real"}},
+         {"world/outside/GameLink"},
+         kLauncher,
+         "",
+         {kLauncher}},
+        // Nothing in a kept game's folder goes, not even the launcher.
+        {"a kept game at the install folder itself", {}, {}, {kLauncher}, kLauncher, "", {}},
+        {"a game whose folder holds the install folder, which the games' removal refuses",
+         {"world/outside/Launcher/Launcher.exe", "world/outside/Launcher/1.0/TQR.exe"},
+         {},
+         {"world/outside"},
+         "world/outside/Launcher",
+         "delete-games",
+         {}},
     };
     halvorin_test::TempDir dir("uninstall-kept");
     UninstallEach(dir, installs);

@@ -9,8 +9,9 @@
 //   speed <bytes per second>          when it changes
 //   result <code> <name>              at the end
 //   seconds <wall time>  peak_rss_kib <peak resident memory>
-// The exit status is the result code (0: success). SIGINT and SIGTERM stop the
-// download, which keeps its resume index.
+// The exit status is the result code (0: success; 11, ALREADY_DOWNLOADING:
+// another download holds OUTPUT). SIGINT and SIGTERM stop the download, which
+// keeps its resume index.
 #include <signal.h>
 #include <sys/resource.h>
 

@@ -148,7 +148,7 @@ void TestFileServer::sendFile(const HttpRequest& request, RawConnection& connect
     // A range of another version than the client has is not sent: the whole
     // file is.
     const std::string ifRange = request.header("if-range");
-    const bool sameVersion = ifRange.empty() || ifRange == version;
+    const bool sameVersion = ifRange.empty() || ifRange == version || ignoreIfRange;
     const bool ranged =
         !range.empty() && !ignoreRange && sameVersion && parseRange(range, size, first, last);
     std::string body =

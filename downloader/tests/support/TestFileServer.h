@@ -40,6 +40,8 @@ public:
     std::atomic<int> headStatus{0};           // HEAD answers this status, no file headers
     std::atomic<int> getStatus{0};            // GET answers this status with an error page
     std::atomic<bool> ignoreRange{false};     // a Range gets 200 and the whole file
+    std::atomic<bool> ignoreIfRange{false};   // a Range gets 206 of the file as it is now,
+                                              // whatever version If-Range names
     std::atomic<bool> shiftedRange{false};    // a Range gets 206 for one byte further on
     std::atomic<bool> chunked{false};         // no Content-Length: chunked bodies
     std::atomic<bool> bareLf{false};          // header lines end in LF only

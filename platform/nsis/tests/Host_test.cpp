@@ -187,17 +187,20 @@ TEST_F(HostTest, CallbacksRunInsideAPluginCallOnEitherThread) {
         << Join(outcome.transcript);
 }
 
-// A plug-in that stays loaded keeps the host's extra parameters and may use
-// them from its own threads after the host has gone: the calls are refused.
-// (Under the address sanitizer this also shows that the block is still there.)
+// A plug-in keeps the host's extra parameters and may use them from its own
+// threads after the script is over: the calls are refused. (The test holds
+// the library, so that the host's unload leaves it mapped; under the address
+// sanitizer this also shows that the block is still there.)
 TEST_F(HostTest, CallbacksAfterTheHostHasGoneAreRefused) {
+    void* plugin = ::dlopen((kPluginFolder / "libNsTest.so").c_str(), RTLD_NOW);
+    ASSERT_NE(plugin, nullptr) << ::dlerror();
     const Outcome outcome = playText(
         "Function OnEvent\n  DetailPrint event\nFunctionEnd\n"
         "Section\n  NsTest::Register\n  Pop $0\n  DetailPrint $0\nSectionEnd\n");
     ASSERT_EQ(outcome.code, 0) << outcome.error;
     ASSERT_THAT(outcome.details, ElementsAre("0"));
-    void* plugin = ::dlopen((kPluginFolder / "libNsTest.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(plugin, nullptr) << "the registered plug-in was unloaded";
+    EXPECT_TRUE(HasInOrder(outcome.transcript, {"plugin-callback NsTest unload = 7",
+                                                "unload NsTest", "exit 0"}));
     const auto callBack = reinterpret_cast<int (*)(int)>(::dlsym(plugin, "CallBackRecorded"));
     ASSERT_NE(callBack, nullptr);
     EXPECT_EQ(callBack(1), 0x7FFFFFFF);
@@ -234,7 +237,9 @@ TEST_F(HostTest, AbortAndQuitInTheScriptEndTheInstall) {
             "Function Leave\n  DetailPrint \"in Leave\"\n  Quit\n  DetailPrint never\n"
             "FunctionEnd\n"
             "Section\n" +
-            row.section + "  DetailPrint never\nSectionEnd\nSection\n  DetailPrint never\nSectionEnd\n");
+            row.section +
+            "  DetailPrint never\nSectionEnd\n"
+            "Section\n  DetailPrint never\nSectionEnd\n");
         EXPECT_EQ(outcome.code, 2) << outcome.error;
         EXPECT_EQ(outcome.error, "");
         EXPECT_EQ(outcome.details, row.details);

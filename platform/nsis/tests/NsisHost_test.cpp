@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,11 @@ struct Finished {
 class NsisHostTest : public ::testing::Test {
 protected:
     // Runs nsis-host with `args` and waits for it; stdout and stderr go to files.
-    Finished runHost(std::vector<std::string> args) {
+    Finished runHost(std::vector<std::string> args,
+                     std::map<std::string, std::string> environment = {}) {
         halvorin_test::ChildProcess::Options options;
         options.arguments = std::move(args);
+        options.environment = std::move(environment);
         options.arguments.insert(options.arguments.begin(), NSIS_HOST_PROGRAM);
         options.output = dir_ / "stdout.txt";
         options.errors = dir_ / "stderr.txt";
@@ -77,9 +80,43 @@ TEST_F(NsisHostTest, RegisteredPluginStaysLoadedAndHearsTheUnload) {
         transcript,
         {"call NsTest::Count", "unload NsTest", "call NsTest::Count", "unload NsTest",
          "call NsTest::Register", "register-callback NsTest = 0", "call NsTest::Register",
-         "register-callback NsTest = 1", "plugin-callback NsTest unload = 7", "exit 0"}))
+         "register-callback NsTest = 1", "plugin-callback NsTest unload = 7", "unload NsTest",
+         "exit 0"}))
         << Join(transcript);
     EXPECT_EQ(transcript.back(), "exit 0");
+}
+
+// At the end the host unloads the plug-ins after NSPIM_UNLOAD, as the
+// installer does, and the process lives on a moment: a thread that a plug-in
+// left running shows up (it runs in unloaded code, or is still there when the
+// moment is over), one that the unload callback stopped does not.
+TEST_F(NsisHostTest, ThreadLeftRunningAfterTheUnloadFailsTheRun) {
+    ASSERT_TRUE(halvorin_test::WriteFile(
+        dir_ / "stop.nsi", "Section\n  NsTest::KeepThread stop\n  Pop $0\nSectionEnd\n"));
+    ASSERT_TRUE(halvorin_test::WriteFile(
+        dir_ / "run.nsi", "Section\n  NsTest::KeepThread run\n  Pop $0\nSectionEnd\n"));
+    const std::string transcript = (dir_ / "transcript.txt").string();
+
+    const Finished stopped = runHost({"--plugins", kPluginFolder.string(), "--transcript",
+                                      transcript, (dir_ / "stop.nsi").string()});
+    EXPECT_EQ(stopped.code, 0) << stopped.err;
+    const std::vector<std::string> lines = ReadLines(transcript);
+    EXPECT_TRUE(HasInOrder(lines, {"register-callback NsTest = 0",
+                                   "plugin-callback NsTest unload = 0", "unload NsTest", "exit 0"}))
+        << Join(lines);
+
+    // The crash is expected: in a sanitizer build its report goes to this
+    // test's folder, not to the build's reports, which fail the test run.
+    // Each sanitizer's options may name the path, the last one read wins.
+    const std::string reports = "log_path=" + (dir_ / "crash").string();
+    const Finished leftRunning = runHost({"--plugins", kPluginFolder.string(), "--transcript",
+                                          transcript, (dir_ / "run.nsi").string()},
+                                         {{"ASAN_OPTIONS", reports + ":detect_leaks=0"},
+                                          {"LSAN_OPTIONS", reports},
+                                          {"UBSAN_OPTIONS", reports},
+                                          {"TSAN_OPTIONS", reports}});
+    EXPECT_NE(leftRunning.code, 0) << leftRunning.err;
+    EXPECT_THAT(ReadLines(transcript), ::testing::Contains("unload NsTest"));
 }
 
 TEST_F(NsisHostTest, ScriptErrorExitsWithOneAndNamesFileAndLine) {

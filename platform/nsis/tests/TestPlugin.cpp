@@ -1,6 +1,7 @@
 // NsTest: the plug-in that the host's tests load (libNsTest.so). Each export
 // uses one part of the plug-in interface the way a real plug-in does.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -33,6 +34,29 @@ UINT_PTR OnForeignMessage(nsis::NSPIM message) { return message == nsis::NSPIM_U
 
 // A module handle that names no plug-in.
 const HMODULE kForeignModule = reinterpret_cast<HMODULE>(uintptr_t{0x10000});
+
+// The thread that KeepThread starts; it runs this library's code until told
+// to stop. Never destroyed: a thread left running must not end the process
+// through std::thread's destructor when the library is unloaded.
+std::atomic<bool> gStopThread{false};
+std::thread* gThread = nullptr;
+
+void ThreadBody() {
+    while (!gStopThread.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Stops the thread before the host unloads the library, as a sound plug-in does.
+UINT_PTR StopThreadOnUnload(nsis::NSPIM message) {
+    if (message == nsis::NSPIM_UNLOAD && gThread != nullptr) {
+        gStopThread = true;
+        gThread->join();
+    }
+    return 0;
+}
+
+UINT_PTR IgnoreMessage(nsis::NSPIM) { return 0; }
 
 // Writes `text` into variable `index` of the block, as plug-ins do.
 void SetVariable(WCHAR* variables, int string_size, int index, const std::wstring& text) {
@@ -155,6 +179,24 @@ NSIS_EXPORT void SetNineAndCallBack(HWND, int string_size, WCHAR* variables,
     });
     worker.join();
     nsis::pushstring(variables + static_cast<size_t>(nsis::INST_0 + 8) * string_size);
+}
+
+// Pops "stop" or "run", stays loaded and starts a thread that runs this
+// library's code: with "stop" its unload callback stops the thread, with
+// "run" the callback ignores the message and the thread runs on. Pushes
+// RegisterPluginCallback's result.
+NSIS_EXPORT void KeepThread(HWND, int string_size, WCHAR* variables, nsis::stack_t** stacktop,
+                            nsis::extra_parameters* extra) {
+    nsis::recordhost(string_size, variables, stacktop, extra);
+    const bool stop = PopText() == L"stop";
+    nsis::pushint(
+        extra->RegisterPluginCallback(gModule, stop ? &StopThreadOnUnload : &IgnoreMessage));
+    if (gThread == nullptr) {
+        gThread = new std::thread(ThreadBody);
+        if (!stop) {
+            gThread->detach();
+        }
+    }
 }
 
 // Pops a function address and runs that function on this thread; pushes

@@ -1,5 +1,6 @@
 #include "nsis_host/Host.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +41,37 @@ constexpr int kExitScriptError = 1;
 constexpr int kMaxDepth = 1000;
 
 thread_local int tDepth = 0;
+
+// The threads of this process besides the calling one; -1 when /proc cannot
+// tell.
+int OtherThreads() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) {
+        return -1;
+    }
+    int count = -1;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] != '.') {
+            ++count;
+        }
+    }
+    ::closedir(tasks);
+    return count;
+}
+
+// Waits up to `grace` for the process to have no thread but the calling one;
+// returns how many others are left.
+int WaitForOtherThreads(std::chrono::milliseconds grace) {
+    constexpr std::chrono::milliseconds kLook{2};
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    int left = OtherThreads();
+    while (left > 0 && std::chrono::steady_clock::now() < deadline) {
+        // Nothing to wait on: a thread's end is only seen in /proc.
+        std::this_thread::sleep_for(kLook);
+        left = OtherThreads();
+    }
+    return left;
+}
 
 // "Folder\file.txt" => "Folder/file.txt": scripts are written with the
 // installer's separators.
@@ -351,8 +383,15 @@ int Host::Impl::run() {
         r.current = nullptr;
         registryLock.wait(r.idle, [&r]() REQUIRES(r.mutex) { return r.inside == 0; });
     }
-    plugins_.notifyUnload();
+    plugins_.unloadAll();
+    const int threadsLeft =
+        options_.threadsGrace.count() > 0 ? WaitForOtherThreads(options_.threadsGrace) : 0;
     lock.lock();
+    if (threadsLeft > 0 && error_.empty()) {
+        error_ = script_.fileName() + ": " + std::to_string(threadsLeft) +
+                 " thread(s) of the plug-ins still run after they were unloaded";
+        transcript_.write("error " + error_);
+    }
     const int code = !error_.empty()       ? kExitScriptError
                      : flow == Flow::ABORT ? kExitAborted
                                            : kExitSuccess;
@@ -764,7 +803,9 @@ int Host::run() { return impl_->run(); }
 std::string Host::error() const { return impl_->error(); }
 
 void PlayScriptAndExit(const HostOptions& options, const std::filesystem::path& script) {
-    Host host(options);
+    HostOptions played = options;
+    played.threadsGrace = kProcessThreadsGrace;
+    Host host(played);
     int code = 1;
     if (host.load(script)) {
         code = host.run();

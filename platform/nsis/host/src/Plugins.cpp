@@ -132,7 +132,7 @@ int Plugins::registerCallback(HMODULE module, nsis::NSISPLUGINCALLBACK callback)
     return result;
 }
 
-void Plugins::notifyUnload() {
+void Plugins::unloadAll() {
     std::vector<Registration> registrations;
     {
         PULIB::MutexLock lock(mutex_);
@@ -146,6 +146,18 @@ void Plugins::notifyUnload() {
         const UINT_PTR result = registration.callback(nsis::NSPIM_UNLOAD);
         transcript_.write("plugin-callback " + registration.name +
                           " unload = " + std::to_string(result));
+    }
+    std::map<std::string, Plugin> unload;
+    {
+        PULIB::MutexLock lock(mutex_);
+        unload.swap(loaded_);
+    }
+    // As the installer frees them: whatever still runs in a plug-in now runs
+    // in unmapped code. The line comes first, as the library's static
+    // destructors run inside dlclose.
+    for (const auto& [name, plugin] : unload) {
+        transcript_.write("unload " + name);
+        dlclose(plugin.handle);
     }
 }
 

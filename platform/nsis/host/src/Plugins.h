@@ -1,8 +1,9 @@
 // The plug-ins a script calls: lib<Name>.so in the plug-in folder, loaded on
 // the first call. As the installer does, a plug-in whose module has no
 // callback (RegisterPluginCallback) is unloaded when its last running call
-// returns; one that has stays loaded, and the callbacks hear NSPIM_UNLOAD when
-// the script is over. The installer keeps one callback per module, of any
+// returns; one that has stays loaded until the script is over: then every
+// callback hears NSPIM_UNLOAD and every plug-in is unloaded, while the
+// process lives on. The installer keeps one callback per module, of any
 // module (also one that is no plug-in), and calls them in the order they came.
 //
 // Thread-safe. No lock is held while a plug-in function or callback runs.
@@ -25,8 +26,8 @@ class Transcript;
 class Plugins {
 public:
     Plugins(std::filesystem::path folder, Transcript& transcript);
-    // Plug-ins that are still loaded stay loaded: their threads may outlive
-    // the script.
+    // Plug-ins that are still loaded (unloadAll() did not run) stay loaded:
+    // their threads may outlive the script.
     ~Plugins() = default;
     Plugins(const Plugins&) = delete;
     Plugins& operator=(const Plugins&) = delete;
@@ -44,8 +45,10 @@ public:
     // accepted as the installer accepts it.
     [[nodiscard]] int registerCallback(HMODULE module, nsis::NSISPLUGINCALLBACK callback);
 
-    // Sends NSPIM_UNLOAD to every registered callback, once.
-    void notifyUnload();
+    // The end of the script, once: sends NSPIM_UNLOAD to every registered
+    // callback, then unloads every plug-in (dlclose, which runs the
+    // library's static destructors). Call it when no plug-in call runs.
+    void unloadAll();
 
 private:
     struct Plugin {

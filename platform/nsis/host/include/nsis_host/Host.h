@@ -10,11 +10,13 @@
 // calling thread on a worker that runs script code.
 //
 // One host runs at a time in a process, because ExecuteCodeSegment carries no
-// context. Plug-ins that registered a callback stay loaded after the host goes;
-// what their threads then ask of the host through the extra parameters is
-// refused.
+// context. At the end of the script the host tells the registered callbacks
+// NSPIM_UNLOAD and unloads every plug-in, as the installer does; what a thread
+// of a plug-in still asks of the host through the extra parameters after that
+// is refused.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,6 +30,11 @@ struct HostOptions {
     int stringSize = 1024;                       // WCHAR units, with the terminator
     std::map<std::string, std::string> defines;  // win over the script's !define
     std::string instDir;                         // $INSTDIR at the start (UTF-8)
+    // After unloading the plug-ins, how long to wait for the threads they
+    // started to end; a thread still running then fails the run (on Windows
+    // it would run in unloaded code). 0: no wait. Only for a process whose
+    // other threads are all the plug-ins' (nsis-host).
+    std::chrono::milliseconds threadsGrace{0};
 };
 
 class Host {
@@ -43,10 +50,10 @@ public:
 
     // Runs the function .onInit when there is one, then every section in order
     // and .onInstSuccess (or .onInstFailed after an Abort), as a silent
-    // installer does, and returns the exit code: 0 at the end, 2 when Abort or
-    // Quit ended the install, 1 after an error (error() says which). Returns
-    // when the last script code has finished, also code running on other
-    // threads. Call it once, after load().
+    // installer does, then unloads the plug-ins, and returns the exit code: 0
+    // at the end, 2 when Abort or Quit ended the install, 1 after an error
+    // (error() says which). Returns when the last script code has finished,
+    // also code running on other threads. Call it once, after load().
     [[nodiscard]] int run();
 
     std::string error() const;
@@ -61,9 +68,10 @@ private:
 };
 
 // Plays the script as the installer does, from start to end: loads and runs
-// it, prints a script error to stderr ("file:line: reason"), and ends the
-// process with the run's exit code without running static destructors, as
-// plug-ins that asked to stay loaded may still run threads.
+// it with a threads grace of kProcessThreadsGrace, prints a script error to
+// stderr ("file:line: reason"), and ends the process with the run's exit code
+// without running static destructors.
+inline constexpr std::chrono::milliseconds kProcessThreadsGrace{500};
 [[noreturn]] void PlayScriptAndExit(const HostOptions& options,
                                     const std::filesystem::path& script);
 
