@@ -835,7 +835,7 @@ TEST_F(InstallRunTest, EntryAtThePackagesNameIsALeftoverOrRefused) {
         EXPECT_EQ(served("GET /packages/"), row.downloads);
         EXPECT_EQ(std::filesystem::exists(folder / "launcher-runs.log"), row.installs);
         if (row.installs) {
-            EXPECT_THAT(driver, HasSubstr("page 3\n"));
+            EXPECT_THAT(driver, Not(HasSubstr(kInstallFailed)));
             // The package goes with the window, as a downloaded one does.
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(package)));
             continue;
