@@ -19,6 +19,9 @@ IBaseWindow::IBaseWindow(QWidget* parent) : QMainWindow(parent) {}
 IBaseWindow::~IBaseWindow() = default;
 
 void IBaseWindow::bringToFront() {
+    if (unattended_) {
+        return;
+    }
     if (isHidden()) {
         showNormal();
     }

@@ -51,7 +51,8 @@ public:
     ~IBaseWindow() override;
 
     // Shows the window when hidden, restores it when minimised and raises it
-    // above every other window without keeping it on top.
+    // above every other window without keeping it on top; an unattended
+    // window stays hidden.
     virtual void bringToFront();
     // The install progress that the script reports (NsSetProgressValue).
     virtual void setProgressValue(int value);
@@ -70,6 +71,12 @@ public:
     // event): each window decides by its page whether and how it closes, and
     // closes itself with closeFromHandler().
     virtual void onCloseButtonClicked() = 0;
+
+    // An unattended window (the silent update's hidden one) has nobody at the
+    // screen: it stays hidden, and each of its message boxes takes its first
+    // answer at once instead of waiting (CMsgBox::exec).
+    void setUnattended(bool unattended) { unattended_ = unattended; }
+    bool isUnattended() const { return unattended_; }
 
     // Raises `progress` to `value` unless it already holds as much: the stored
     // value never falls, also when another thread stores at the same time.
@@ -101,6 +108,7 @@ private:
     // Whether the cursor lies in the caption band but not over a button.
     bool isInCaptionBand() const;
 
+    bool unattended_ = false;       // nobody at the screen (GUI thread)
     bool closing_ = false;          // closeFromHandler() is closing the window
     bool closedByHandler_ = false;  // the close handler called closeFromHandler()
 };

@@ -34,9 +34,13 @@ namespace {
 
 constexpr int kTickMilliseconds = 500;
 constexpr int kFullProgress = 100;
-// The code logged for an install that left no launcher: the shell's "file not
-// found", which starting it would give.
+// The codes logged for a failed install: the shell's "file not found" for an
+// install that left no launcher, which starting it would give;
+// ERROR_WRITE_FAULT for a data file that could not be written; the
+// installer runtime's error value for a failed install function.
 constexpr int64_t kNoLauncherCode = 2;
+constexpr int64_t kWriteFailedCode = 29;
+constexpr int64_t kScriptFailedCode = 0x7FFFFFFF;
 
 const char kInstallEvent[] = "nsisInstallEvent";
 const char kLauncherProgram[] = "Launcher.exe";
@@ -96,6 +100,22 @@ bool IsUsableFolder(const QString& path) {
     return !info.exists() || info.isDir();
 }
 
+// Logs that the data file at `path` could not be written, with what stands
+// in the way: the write goes to "<path>.tmp", which then replaces the file.
+void LogWriteFailure(const QString& path) {
+    const QFileInfo target(path);
+    const QFileInfo temporary(path + QStringLiteral(".tmp"));
+    const char* reason = "the file or its temporary file cannot be written";
+    if (!target.dir().exists()) {
+        reason = "its folder does not exist";
+    } else if (target.isDir() && !target.isSymLink()) {
+        reason = "a folder stands at that path";
+    } else if (temporary.isDir() && !temporary.isSymLink()) {
+        reason = "a folder stands at its temporary file's path";
+    }
+    TIMBER_LOG(timber::Error, "write %s failed: %s", path.toUtf8().constData(), reason);
+}
+
 // The file's folder removes it, as the file may be a leftover of any kind.
 void RemoveFileIfExists(const QString& path) {
     const QFileInfo info(path);
@@ -117,20 +137,25 @@ CInstallService::CInstallService(IBaseWindow* window) : window_(window) {
 }
 
 QString CInstallService::defaultInstallPath() {
-    // Without the system's Program Files value, the program-files lookup
-    // names the bare system drive: its "Program Files" folder stands in.
-    QString programFiles = QString::fromStdWString(PULIB::GetProgramFiles64Dir());
-    const QString systemDrive = qEnvironmentVariable("SystemDrive");
-    if (programFiles.isEmpty() || programFiles == systemDrive ||
-        !IsUsableFolder(CleanFolder(programFiles))) {
-        programFiles = systemDrive.isEmpty() || !QFileInfo(systemDrive).isDir()
-                           ? QString()
-                           : systemDrive + QStringLiteral("/Program Files");
+    // "<program files>/<app_name>": the system's Program Files folder, else
+    // the system drive's folder ("C:" => "C:/<app_name>"), as the
+    // program-files lookup names them. A value that names no absolute
+    // folder there (relative, a file) leaves the system drive's folder.
+    const QString appName = AppName();
+    QString folder;
+    const QString programFiles = QString::fromStdWString(PULIB::GetProgramFiles64Dir());
+    if (!programFiles.isEmpty()) {
+        folder = CleanFolder(programFiles + QStringLiteral("/") + appName);
     }
-    const QString folder = CleanFolder(programFiles + QStringLiteral("/") + AppName());
-    if (programFiles.isEmpty() || !IsUsableFolder(folder)) {
-        // Never a folder at a root: the user chooses one.
-        TIMBER_LOG(timber::Error, "no default install folder: no Program Files folder is known");
+    const QString systemDrive = qEnvironmentVariable("SystemDrive");
+    if (!IsUsableFolder(folder) && !systemDrive.isEmpty() && QFileInfo(systemDrive).isDir()) {
+        folder = CleanFolder(systemDrive + QStringLiteral("/") + appName);
+    }
+    if (!IsUsableFolder(folder)) {
+        // Never a folder at a root ("\<app_name>" on the current drive): the
+        // user chooses one.
+        TIMBER_LOG(timber::Error,
+                   "no default install folder: no Program Files folder and no system drive");
         return QString();
     }
     return folder;
@@ -209,8 +234,13 @@ QString CInstallService::selectInstallPath(const QString& path, bool showDialog)
     return chosen;
 }
 
-void CInstallService::postPathNotice(const char* contentKey) {
-    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text(contentKey), QString(),
+void CInstallService::postPathNotice(const char* contentKey, const QString& path) {
+    QString content = Text(contentKey);
+    if (!path.isEmpty()) {
+        // Plain text: a line break, never markup, before the path.
+        content += QLatin1Char('\n') + QDir::toNativeSeparators(path);
+    }
+    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), content, QString(),
                               Text("INSTALL_MSGBOX_CONFIRM"), false, false));
 }
 
@@ -294,8 +324,12 @@ void CInstallService::install() {
         return;
     }
     // Runs the script's install function here, on the GUI thread; without
-    // one only the timer moves the bar.
-    CLauncherApp::instance().fireNsisEvent(QString::fromLatin1(kInstallEvent));
+    // one only the timer moves the bar. A function that failed has failed
+    // the install now, whatever it reported or left in the folder: the box
+    // comes at once, and nothing is finished.
+    if (!CLauncherApp::instance().fireNsisEvent(QString::fromLatin1(kInstallEvent))) {
+        failInstall(kScriptFailedCode);
+    }
 }
 
 void CInstallService::onInstallTimeout() {
@@ -312,7 +346,7 @@ void CInstallService::onInstallTimeout() {
         if (timer_ != nullptr) {
             timer_->stop();
         }
-        if (confirmInstalled()) {
+        if (completeInstall()) {
             sendFinishEvent();
             post(new CShowInstallFinishPageEvent());
         }
@@ -329,15 +363,21 @@ void CInstallService::onInstallTimeout() {
     post(event);
 }
 
-bool CInstallService::confirmInstalled() {
+bool CInstallService::completeInstall() {
     const QString launcher = QDir(installPath()).filePath(QString::fromLatin1(kLauncherProgram));
-    if (QFileInfo(launcher).isFile()) {
-        return true;
+    if (!QFileInfo(launcher).isFile()) {
+        TIMBER_LOG(timber::Error, "the install left no launcher: %s",
+                   QDir::toNativeSeparators(launcher).toUtf8().constData());
+        failInstall(kNoLauncherCode);
+        return false;
     }
-    TIMBER_LOG(timber::Error, "the install left no launcher: %s",
-               QDir::toNativeSeparators(launcher).toUtf8().constData());
-    failInstall(kNoLauncherCode);
-    return false;
+    // The files before the gid registry value: a failed write leaves no
+    // value behind.
+    if (!createGameConfigFile() || !createGidFile()) {
+        failInstall(kWriteFailedCode);
+        return false;
+    }
+    return true;
 }
 
 void CInstallService::failInstall(int64_t code) {
@@ -375,26 +415,39 @@ void CInstallService::cleanup() {
     }
 }
 
-void CInstallService::createGidFile() {
+bool CInstallService::createGidFile() {
     const auto options = CLauncherApp::instance().getOptions();
+    if (!options->gid.isEmpty() || !options->gameId.isEmpty() ||
+        !options->subChannelName.isEmpty()) {
+        const QString file = QDir::toNativeSeparators(
+            QDir(installPath()).filePath(QString::fromLatin1(kGidFileName)));
+        if (!PULIB::CSingleSingleton<CGidMgr>::getInstance().writeFile(file.toStdWString())) {
+            LogWriteFailure(file);
+            return false;
+        }
+    }
     if (!options->gid.isEmpty()) {
         writeGidRegistryValue(options->gid);
     }
-    if (options->gid.isEmpty() && options->gameId.isEmpty() && options->subChannelName.isEmpty()) {
-        return;
-    }
-    const QString file = QDir(installPath()).filePath(QString::fromLatin1(kGidFileName));
-    static_cast<void>(PULIB::CSingleSingleton<CGidMgr>::getInstance().writeFile(
-        QDir::toNativeSeparators(file).toStdWString()));
+    return true;
 }
 
-void CInstallService::createGameConfigFile() {
+bool CInstallService::createGameConfigFile() {
     auto& config = PULIB::CSingleSingleton<CGameEnvConfigMgr>::getInstance();
     const QString file =
         QDir(installPath()).filePath(QString::fromStdWString(config.configFileName()));
     const QString nativeFile = QDir::toNativeSeparators(file);
     TIMBER_LOG(timber::Info, "write game config file: %s", nativeFile.toUtf8().constData());
-    static_cast<void>(config.writeFile(nativeFile.toStdWString()));
+    if (config.gameId_ <= 0) {
+        // No game: no configuration file (logged by the manager).
+        static_cast<void>(config.writeFile(nativeFile.toStdWString()));
+        return true;
+    }
+    if (!config.writeFile(nativeFile.toStdWString())) {
+        LogWriteFailure(nativeFile);
+        return false;
+    }
+    return true;
 }
 
 void CInstallService::startLauncher() {

@@ -41,12 +41,14 @@ class Downloader;
 //     runs the downloaded package silently and waits for it;
 //   - the install step ends at 100 % (script-driven runs) or when the package
 //     has exited with 0 (online run, whose timer creeps no further than 99);
-//     then, with "Launcher.exe" in the install folder, the timer posts
+//     then, with "Launcher.exe" in the install folder and the configuration
+//     file and gid.dat written (completeInstall), the timer posts
 //     CShowInstallFinishPageEvent, and the window's finish task calls
-//     setAutoRun, createGidFile, createGameConfigFile and startLauncher, in
-//     this order, on a worker. A package that cannot run or exits otherwise,
-//     or an install step that leaves no launcher, posts the install-failed
-//     box instead, and nothing is finished;
+//     setAutoRun and startLauncher on a worker. A script install function
+//     that failed (at once, when it returns), a package that cannot run or
+//     exits otherwise, an install step that leaves no launcher, or a data
+//     file that cannot be written posts the install-failed box instead, and
+//     nothing more is finished;
 //   - cleanup (the window closes) cancels a running download, stops the timer
 //     and removes the package files that this run downloaded.
 //
@@ -115,30 +117,41 @@ public:
 
     // Starts (or restarts) the progress timer from 0 and runs the install: the
     // package-run task for the online run, else the script's
-    // "nsisInstallEvent", which returns when the script function has.
+    // "nsisInstallEvent", which returns when the script function has; a
+    // function that failed (CLauncherApp::fireNsisEvent) fails the install
+    // at once.
     void install();
     // Queues the download task on the application's pool.
     void download();
-    // Whether the install step has left "Launcher.exe" in the install folder.
-    // When it has not, the install has failed: the timer stops and the
-    // install-failed box offers to retry.
-    [[nodiscard]] bool confirmInstalled();
+    // Ends a finished install step: "Launcher.exe" must be a file in the
+    // install folder, then the configuration file and "gid.dat" are written
+    // (and after them the "gid" registry value). False when any of it
+    // fails: the install has failed, the timer stops and the install-failed
+    // box offers to retry; the finish page must not show.
+    [[nodiscard]] bool completeInstall();
     // The window closes: cancels the download for good, stops and deletes the
     // timer, and removes the package that this run downloaded, its partial
     // file and resume index.
     void cleanup();
 
-    // --- finishing steps (the finish task's worker) -----------------------------
+    // --- finishing steps -------------------------------------------------------
+    // The files are written by completeInstall on the GUI thread, before the
+    // finish page; the autorun value and the launcher's start are the finish
+    // task's, on a worker.
 
     // Writes (enable) or deletes the autorun value "TQR_<channel>" under
     // HKCU's Run key: "<install path>\Launcher.exe" in double quotes, then
     // " --autorun".
     void setAutoRun(bool enable);
-    // The "gid" registry value when the script gave a gid, and "gid.dat" in
-    // the install folder when any of gid, game id and sub channel is set.
-    void createGidFile();
-    // "<game id>_conf.dat" in the install folder (not for a game id <= 0).
-    void createGameConfigFile();
+    // "gid.dat" in the install folder when any of gid, game id and sub
+    // channel is set, then the "gid" registry value when the script gave a
+    // gid. False, logged with the path and what stands in the way, when
+    // gid.dat could not be written; the value is then not written.
+    [[nodiscard]] bool createGidFile();
+    // "<game id>_conf.dat" in the install folder (not for a game id <= 0,
+    // which is no failure). False, logged with the path and what stands in
+    // the way, when it could not be written.
+    [[nodiscard]] bool createGameConfigFile();
     // Starts "Launcher.exe" from the install folder and waits until it ends;
     // a failed start is logged and reported with its code.
     void startLauncher();
@@ -168,10 +181,13 @@ public:
     // kMaxPackageListBytes. A failed transfer or file
     // information moves the next attempt to the next download origin. True
     // when the download succeeded or was cancelled (cleanup); false when the
-    // network is down or every attempt failed.
+    // network is down, every attempt failed, or the package could not be
+    // written (isPackageWriteFailure), which ends the attempts at once and
+    // sets `*writeFailed` when given.
     [[nodiscard]] bool DownloadLauncherFile(const QString& url, const QString& path,
                                             const FinishCallback& onFinish,
-                                            const ProgressCallback& onProgress, bool isPackage);
+                                            const ProgressCallback& onProgress, bool isPackage,
+                                            bool* writeFailed = nullptr);
     // Stops and replaces the current downloader with a new one for `url` and
     // starts it; the future yields the transfer's result. After cleanup the
     // new downloader is not started and the result is CANCELED.
@@ -185,9 +201,12 @@ public:
     // The package's progress: posts percent and mean speed at most once a
     // second; bytes that a resumed download found on disk are no speed.
     void onDownloadProgress(int64_t total, int64_t downloaded);
-    // Fetches the package list, downloads the newest package and posts
-    // CStartInstallEvent; failures, a list without a usable package among
-    // them, post the download-failed box.
+    // Fetches the package list, downloads the newest package (or takes the
+    // one an earlier run left, preparePackagePath) and posts
+    // CStartInstallEvent. Failures, a list without a usable package among
+    // them, post the download-failed box (DISK_SPACE_NOT_ENOUGH when the
+    // package could not be written); a folder or link at the package's path
+    // posts the path notice that names it.
     void downloadTask();
     // Runs the downloaded package silently and waits for it, then lets the
     // timer finish; a package that cannot be started or exits with another
@@ -217,16 +236,17 @@ public slots:
     void onInstallTimeout();
 
 private:
-    // "<Program Files>/<app_name>", with the system drive's "Program Files"
-    // when the system names no Program Files folder; empty (logged) when it
-    // names no system drive either: never a folder at a root.
+    // "<Program Files>/<app_name>", or "<system drive>/<app_name>" when the
+    // system names no Program Files folder ("C:/<app_name>"); empty (logged)
+    // when it names no system drive either: never a folder at a root.
     static QString defaultInstallPath();
     // Reads the installed copy's registry values and chooses the mode. An
     // "InstallLocation" that is no absolute folder (or a root, or holds a
     // double quote) counts as no installed copy.
     void checkInstalledLauncher();
-    // Posts the notice box of a refused install folder.
-    void postPathNotice(const char* contentKey);
+    // Posts the notice box of a refused install folder; a `path` is named on
+    // a line of its own below the text.
+    void postPathNotice(const char* contentKey, const QString& path = QString());
     // The installed copy's string value of the install key; empty when it
     // cannot be read. `found` tells whether the read succeeded.
     static QString readInstallKeyString(const QString& valueName, bool* found = nullptr);
@@ -243,12 +263,26 @@ private:
     // install-failed box offers to retry.
     void failInstall(int64_t code);
     // Where the package named `fileName` is saved: in the install folder,
-    // unless that name is taken there (by a file that this run did not
-    // download, or by the launcher and the files that the finishing steps
-    // write). Empty for a taken name.
+    // unless that is the name of the launcher or of a file that the
+    // finishing steps write (empty).
     QString packagePathFor(const QString& fileName) const;
-    // Posts one of the download-failed boxes.
-    void postDownloadFailed();
+    // Readies the package's path for the download. Nothing there: true. A
+    // regular file there is a package that an earlier run left: taken as
+    // the package (`leftoverTaken`, no download) when its MD5 is `md5`,
+    // else removed. A folder, a link or any other entry, or a leftover that
+    // cannot be removed, is never touched: false (logged with the path).
+    [[nodiscard]] bool preparePackagePath(const QString& path, const std::string& md5,
+                                          bool& leftoverTaken);
+    // Whether a failed package transfer (`code`) failed on writing `path`:
+    // the downloader's create, flush and rename failures; and a transfer
+    // that stopped (SLICE_DOWNLOAD_FAILED, also a write the disk refused)
+    // when the folder's volume has fewer bytes free than the package still
+    // needs, or the folder refuses a probe write of up to 1 MiB. Logged.
+    [[nodiscard]] bool isPackageWriteFailure(DOWNLOADER::Result code, const QString& path);
+    // Posts the download-failed box (REINSTALL / RETRY) with `contentKey`:
+    // the network's DOWNLOAD_FAILED_TIPS, or DISK_SPACE_NOT_ENOUGH for a
+    // package that could not be written.
+    void postDownloadFailed(const char* contentKey = "DOWNLOAD_FAILED_TIPS");
     // Posts an event to the window.
     void post(class QEvent* event);
     void setPackagePath(const QString& path);

@@ -2,12 +2,16 @@
 // the newest launcher package and the package's silent run.
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -36,6 +40,11 @@ constexpr int kPackageListTimeoutSeconds = 5;
 constexpr int kHttpOk = 200;
 constexpr int kDiskCacheSize = 1024;
 constexpr int kSpeedSampleMilliseconds = 1000;
+// What a disk that stopped a package transfer must still take to count as
+// not full: more than the transfer's pending writes.
+constexpr int64_t kWriteProbeBytes = 1024 * 1024;
+// The downloader's end when an empty file could not be created (unnamed).
+constexpr auto kEmptyTargetNotCreated = static_cast<DOWNLOADER::Result>(37);
 // The pause between the last download progress and the install page, and
 // after the package's run before the timer shows the finish page.
 constexpr auto kInstallPageDelay = std::chrono::milliseconds(300);
@@ -84,6 +93,49 @@ bool IsInstallFileName(const QString& name) {
         }
     }
     return false;
+}
+
+// The text that goes between the double quotes of a command-line argument,
+// by the Windows rules that split the command line: backslashes before the
+// closing quote are doubled, so that they stay backslashes and the quote
+// still closes the argument. Install folders hold no double quote.
+//   C:\Games\ => C:\Games\\ (then the quote);  C:\Games => C:\Games
+QString QuotedArgumentText(const QString& text) {
+    int trailing = 0;
+    while (trailing < text.size() && text.at(text.size() - 1 - trailing) == QLatin1Char('\\')) {
+        ++trailing;
+    }
+    return text + QString(trailing, QLatin1Char('\\'));
+}
+
+// The lower-case hex MD5 of the file; empty when it cannot be read.
+std::string FileMd5(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        return std::string();
+    }
+    return hash.result().toHex().toStdString();
+}
+
+// Whether the folder takes `bytes` more bytes: a file of that size is
+// written there and removed again. `reason` tells why not.
+bool FolderTakesBytes(const QString& folder, int64_t bytes, QString& reason) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".space-check-XXXXXX")));
+    if (!probe.open()) {
+        reason = probe.errorString();
+        return false;
+    }
+    const QByteArray block(static_cast<int>(std::min<int64_t>(bytes, 64 * 1024)), '\0');
+    for (int64_t written = 0; written < bytes;) {
+        const int64_t size = std::min<int64_t>(block.size(), bytes - written);
+        if (probe.write(block.constData(), size) != size || !probe.flush()) {
+            reason = probe.errorString();
+            return false;
+        }
+        written += size;
+    }
+    return true;
 }
 
 // The package list and what a transfer of it leaves beside it.
@@ -175,19 +227,34 @@ void CInstallService::downloadTask() {
         postDownloadFailed();
         return;
     }
-    setPackagePath(packagePath);
-    speedSampleTime_ = static_cast<int64_t>(PULIB::GetCurrentTimeMs());
-    speedSampleBytes_ = -1;
-
-    ok = DownloadLauncherFile(
-        QString::fromStdString(packageUrl), packagePath, FinishCallback(),
-        [this](int64_t total, int64_t downloaded) { onDownloadProgress(total, downloaded); }, true);
-    if (!ok) {
-        postDownloadFailed();
+    bool leftoverTaken = false;
+    if (!preparePackagePath(packagePath, packs.packMd5_, leftoverTaken)) {
+        // Nothing to download or retry: the notice names the path, and the
+        // window goes back to the main page, where another folder can be
+        // chosen.
+        postPathNotice("DISK_SPACE_NOT_EXIST", packagePath);
         return;
     }
     if (cancelled_) {
         return;
+    }
+    setPackagePath(packagePath);
+    if (!leftoverTaken) {
+        speedSampleTime_ = static_cast<int64_t>(PULIB::GetCurrentTimeMs());
+        speedSampleBytes_ = -1;
+        bool writeFailed = false;
+        ok = DownloadLauncherFile(
+            QString::fromStdString(packageUrl), packagePath, FinishCallback(),
+            [this](int64_t total, int64_t downloaded) { onDownloadProgress(total, downloaded); },
+            true, &writeFailed);
+        if (!ok) {
+            // A disk that takes no more is no network fault.
+            postDownloadFailed(writeFailed ? "DISK_SPACE_NOT_ENOUGH" : "DOWNLOAD_FAILED_TIPS");
+            return;
+        }
+        if (cancelled_) {
+            return;
+        }
     }
     auto* done = new CUpdateDownloadProgressEvent();
     done->percent = 100;
@@ -198,20 +265,91 @@ void CInstallService::downloadTask() {
 }
 
 QString CInstallService::packagePathFor(const QString& fileName) const {
-    const QString path = QDir::toNativeSeparators(QDir(installPath()).filePath(fileName));
-    const QFileInfo file(path);
-    if (IsInstallFileName(fileName) ||
-        ((file.exists() || file.isSymLink()) && path != packagePath())) {
+    if (IsInstallFileName(fileName)) {
         TIMBER_LOG(timber::Error, "package name is taken in the install folder: %s",
                    fileName.toUtf8().constData());
         return QString();
     }
-    return path;
+    return QDir::toNativeSeparators(QDir(installPath()).filePath(fileName));
 }
 
-void CInstallService::postDownloadFailed() {
-    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text("DOWNLOAD_FAILED_TIPS"),
-                              Text("REINSTALL"), Text("RETRY"), false, false));
+bool CInstallService::preparePackagePath(const QString& path, const std::string& md5,
+                                         bool& leftoverTaken) {
+    leftoverTaken = false;
+    const QByteArray shown = path.toUtf8();
+    const QFileInfo entry(path);
+    if (!entry.exists() && !entry.isSymLink()) {
+        return true;
+    }
+    if (entry.isSymLink() || !entry.isFile()) {
+        // Nothing of ours: never followed, never removed.
+        TIMBER_LOG(timber::Error, "the package's path is taken by a folder or link: %s",
+                   shown.constData());
+        return false;
+    }
+    // A file of the package's name is what an earlier run left, killed
+    // before it removed its package.
+    const std::string found = FileMd5(path);
+    if (!found.empty() && QString::fromStdString(found).compare(QString::fromStdString(md5),
+                                                                 Qt::CaseInsensitive) == 0) {
+        TIMBER_LOG(timber::Info, "the package left by an earlier run is taken: %s",
+                   shown.constData());
+        leftoverTaken = true;
+        return true;
+    }
+    QFile leftover(path);
+    if (!leftover.remove()) {
+        TIMBER_LOG(timber::Error, "the package left by an earlier run cannot be removed: %s (%s)",
+                   shown.constData(), leftover.errorString().toUtf8().constData());
+        return false;
+    }
+    TIMBER_LOG(timber::Info, "a package of another MD5 left by an earlier run is replaced: %s",
+               shown.constData());
+    return true;
+}
+
+void CInstallService::postDownloadFailed(const char* contentKey) {
+    post(new CShowMsgBoxEvent(Text("INSTALL_MSGBOX_HINT"), Text(contentKey), Text("REINSTALL"),
+                              Text("RETRY"), false, false));
+}
+
+bool CInstallService::isPackageWriteFailure(DOWNLOADER::Result code, const QString& path) {
+    if (code == DOWNLOADER::CREATE_TARGET_FILE_FAILED ||
+        code == DOWNLOADER::FLUSH_TMP_FILE_FAILED || code == DOWNLOADER::RENAME_TMP_FILE_FAILED ||
+        code == kEmptyTargetNotCreated) {
+        return true;
+    }
+    if (code != DOWNLOADER::SLICE_DOWNLOAD_FAILED) {
+        return false;
+    }
+    // A transfer that stopped may have found the disk full (its write
+    // failed): the same code as a dropped connection. The disk tells.
+    int64_t remaining = -1;
+    {
+        PULIB::MutexLock lock(downloaderMutex_);
+        if (downloader_ && downloader_->originFileSize() > 0) {
+            remaining = std::max<int64_t>(
+                0, downloader_->originFileSize() - downloader_->getLastDownloadedSize());
+        }
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    uint64_t available = 0;
+    if (remaining > 0 && PULIB::GetAvailableDiskSpace(folder.toStdWString(), available) &&
+        available < static_cast<uint64_t>(remaining)) {
+        TIMBER_LOG(timber::Error, "the package needs %lld more bytes, %llu are free in %s",
+                   static_cast<long long>(remaining), static_cast<unsigned long long>(available),
+                   folder.toUtf8().constData());
+        return true;
+    }
+    const int64_t probeBytes = remaining > 0 ? std::min(remaining, kWriteProbeBytes)
+                                             : kWriteProbeBytes;
+    QString reason;
+    if (!FolderTakesBytes(folder, probeBytes, reason)) {
+        TIMBER_LOG(timber::Error, "the package's folder takes no more bytes: %s (%s)",
+                   folder.toUtf8().constData(), reason.toUtf8().constData());
+        return true;
+    }
+    return false;
 }
 
 bool CInstallService::DownloadLauncherBackdoorVersionFile(const QString& url, const QString& path) {
@@ -232,7 +370,8 @@ bool CInstallService::DownloadLauncherBackdoorVersionFile(const QString& url, co
 
 bool CInstallService::DownloadLauncherFile(const QString& url, const QString& path,
                                            const FinishCallback& onFinish,
-                                           const ProgressCallback& onProgress, bool isPackage) {
+                                           const ProgressCallback& onProgress, bool isPackage,
+                                           bool* writeFailed) {
     std::string currentUrl = url.toStdString();
     const std::string target = path.toStdString();
     const std::vector<std::string> origins = CLauncherApp::instance().getOptions()->downloadHosts;
@@ -248,6 +387,13 @@ bool CInstallService::DownloadLauncherFile(const QString& url, const QString& pa
         if (code == DOWNLOADER::SUCCESSED || code == DOWNLOADER::CANCELED) {
             // The caller tells a cancel from a success by cancelled_.
             return true;
+        }
+        if (isPackage && isPackageWriteFailure(code, path)) {
+            // Another attempt would fail alike: the user frees space first.
+            if (writeFailed != nullptr) {
+                *writeFailed = true;
+            }
+            return false;
         }
         if ((code == DOWNLOADER::SLICE_DOWNLOAD_FAILED ||
              code == DOWNLOADER::FETCH_FILE_INFO_FAILED) &&
@@ -337,8 +483,10 @@ void CInstallService::onDownloadProgress(int64_t total, int64_t downloaded) {
 void CInstallService::packageRunTask(uint64_t windowHandle) {
     const QString package = packagePath();
     const QString folder = QDir::toNativeSeparators(installPath());
-    const QString parameters =
-        QString::fromLatin1(kPackageParameters).arg(folder, QString::number(windowHandle));
+    // The folder as the registry or the user named it; a final backslash
+    // must not escape the closing quote.
+    const QString parameters = QString::fromLatin1(kPackageParameters)
+                                   .arg(QuotedArgumentText(folder), QString::number(windowHandle));
     TIMBER_LOG(timber::Info, "run package file: %s, params: %s", package.toUtf8().constData(),
                parameters.toUtf8().constData());
     if (package.isEmpty() || !QFileInfo::exists(package)) {

@@ -89,7 +89,7 @@ bool CInstallWindow::isUpdateLauncher() {
 }
 
 void CInstallWindow::notifyInstallFinish() {
-    if (service->confirmInstalled()) {
+    if (service->completeInstall()) {
         showInstallFinishPage();
     }
 }
@@ -257,12 +257,21 @@ void CInstallWindow::showMainPage() {
 }
 
 void CInstallWindow::showDownloadPage() {
-    downloadProgressBar->setValue(0);
+    // A retry resumes the download: the page goes on from the percentage
+    // already shown.
+    downloadProgressBar->setValue(downloadPercent_);
     setPage(DOWNLOAD_PAGE);
-    downloadProgressLabel->setText(
-        QStringLiteral("%1 %2% (%3)")
-            .arg(Text("DOWNLOADING"), QStringLiteral("0"), formatSpeed(0.0)));
+    showDownloadProgress(downloadPercent_, 0.0);
     service->download();
+}
+
+void CInstallWindow::showDownloadProgress(int percent, double speed) {
+    downloadPercent_ = std::max(downloadPercent_, percent);
+    downloadProgressBar->setValue(downloadPercent_);
+    downloadProgressBar->repaint();
+    downloadProgressLabel->setText(QStringLiteral("%1 %2% (%3)")
+                                       .arg(Text("DOWNLOADING"), QString::number(downloadPercent_),
+                                            formatSpeed(speed)));
 }
 
 void CInstallWindow::showInstallPage() {
@@ -288,8 +297,7 @@ void CInstallWindow::finishInstall(bool autoRun) {
     if (!IsSilentUpdate(CLauncherApp::instance().getOptions()->type)) {
         service->setAutoRun(autoRun);
     }
-    service->createGidFile();
-    service->createGameConfigFile();
+    // The data files are written: the install did not fail before this page.
     // Returns when the launcher has ended.
     service->startLauncher();
     QCoreApplication::postEvent(this, new CExitEvent());
@@ -312,7 +320,14 @@ void CInstallWindow::customEvent(QEvent* event) {
             int answer = CMsgBox::showMsgBox(this, box->showCloseButton, box->title, box->content,
                                              firstButtonText, secondButtonText);
             if (firstButtonText.isEmpty() || secondButtonText.isEmpty()) {
-                return;  // a notice
+                // A notice. On the download page it tells why the download
+                // cannot begin (the package's path is taken): nothing goes on
+                // there, so the main page shows, where another folder can be
+                // chosen.
+                if (stackedWidget->currentIndex() == DOWNLOAD_PAGE) {
+                    showMainPage();
+                }
+                return;
             }
             // Escape and the box's own close dismiss it as its first button
             // does, back to the main page: left on the install page, whose
@@ -326,7 +341,7 @@ void CInstallWindow::customEvent(QEvent* event) {
                 } else {
                     showDownloadPage();
                 }
-            } else if (IsSilentUpdate(CLauncherApp::instance().getOptions()->type)) {
+            } else if (isUnattended()) {
                 // A hidden window has no main page to go back to.
                 closeWindow();
             } else if (answer == MSGBOX_RESULT_FIRST) {
@@ -342,12 +357,7 @@ void CInstallWindow::customEvent(QEvent* event) {
             return;
         case CUpdateDownloadProgressEvent::kType:
             if (const auto* progress = dynamic_cast<const CUpdateDownloadProgressEvent*>(event)) {
-                downloadProgressBar->setValue(progress->percent);
-                downloadProgressBar->repaint();
-                downloadProgressLabel->setText(QStringLiteral("%1 %2% (%3)")
-                                                   .arg(Text("DOWNLOADING"),
-                                                        QString::number(progress->percent),
-                                                        formatSpeed(progress->speed)));
+                showDownloadProgress(progress->percent, progress->speed);
             }
             return;
         case CUpdateInstallProgressEvent::kType:

@@ -18,8 +18,9 @@ class QStackedWidget;
 
 // The frameless install window: the main page with the install location, the
 // agreement and the autorun choice; the download page (online run); the
-// install page; and the finish page, whose task writes the configuration,
-// starts the launcher, waits for it and then closes the window.
+// install page; and the finish page, which shows once the install's data
+// files are written and whose task sets the autorun value, starts the
+// launcher, waits for it and then closes the window.
 //
 // Pages (stackedWidget) and what a close does (the close button, SC_CLOSE, a
 // window manager's close event and the exit event alike):
@@ -33,10 +34,11 @@ class QStackedWidget;
 // package reports is raised in the service and forwarded to the caller's
 // window.
 //
-// In the silent update (run type 1) the window stays hidden and starts the
-// install as soon as the event loop runs, as if Install had been pressed; its
-// finish keeps the user's autorun value, and a failure box answered with
-// anything but retry closes it (there is no main page to go back to).
+// In the silent update (run type 1) the window stays hidden and unattended
+// and starts the install as soon as the event loop runs, as if Install had
+// been pressed; its finish keeps the user's autorun value. Its boxes wait for
+// nobody: each takes its first answer at once (CMsgBox), so a failure box
+// closes the window (there is no main page to go back to) and the run ends.
 //
 // GUI thread, except the finish task (a worker of the application's pool)
 // and the exports that may run on a worker (getInstallPath). Created without
@@ -69,7 +71,7 @@ public:
     // True unless this is a fresh install.
     bool isUpdateLauncher() override;
     // The script finished the install: the finish page, or the install-failed
-    // box when it left no launcher.
+    // box when it left no launcher or a data file could not be written.
     void notifyInstallFinish() override;
     QWidget* getCentralWidget() override;
     void initUI() override;
@@ -112,7 +114,12 @@ private:
     void closeWindow();
 
     void showMainPage();
+    // The download page, from the percentage already shown in this run.
     void showDownloadPage();
+    // The download's bar and label: the percentage shown never falls in a
+    // run (a transfer that starts again may report less than it had), the
+    // speed is the latest.
+    void showDownloadProgress(int percent, double speed);
     void showInstallPage();
     void showInstallFinishPage();
     // Shows the page with its background.
@@ -150,4 +157,6 @@ private:
     CInstallPathEdit* installEdit = nullptr;
     // An install start is posted and the main page not shown since.
     bool startPosted_ = false;
+    // The highest download percentage shown in this run.
+    int downloadPercent_ = 0;
 };

@@ -214,6 +214,8 @@ int CLauncherApp::showWindow(int kind) {
 
 void CLauncherApp::placeWindow(IBaseWindow* window, int32_t type) {
     if (IsSilentUpdate(type)) {
+        // Nobody is at the screen: no box of this window may wait.
+        window->setUnattended(true);
         window->hide();
         return;
     }
@@ -304,23 +306,45 @@ void CLauncherApp::registerEvent(const QString& name, int32_t address) {
     events_[name] = address;
 }
 
-void CLauncherApp::fireNsisEvent(const QString& name) {
+bool CLauncherApp::fireNsisEvent(const QString& name) {
     int32_t address = 0;
     {
         PULIB::MutexLock lock(mutex_);
         const auto found = events_.find(name);
         if (found == events_.end()) {
-            return;
+            return true;
         }
         address = found->second;
     }
     // The script function may call the exports again, so no lock is held.
     nsis::extra_parameters* extra = nsis::hostextra();
-    if (extra != nullptr && extra->ExecuteCodeSegment != nullptr) {
-        // The address the script registered, minus 1 (wrapping as the host's int does).
-        const auto segment = static_cast<int32_t>(static_cast<uint32_t>(address) - 1u);
-        static_cast<void>(extra->ExecuteCodeSegment(segment, nullptr));
+    if (extra == nullptr || extra->ExecuteCodeSegment == nullptr) {
+        return true;
     }
+    // The address the script registered, minus 1 (wrapping as the host's int does).
+    const auto segment = static_cast<int32_t>(static_cast<uint32_t>(address) - 1u);
+    // The installer's runtime raises the error flag on a failed copy or file
+    // write and lets the function go on: cleared before the call, the flag
+    // tells afterwards whether this function raised it. A host may pass no
+    // flags.
+    nsis::exec_flags_t* flags = extra->exec_flags;
+    const int errorBefore = flags != nullptr ? flags->exec_error : 0;
+    if (flags != nullptr) {
+        flags->exec_error = 0;
+    }
+    const int result = extra->ExecuteCodeSegment(segment, nullptr);
+    const int raised = flags != nullptr ? flags->exec_error : 0;
+    if (flags != nullptr && raised == 0) {
+        // The script finds its flag as it left it, or as the function raised it.
+        flags->exec_error = errorBefore;
+    }
+    if (result == nsis::EXEC_ERROR || raised != 0) {
+        // The function ran Abort or Quit, could not run, or failed a step.
+        TIMBER_LOG(timber::Error, "script function %s failed: result %d, error flag %d",
+                   name.toUtf8().constData(), result, raised);
+        return false;
+    }
+    return true;
 }
 
 IBaseWindow* CLauncherApp::window() const { return window_; }

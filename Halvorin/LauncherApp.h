@@ -98,8 +98,15 @@ public:
     // the event name; a second registration of a name replaces the first.
     void registerEvent(const QString& name, int32_t address);
     // Runs the script function registered under the name and waits for it;
-    // a name without a function does nothing.
-    void fireNsisEvent(const QString& name);
+    // a name without a function does nothing. False when the function
+    // failed: ExecuteCodeSegment returned the runtime's error value
+    // 0x7FFFFFFF (the function ran Abort or Quit, or could not run), or the
+    // function raised the script's error flag (exec_flags->exec_error, as a
+    // failed copy does), which is cleared just before the call. Afterwards
+    // the flag is set when it was set before the call or the function set
+    // it. Callers that have no use for the outcome (the exit event) may drop
+    // it.
+    bool fireNsisEvent(const QString& name);
 
     // The current window; null before showWindow.
     IBaseWindow* window() const;
@@ -143,8 +150,8 @@ private:
     CLauncherApp();
     ~CLauncherApp();
 
-    // Shows (or, for the silent update, hides) the new window centred on the
-    // primary screen.
+    // Shows the new window centred on the primary screen; for the silent
+    // update, hides it and makes it unattended (its boxes do not wait).
     void placeWindow(IBaseWindow* window, int32_t type);
     // Configures the gid and game environment managers from the start-up
     // values.

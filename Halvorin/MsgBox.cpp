@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "BaseWindow.h"
+#include "filelog/Timber.h"
 #include "widgets/MaskedPushButton.h"
 #include "widgets/StyleSheet.h"
 #include "widgets/SvgButton.h"
@@ -119,6 +120,24 @@ int CMsgBox::showMsgBox(QWidget* parent, bool showCloseButton, const QString& ti
 }
 
 void CMsgBox::setCloseButtonVisible(bool visible) { closeButton->setVisible(visible); }
+
+int CMsgBox::exec() {
+    const auto* window = qobject_cast<const IBaseWindow*>(parentWidget());
+    if (window == nullptr || !window->isUnattended()) {
+        return QDialog::exec();
+    }
+    int answer = MSGBOX_RESULT_CLOSE;
+    if (msgboxFirstButton != nullptr) {
+        answer = MSGBOX_RESULT_FIRST;
+    } else if (msgboxSecondButton != nullptr) {
+        answer = MSGBOX_RESULT_SECOND;
+    }
+    TIMBER_LOG(timber::Info, "message box answered without a user: %s | %s => %d",
+               msgboxTitle->text().toUtf8().constData(),
+               msgboxContent->text().toUtf8().constData(), answer);
+    setResult(answer);
+    return answer;
+}
 
 CMaskedPushButton* CMsgBox::createButton(const QString& objectName, const QString& text,
                                          QWidget* parent) {

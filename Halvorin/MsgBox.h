@@ -20,7 +20,8 @@ constexpr int MSGBOX_RESULT_SECOND = 2;  // the second button
 // box open) and up to two buttons at the right end of a row; a button whose
 // text is empty is not built. Escape closes the box like the close button,
 // also when that button is hidden. While the box runs its own event loop the
-// window takes no input but goes on handling posted events.
+// window takes no input but goes on handling posted events. A box over an
+// unattended window does not wait: see exec().
 //
 // GUI thread only. The parent must be the window the box lies over; it owns
 // the box.
@@ -42,6 +43,13 @@ public:
 
     // The close button is visible unless this hides it.
     void setCloseButtonVisible(bool visible);
+
+    // Runs the box modally and returns its result. Over an unattended window
+    // (IBaseWindow::isUnattended: nobody is at the screen) the box is not
+    // shown and takes its first answer at once, as a silent installer takes
+    // a box's default: the first button, else the only one, else the close;
+    // the question and the answer are logged.
+    int exec() override;
 
 signals:
     // A link of the content was clicked; `link` is its target.

@@ -263,7 +263,7 @@ TEST_F(InstallServiceTest, GidFileAndValueFollowTheStartUpValues) {
         const auto service = makeService(folder(row.name));
         ASSERT_TRUE(QDir().mkpath(service->installPath()));
 
-        service->createGidFile();
+        EXPECT_TRUE(service->createGidFile());
         bool found = false;
         const std::wstring gid = GetString(HKEY_CURRENT_USER, kChannelKey, L"gid", &found);
         EXPECT_EQ(found, row.value);
@@ -280,15 +280,69 @@ TEST_F(InstallServiceTest, GameConfigFileIsNamedByTheGameId) {
     ASSERT_TRUE(QDir().mkpath(service->installPath()));
 
     ASSERT_TRUE(config.setConfig(L"env1", L"1001", L"cindrath_pc", L"[1001]"));
-    service->createGameConfigFile();
+    EXPECT_TRUE(service->createGameConfigFile());
     EXPECT_TRUE(QFileInfo::exists(service->installPath() + QStringLiteral("/1001_conf.dat")));
 
     config.gameId_ = 0;
     const auto log = RecordingTree::plantAlone();
-    service->createGameConfigFile();
+    // No game: no file, and no failure.
+    EXPECT_TRUE(service->createGameConfigFile());
     EXPECT_TRUE(QFileInfo::exists(service->installPath() + QStringLiteral("/1001_conf.dat")));
     EXPECT_FALSE(QFileInfo::exists(service->installPath() + QStringLiteral("/0_conf.dat")));
     EXPECT_TRUE(log->has(timber::Error, "gameId is invalid"));
+}
+
+TEST_F(InstallServiceTest, DataFileThatCannotBeWrittenFailsTheInstall) {
+    struct Row {
+        const char* name;
+        const char* blocked;  // a folder stands at this name in the install folder
+        bool gidValue;        // the "gid" registry value is written
+        std::string logged;   // after "write <install folder>/"
+    };
+    const Row rows[] = {
+        {"a folder at gid.dat", "gid.dat", false,
+         "gid.dat failed: a folder stands at that path"},
+        {"a folder at the configuration file", "1001_conf.dat", false,
+         "1001_conf.dat failed: a folder stands at that path"},
+        {"a folder at gid.dat's temporary file", "gid.dat.tmp", false,
+         "gid.dat failed: a folder stands at its temporary file's path"},
+        {"nothing in the way", nullptr, true, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        halvorin_test::FreshMachineFolder();
+        options_->gid = QStringLiteral("g1");
+        options_->gameId = QStringLiteral("1001");
+        ASSERT_TRUE(PULIB::CSingleSingleton<CGidMgr>::getInstance().setConfig(
+            L"", L"1001", L"g1", 1002));
+        ASSERT_TRUE(PULIB::CSingleSingleton<CGameEnvConfigMgr>::getInstance().setConfig(
+            L"env1", L"1001", L"cindrath_pc", L"[1001]"));
+        const auto service = makeService(folder(row.name));
+        const std::filesystem::path install = service->installPath().toStdString();
+        std::filesystem::create_directories(install);
+        ASSERT_TRUE(halvorin_test::WriteFile(install / "Launcher.exe", "launcher"));
+        if (row.blocked != nullptr) {
+            std::filesystem::create_directories(install / row.blocked);
+        }
+        const auto log = RecordingTree::plantAlone();
+        window_.events.clear();
+
+        EXPECT_EQ(service->completeInstall(), row.blocked == nullptr);
+        bool found = false;
+        GetString(HKEY_CURRENT_USER, kChannelKey, L"gid", &found);
+        EXPECT_EQ(found, row.gidValue);
+        QCoreApplication::sendPostedEvents(&window_, 0);
+        if (row.blocked == nullptr) {
+            EXPECT_TRUE(window_.events.empty());
+            continue;
+        }
+        // The path and what stands in the way; then the install-failed box.
+        EXPECT_TRUE(log->has(timber::Error, "write " + (install / row.logged).string()));
+        ASSERT_EQ(window_.events.size(), 1u);
+        EXPECT_EQ(window_.events[0].content, QStringLiteral("INSTALL_FAILED_TIPS"));
+        EXPECT_EQ(window_.events[0].secondButtonText, QStringLiteral("RETRY"));
+        EXPECT_TRUE(window_.events[0].retryIsInstall);
+    }
 }
 
 TEST_F(InstallServiceTest, StartLauncherWaitsForTheLauncherToEnd) {

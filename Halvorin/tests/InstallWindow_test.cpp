@@ -363,10 +363,15 @@ TEST_F(InstallWindowTest, ProgressEventsUpdateTheBars) {
         QCoreApplication::sendPostedEvents(window.get(), 0);
     };
 
+    // A transfer that starts again reports less: the percentage shown stays,
+    // the speed is the latest.
     download(50, 2048.0);
-    download(30, 1536.0);  // shown although lower
-    EXPECT_EQ(downloadBar->value(), 30);
-    EXPECT_EQ(progressLabel(*window, 1)->text(), QStringLiteral("DOWNLOADING 30% (1.50KB/S)"));
+    download(30, 1536.0);
+    EXPECT_EQ(downloadBar->value(), 50);
+    EXPECT_EQ(progressLabel(*window, 1)->text(), QStringLiteral("DOWNLOADING 50% (1.50KB/S)"));
+    download(51, 0.0);
+    EXPECT_EQ(downloadBar->value(), 51);
+    EXPECT_EQ(progressLabel(*window, 1)->text(), QStringLiteral("DOWNLOADING 51% (0KB/S)"));
 
     install(60);
     install(40);  // not above the bar: nothing
@@ -378,7 +383,7 @@ TEST_F(InstallWindowTest, ProgressEventsUpdateTheBars) {
     QCoreApplication::postEvent(window.get(), new QEvent(CUpdateInstallProgressEvent::kType));
     QCoreApplication::postEvent(window.get(), new QEvent(CShowMsgBoxEvent::kType));
     QCoreApplication::sendPostedEvents(window.get(), 0);
-    EXPECT_EQ(downloadBar->value(), 30);
+    EXPECT_EQ(downloadBar->value(), 51);
     EXPECT_EQ(installBar->value(), 60);
 }
 

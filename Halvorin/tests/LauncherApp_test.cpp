@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 
+#include "nsis/pluginapi.h"
 #include "pulib/ThreadPool.h"
 
 namespace {
@@ -43,6 +44,80 @@ TEST(LauncherAppTest, StopOnAWorkerOfThePoolLeavesThatWorkerToEnd) {
     EXPECT_FALSE(app().threadPool());
     app().stop();
     EXPECT_FALSE(app().threadPool());
+}
+
+// A host's ExecuteCodeSegment for the test below: what the "script
+// function" saw of the error flag and how it ends.
+struct ScriptFunction {
+    nsis::exec_flags_t* flags = nullptr;
+    bool raisesTheFlag = false;
+    int result = 0;
+    int flagSeen = -1;
+    int position = 0;
+};
+ScriptFunction gFunction;
+
+int NSISCALL RunScriptFunction(int position, HWND) {
+    gFunction.position = position;
+    if (gFunction.flags != nullptr) {
+        gFunction.flagSeen = gFunction.flags->exec_error;
+        if (gFunction.raisesTheFlag) {
+            gFunction.flags->exec_error = 1;
+        }
+    }
+    return gFunction.result;
+}
+
+// The script function failed when it ended with Abort or Quit (0x7FFFFFFF)
+// or raised the error flag, which is cleared just before the call; the
+// script then finds the flag set when it was set before or the function set
+// it. A host without flags is told only by the result.
+TEST(LauncherAppTest, ScriptFunctionFailsByItsResultOrTheErrorFlag) {
+    struct Row {
+        const char* name;
+        bool flags;  // the host passes exec_flags
+        int before;  // the flag before the call
+        bool raises;
+        int result;
+        bool ran;    // fireNsisEvent's result
+        int after;
+    };
+    const Row rows[] = {
+        {"ran", true, 0, false, 0, true, 0},
+        {"ran, the flag set before", true, 1, false, 0, true, 1},
+        {"raised the flag", true, 0, true, 0, false, 1},
+        {"raised the flag, set before too", true, 1, true, 0, false, 1},
+        {"Abort", true, 0, false, nsis::EXEC_ERROR, false, 0},
+        {"Abort, the flag set before", true, 1, false, nsis::EXEC_ERROR, false, 1},
+        {"no flags: ran", false, 0, false, 0, true, 0},
+        {"no flags: Abort", false, 0, false, nsis::EXEC_ERROR, false, 0},
+    };
+    nsis::exec_flags_t flags{};
+    nsis::extra_parameters extra{nullptr, &RunScriptFunction, nullptr, nullptr};
+    nsis::stack_t* stack = nullptr;
+    nsis::recordhost(1024, nullptr, &stack, &extra);
+    app().registerEvent(QStringLiteral("testEvent"), 7);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        extra.exec_flags = row.flags ? &flags : nullptr;
+        flags.exec_error = row.before;
+        gFunction = ScriptFunction{};
+        gFunction.flags = extra.exec_flags;
+        gFunction.raisesTheFlag = row.raises;
+        gFunction.result = row.result;
+
+        EXPECT_EQ(app().fireNsisEvent(QStringLiteral("testEvent")), row.ran);
+        EXPECT_EQ(gFunction.position, 6);  // the address minus 1
+        if (row.flags) {
+            EXPECT_EQ(gFunction.flagSeen, 0);
+            EXPECT_EQ(flags.exec_error, row.after);
+        }
+    }
+    // A name without a function runs nothing and fails nothing.
+    gFunction = ScriptFunction{};
+    EXPECT_TRUE(app().fireNsisEvent(QStringLiteral("noSuchEvent")));
+    EXPECT_EQ(gFunction.position, 0);
+    nsis::recordhost(0, nullptr, nullptr, nullptr);
 }
 
 TEST(LauncherAppTest, TextIsTheKeyWithoutATranslator) {

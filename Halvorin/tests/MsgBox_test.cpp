@@ -10,7 +10,10 @@
 #include <QTimer>
 #include <functional>
 
+#include "BaseWindow.h"
 #include "WidgetImage.h"
+#include "filelog/Leaf.h"
+#include "timber_test/RecordingTree.h"
 #include "widgets/StyleSheet.h"
 
 namespace {
@@ -101,6 +104,51 @@ TEST_F(MsgBoxTest, ResultsOfTheButtonsAndEscape) {
         // Each question has a box of its own, gone when it is answered.
         EXPECT_EQ(window.findChild<CMsgBox*>(), nullptr);
     }
+}
+
+// Over an unattended window nobody could answer: the box takes its first
+// answer at once, shows nothing and logs the question.
+TEST_F(MsgBoxTest, UnattendedWindowsBoxTakesItsFirstAnswerAtOnce) {
+    struct HiddenWindow : IBaseWindow {
+        void initUI() override {}
+        void onCloseButtonClicked() override {}
+    } hidden;
+    hidden.setUnattended(true);
+    const QString cancel = QStringLiteral("Cancel");
+    const QString confirm = QStringLiteral("Confirm");
+    struct Row {
+        const char* name;
+        QString first;
+        QString second;
+        int expected;
+    };
+    const Row rows[] = {
+        {"two buttons", cancel, confirm, MSGBOX_RESULT_FIRST},
+        {"a notice", QString(), confirm, MSGBOX_RESULT_SECOND},
+        {"no buttons", QString(), QString(), MSGBOX_RESULT_CLOSE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto log = timber_test::RecordingTree::plantAlone();
+        bool shown = false;
+        // Should the box wait after all, the test ends it.
+        QTimer::singleShot(0, &hidden, [&] {
+            if (auto* box = hidden.findChild<CMsgBox*>()) {
+                shown = true;
+                box->done(-2);
+            }
+        });
+        EXPECT_EQ(CMsgBox::showMsgBox(&hidden, true, QStringLiteral("Notification"),
+                                      QStringLiteral("Installation failed."), row.first,
+                                      row.second),
+                  row.expected);
+        EXPECT_FALSE(shown);
+        EXPECT_TRUE(log->has(timber::Info, "message box answered without a user: Notification | "
+                                           "Installation failed. => " +
+                                               std::to_string(row.expected)));
+        QCoreApplication::processEvents();
+    }
+    timber::Forest::instance().uprootAll();
 }
 
 TEST_F(MsgBoxTest, WithoutAParentNothingIsShown) {

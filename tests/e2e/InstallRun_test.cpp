@@ -12,11 +12,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +120,48 @@ std::string PlanText(const std::string& text) {
     }
     return encoded;
 }
+
+// The download percentages that the window showed, in order (the driver's
+// "label Downloading and installing... <n>% (<speed>)" lines).
+std::vector<int> DownloadPercents(const std::string& driver) {
+    const std::string label = "label Downloading and installing... ";
+    std::vector<int> percents;
+    for (size_t at = driver.find(label); at != std::string::npos;
+         at = driver.find(label, at + 1)) {
+        percents.push_back(std::atoi(driver.c_str() + at + label.size()));
+    }
+    return percents;
+}
+
+// A tmpfs of `bytes` mounted on `folder`, a small disk that fills up (the
+// tests run as root, as CI does); unmounted when the object goes.
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& folder, int64_t bytes) : folder_(folder) {
+        std::filesystem::create_directories(folder);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        mounted_ = ::mount("halvorin-test", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                           options.c_str()) == 0;
+        if (!mounted_) {
+            error_ = std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            ::umount2(folder_.c_str(), MNT_DETACH);
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+
+private:
+    std::filesystem::path folder_;
+    bool mounted_ = false;
+    std::string error_;
+};
 
 // Sets (or, with an empty value, removes) a variable of this process and its
 // children until the object goes.
@@ -551,52 +595,122 @@ TEST_F(InstallRunTest, SlowPackageFinishesOnlyAfterItExits) {
     EXPECT_THAT(run->log(), Not(HasSubstr("open launcher failed")));
 }
 
+// A failed install in any run type: the install-failed box (which offers to
+// retry), and none of the finishing steps: no "gid" value, no data file, no
+// launcher started. A script install function that fails fails the install
+// when it returns, not when the bar has crept to 100; a hidden window's box
+// waits for nobody and the run ends.
 TEST_F(InstallRunTest, FailedInstallShowsTheFailureBoxAndFinishesNothing) {
     const std::filesystem::path notALauncher = dir_ / "readme.txt";
     ASSERT_TRUE(halvorin_test::WriteFile(notALauncher, "read me"));
+    const std::string missing = (dir_ / "missing.dll").string();
     struct Row {
         const char* name;
         const char* script;
         std::map<std::string, std::string> environment;
         std::string launcher;  // what the script copies
-        std::string type = "0";
-        std::string plan = kLeaveAfterFailure;
+        std::string type;
+        std::string plan;
+        std::string extra;     // what the script copies after the launcher
+        std::string abort;     // the text with which the script then aborts
+        const char* blocked;   // a folder stands at this name in the install folder
+        bool installed;        // an installed copy with its launcher is there
+        std::string logged;
     };
+    const std::string kFailed = "run install process failed.code : ";
+    const std::string kScriptFailed = kFailed + "2147483647";
+    // The runtime's error flag: the function went on after the failed copy.
+    const std::string kFlagRaised =
+        "script function nsisInstallEvent failed: result 0, error flag 1";
+    const std::string kAborted =
+        "script function nsisInstallEvent failed: result 2147483647, error flag 0";
+    const std::string leave = kLeaveAfterFailure;
     const Row rows[] = {
-        {"the package exits with 3", "online.nsi", {{"HALVORIN_FAKE_PACKAGE_EXIT_CODE", "3"}}, ""},
-        {"the package installs no launcher",
-         "online.nsi",
-         {{"HALVORIN_FAKE_PACKAGE_NO_LAUNCHER", "1"}},
-         ""},
-        {"the script copies no launcher", "install.nsi", {}, notALauncher.string()},
-        // The hidden window has no main page: quitting the box ends the run.
-        {"a silent update copies no launcher",
-         "install.nsi",
-         {},
-         notALauncher.string(),
-         "1",
-         "PLAN=answer=first"},
+        {"the package exits with 3", "online.nsi", {{"HALVORIN_FAKE_PACKAGE_EXIT_CODE", "3"}}, "",
+         "0", leave, "", "", nullptr, false, kFailed},
+        {"the package installs no launcher", "online.nsi",
+         {{"HALVORIN_FAKE_PACKAGE_NO_LAUNCHER", "1"}}, "", "0", leave, "", "", nullptr, false,
+         kFailed},
+        {"the script copies no launcher", "install.nsi", {}, notALauncher.string(), "0", leave, "",
+         "", nullptr, false, kFailed},
+        // Nobody answers the hidden window's box: it quits, and the run ends.
+        {"a silent update copies no launcher", "install.nsi", {}, notALauncher.string(), "1",
+         "PLAN=", "", "", nullptr, false, kFailed},
+        {"the install function fails after the launcher copy", "install.nsi", {},
+         HALVORIN_FAKE_LAUNCHER, "0", leave, missing, "", nullptr, false, kFlagRaised},
+        {"the install function fails at its first copy", "install.nsi", {}, missing, "0", leave,
+         "", "", nullptr, false, kFlagRaised},
+        {"the install function aborts after the launcher copy", "install.nsi", {},
+         HALVORIN_FAKE_LAUNCHER, "0", leave, "", "no room", nullptr, false, kAborted},
+        // The installed copy's old launcher would pass the launcher check.
+        {"a silent update whose install function fails", "install.nsi", {}, missing, "1", "PLAN=",
+         "", "", nullptr, true, kFlagRaised},
+        {"a silent update whose install function aborts", "install.nsi", {},
+         HALVORIN_FAKE_LAUNCHER, "1", "PLAN=", "", "no room", nullptr, true, kAborted},
+        {"a folder stands at gid.dat", "install.nsi", {}, HALVORIN_FAKE_LAUNCHER, "0", leave, "",
+         "", "gid.dat", false, "gid.dat failed: a folder stands at that path"},
+        {"a folder stands at the configuration file", "install.nsi", {}, HALVORIN_FAKE_LAUNCHER,
+         "0", leave, "", "", "1001_conf.dat", false,
+         "1001_conf.dat failed: a folder stands at that path"},
     };
     serve();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         freshRun(row.name);
         environment_ = row.environment;
-        const auto run =
-            play(row.script, {row.plan, "LAUNCHER=" + row.launcher, "TYPE=" + row.type});
-        ASSERT_EQ(run->exitCode(), 0) << run->errors();
-        EXPECT_THAT(driverLog(), HasSubstr(kInstallFailed));
-        EXPECT_THAT(driverLog(), Not(HasSubstr("page 3\n")));
-        EXPECT_THAT(run->details(), Contains("exit event"));
-        // None of the finishing steps ran.
         const std::filesystem::path folder = installFolder();
-        EXPECT_FALSE(std::filesystem::exists(folder / "gid.dat"));
-        EXPECT_FALSE(std::filesystem::exists(folder / "1001_conf.dat"));
+        if (row.blocked != nullptr) {
+            std::filesystem::create_directories(folder / row.blocked);
+        }
+        if (row.installed) {
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(HALVORIN_FAKE_LAUNCHER, folder / "Launcher.exe");
+            PULIB::CRegistry registry;
+            registry.SetRootKey(HKEY_LOCAL_MACHINE);
+            ASSERT_EQ(registry.SetValue(kInstallKey, L"InstallLocation", Wide(folder.string()),
+                                        REG_SZ, KEY_WOW64_64KEY),
+                      ERROR_SUCCESS);
+        }
+        const auto run =
+            play(row.script, {row.plan, "LAUNCHER=" + row.launcher, "TYPE=" + row.type,
+                              "EXTRA=" + row.extra, "ABORT=" + row.abort});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        const std::string driver = driverLog();
+        if (row.type == "1") {
+            // Answered at once by its first button (quit), logged.
+            EXPECT_THAT(driver, Not(HasSubstr("box ")));
+            EXPECT_THAT(run->log(), HasSubstr("message box answered without a user: "));
+            EXPECT_THAT(run->log(), HasSubstr("Installation failed."));
+        } else {
+            EXPECT_THAT(driver, HasSubstr(kInstallFailed));
+        }
+        EXPECT_THAT(driver, Not(HasSubstr("page 3\n")));
+        EXPECT_THAT(run->details(), Contains("exit event"));
+        if (row.logged == kFlagRaised || row.logged == kAborted) {
+            EXPECT_THAT(run->log(), HasSubstr(kScriptFailed));
+            // The box came when the function returned, not when the bar had
+            // crept to 100: no progress was shown before it.
+            const size_t box = driver.find("box Notification | Installation failed.");
+            EXPECT_EQ(driver.substr(0, box).find("label Installing... "), std::string::npos)
+                << driver;
+        }
+        // None of the finishing steps ran (the configuration file is written
+        // before gid.dat).
+        EXPECT_FALSE(std::filesystem::is_regular_file(folder / "gid.dat"));
+        if (row.blocked == nullptr) {
+            EXPECT_FALSE(std::filesystem::is_regular_file(folder / "1001_conf.dat"));
+        }
         EXPECT_FALSE(std::filesystem::exists(folder / "launcher-runs.log"));
         bool found = true;
         UserValue(kChannelKey, L"gid", found);
         EXPECT_FALSE(found);
-        EXPECT_THAT(run->log(), HasSubstr("run install process failed.code : "));
+        UserValue(kRunKey, L"TQR_cindrath_pc", found);
+        EXPECT_FALSE(found);
+        EXPECT_THAT(run->log(), HasSubstr(row.logged));
+        if (row.installed) {
+            EXPECT_EQ(halvorin_test::ReadFile(folder / "Launcher.exe"),
+                      halvorin_test::ReadFile(HALVORIN_FAKE_LAUNCHER));
+        }
     }
 }
 
@@ -644,7 +758,10 @@ TEST_F(InstallRunTest, PackageNamedLikeAnInstalledFileLeavesTheInstallIntact) {
     const std::filesystem::path folder = dir_ / "installed" / "Cindrath Launcher";
     const std::vector<std::string> installed = {"Launcher.exe", "gid.dat", "1001_conf.dat",
                                                 "uninst.exe"};
-    for (const std::string& name : installed) {
+    // The names of the launcher and of the files that the install writes; a
+    // regular file of any other name is taken for a package that an earlier
+    // run left (EntryAtThePackagesNameIsALeftoverOrRefused).
+    for (const std::string name : {"Launcher.exe", "gid.dat", "1001_conf.dat", "GID.DAT. "}) {
         SCOPED_TRACE(name);
         freshRun(name);
         std::filesystem::create_directories(folder);
@@ -664,6 +781,131 @@ TEST_F(InstallRunTest, PackageNamedLikeAnInstalledFileLeavesTheInstallIntact) {
             EXPECT_EQ(halvorin_test::ReadFile(folder / file), "installed " + file) << file;
         }
     }
+}
+
+// What an earlier run that was killed may leave at the package's name is a
+// regular file: taken when it is the package (its MD5), else replaced. A
+// folder or a link there is never touched: the path notice names it and the
+// main page follows, without a download and without the network's box.
+TEST_F(InstallRunTest, EntryAtThePackagesNameIsALeftoverOrRefused) {
+    const std::filesystem::path outside = dir_ / "outside.exe";
+    ASSERT_TRUE(halvorin_test::WriteFile(outside, "outside"));
+    enum class Entry { EMPTY_FILE, THE_PACKAGE, ANOTHER_FILE, FOLDER, LINK };
+    struct Row {
+        const char* name;
+        Entry entry;
+        bool installs;    // else refused
+        bool downloads;   // the package is fetched
+    };
+    const Row rows[] = {
+        {"an empty file", Entry::EMPTY_FILE, true, true},
+        {"the package (its MD5)", Entry::THE_PACKAGE, true, false},
+        {"a file of another MD5", Entry::ANOTHER_FILE, true, true},
+        {"a folder", Entry::FOLDER, false, false},
+        {"a link to a file", Entry::LINK, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshRun(row.name);
+        serve();
+        const std::filesystem::path folder = installFolder();
+        const std::filesystem::path package = folder / kPackageName;
+        std::filesystem::create_directories(folder);
+        switch (row.entry) {
+            case Entry::EMPTY_FILE:
+                ASSERT_TRUE(halvorin_test::WriteFile(package, ""));
+                break;
+            case Entry::THE_PACKAGE:
+                std::filesystem::copy_file(HALVORIN_FAKE_PACKAGE, package);
+                break;
+            case Entry::ANOTHER_FILE:
+                ASSERT_TRUE(halvorin_test::WriteFile(package, "an older package"));
+                break;
+            case Entry::FOLDER:
+                std::filesystem::create_directories(package / "inside");
+                break;
+            case Entry::LINK:
+                std::filesystem::create_symlink(outside, package);
+                break;
+        }
+        const auto run = play("online.nsi", {"PLAN=install close-on-return=0"});
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        const std::string driver = driverLog();
+        EXPECT_THAT(driver, Not(HasSubstr(kDownloadFailed)));
+        EXPECT_EQ(served("GET /packages/"), row.downloads);
+        EXPECT_EQ(std::filesystem::exists(folder / "launcher-runs.log"), row.installs);
+        if (row.installs) {
+            EXPECT_THAT(driver, Not(HasSubstr(kInstallFailed)));
+            // The package goes with the window, as a downloaded one does.
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(package)));
+            continue;
+        }
+        // The notice names the path; the main page follows.
+        const size_t notice = driver.find(kPathNotice);
+        ASSERT_NE(notice, std::string::npos) << driver;
+        EXPECT_NE(driver.find(package.string(), notice), std::string::npos) << driver;
+        EXPECT_NE(driver.find("page 0\n", notice), std::string::npos) << driver;
+        EXPECT_THAT(driver, Not(HasSubstr("page 2\n")));
+        EXPECT_THAT(run->log(), HasSubstr("the package's path is taken by a folder or link: " +
+                                          package.string()));
+        if (row.entry == Entry::FOLDER) {
+            EXPECT_TRUE(std::filesystem::is_directory(package / "inside"));
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(package));
+            EXPECT_EQ(halvorin_test::ReadFile(outside), "outside");
+        }
+    }
+}
+
+// A disk that fills up during the download is the disk's fault: the box says
+// so and offers to retry once space is free; no further transfer is tried.
+TEST_F(InstallRunTest, FullDiskDuringTheDownloadShowsTheDiskBox) {
+    const std::filesystem::path disk = dir_ / "small-disk";
+    // Less than the package.
+    SmallDisk small(disk, 1024 * 1024);
+    ASSERT_TRUE(small.mounted()) << small.error();
+    ASSERT_GT(std::filesystem::file_size(HALVORIN_FAKE_PACKAGE), 1024u * 1024u);
+    // The install button's free-space check passes: the machine names room.
+    standin::SetMachineSettingForTesting("free_space", "1099511627776");
+    serve();
+    const auto run = play("online.nsi", {"PLAN=path=" + PlanText(disk.string()) +
+                                         " install answer=second,first,second close-on-return=0"});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    const std::string driver = driverLog();
+    EXPECT_THAT(driver, HasSubstr("| There is not enough space on your local disk!"));
+    EXPECT_THAT(driver, Not(HasSubstr(kDownloadFailed)));
+    EXPECT_THAT(driver, Not(HasSubstr("page 2\n")));
+    EXPECT_THAT(run->log(), HasSubstr("the package's folder takes no more bytes: " +
+                                      (disk / "Cindrath Launcher").string()));
+    size_t transfers = 0;
+    for (const std::string& request : server_->requests()) {
+        transfers += request.rfind("GET /packages/", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(transfers, 1u);
+    const std::vector<int> percents = DownloadPercents(driver);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << driver;
+    // The window's close removed the partial package.
+    EXPECT_FALSE(std::filesystem::exists(disk / "Cindrath Launcher" /
+                                         (std::string(kPackageName) + ".tmp")));
+}
+
+// A transfer that starts again (the first one's file had another MD5 and was
+// discarded) reports less than was shown: the percentage stays.
+TEST_F(InstallRunTest, DownloadPercentageNeverFallsWhenATransferStartsAgain) {
+    halvorin_fakes::PackageServer::Options options;
+    options.corruptPackageRequests = 1;
+    // Each transfer lasts longer than a progress interval.
+    options.bytesPerSecond = 1024 * 1024;
+    serve(options);
+    const auto run = play("online.nsi", {"PLAN=install"});
+    ASSERT_EQ(run->exitCode(), 0) << run->errors();
+    EXPECT_THAT(run->log(), HasSubstr("retryCount: 1, code: 29\r\n"));
+    EXPECT_THAT(run->log(), HasSubstr("retryCount: 2, code: 0\r\n"));
+    const std::vector<int> percents = DownloadPercents(driverLog());
+    ASSERT_GE(percents.size(), 3u) << driverLog();
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << driverLog();
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
 }
 
 TEST_F(InstallRunTest, SilentUpdateWithTheWindowInstallsAndKeepsTheAutorunValue) {
@@ -744,7 +986,8 @@ TEST_F(InstallRunTest, InstallFolderIsAnAbsoluteFolderOfItsOwn) {
     const std::string product = ProductName();
     const std::filesystem::path base = dir_ / "folders";
     ASSERT_TRUE(halvorin_test::WriteFile(base / "file.txt", "not a folder"));
-    for (const char* folder : {"installed", "in\"stalled", "cwd/installed", "drive"}) {
+    // "back\\": the name of a Windows folder with its final backslash.
+    for (const char* folder : {"installed", "in\"stalled", "cwd/installed", "drive", "back\\"}) {
         std::filesystem::create_directories(base / folder);
     }
     // A relative "InstallLocation" would name a folder of the working folder.
@@ -773,13 +1016,16 @@ TEST_F(InstallRunTest, InstallFolderIsAnAbsoluteFolderOfItsOwn) {
     };
     const Row rows[] = {
         {"no Program Files folder and no system drive", false, "", "", "", "", true},
+        // The system drive's folder: "C:\\<product>".
         {"no Program Files folder", false, (base / "drive").string(), "", "",
-         (base / "drive" / "Program Files" / product).string(), false},
+         (base / "drive" / product).string(), false},
         {"installed: relative", true, "", "installed", "", kDefault, false},
         {"installed: a file", true, "", (base / "file.txt").string(), "", kDefault, false},
         {"installed: a quote", true, "", (base / "in\"stalled").string(), "", kDefault, false},
         {"installed: a final separator", true, "", (base / "installed").string() + "/", "",
          (base / "installed").string(), false},
+        {"installed: a final backslash", true, "", (base / "back\\").string(), "",
+         (base / "back\\").string(), false},
         {"installed: cannot be written", true, "", "/proc", "", "", true,
          "the install folder cannot be written: /proc"},
         {"typed: a quote", true, "", "", (base / "a\"b").string(), kDefault, true},
@@ -854,7 +1100,12 @@ TEST_F(InstallRunTest, InstallFolderIsAnAbsoluteFolderOfItsOwn) {
             EXPECT_THAT(journal, Not(HasSubstr("--install_path=")));
             EXPECT_EQ(downloads(), downloadsBefore) << "downloaded";
         } else {
-            EXPECT_THAT(journal, HasSubstr(" --install_path=\"" + folder + "\" --updater_hwnd="));
+            // A final backslash is doubled before the closing quote, so that
+            // the package gets the folder whole, and its window as well.
+            const std::string quoted = folder.back() == '\\' ? folder + "\\" : folder;
+            EXPECT_THAT(journal, HasSubstr(" --install_path=\"" + quoted + "\" --updater_hwnd="));
+            EXPECT_THAT(run->output(),
+                        HasSubstr("[--install_path=" + folder + "] [--updater_hwnd="));
             EXPECT_TRUE(
                 std::filesystem::exists(std::filesystem::path(folder) / "launcher-runs.log"));
         }

@@ -18,8 +18,9 @@
 //                 event, as Alt+F4 or the title bar's close on a desktop)
 //                 when page n shows
 //   answer=<a>[,<b>...]
-//                 how the message boxes (also those of a hidden window) are
-//                 answered, in order, the last answer for every later box:
+//                 how the message boxes are answered, in order, the last
+//                 answer for every later box (an unattended window's boxes
+//                 answer themselves and never show):
 //                 first, second, close (its close button) or escape (the
 //                 Escape key) (default: second)
 //   ticks         log each tick of the window's progress timer

@@ -69,6 +69,9 @@ struct PackageServer::State {
     mutable std::mutex mutex;
     std::vector<std::string> requests;
     int failuresLeft = 0;
+    int corruptionsLeft = 0;
+    // The package with its middle byte changed.
+    std::string corruptPackage;
 
     nlohmann::json latestVersion() const {
         nlohmann::json version = {
@@ -116,12 +119,17 @@ struct PackageServer::State {
     }
 
     void servePackage(const httplib::Request& request, httplib::Response& response) {
+        bool corrupt = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (failuresLeft > 0) {
                 --failuresLeft;
                 response.status = 503;
                 return;
+            }
+            if (request.method == "GET" && corruptionsLeft > 0) {
+                --corruptionsLeft;
+                corrupt = true;
             }
         }
         const std::string name = request.matches[1];
@@ -131,16 +139,17 @@ struct PackageServer::State {
         }
         response.set_header("Accept-Ranges", "bytes");
         const int64_t pace = options.bytesPerSecond;
+        const std::string* bytes = corrupt ? &corruptPackage : &package;
         response.set_content_provider(
             package.size(), "application/octet-stream",
-            [this, pace](size_t offset, size_t length, httplib::DataSink& sink) {
+            [bytes, pace](size_t offset, size_t length, httplib::DataSink& sink) {
                 const size_t size = std::min(length, kChunk);
                 if (pace > 0) {
                     // The server's own pace, not a wait for the client.
                     std::this_thread::sleep_for(
                         std::chrono::microseconds(static_cast<int64_t>(size) * 1000000 / pace));
                 }
-                return sink.write(package.data() + offset, size);
+                return sink.write(bytes->data() + offset, size);
             });
     }
 };
@@ -151,6 +160,11 @@ PackageServer::PackageServer(const Options& options) : state_(std::make_unique<S
     state.package = ReadBytes(options.package);
     state.md5 = Md5Hex(state.package);
     state.failuresLeft = options.failedPackageRequests;
+    state.corruptionsLeft = options.corruptPackageRequests;
+    state.corruptPackage = state.package;
+    if (!state.corruptPackage.empty()) {
+        state.corruptPackage[state.corruptPackage.size() / 2] ^= 0x5A;
+    }
 
     // Recorded before the answer goes out, so a client that has its answer
     // finds its request here.

@@ -37,6 +37,9 @@ public:
         bool listsMd5 = true;
         // Package requests answered 503 before the package is served.
         int failedPackageRequests = 0;
+        // Package downloads (GET) served with one byte changed before the
+        // package itself is served: a file of another MD5.
+        int corruptPackageRequests = 0;
         // The package's pace; 0 sends it as fast as the network goes.
         int64_t bytesPerSecond = 0;
         // When not empty, the lists' "latest_version" as this JSON text.

@@ -2,13 +2,17 @@
 ; button runs OnInstall, which copies the launcher (LAUNCHER) into the install
 ; folder and reports its progress; HalvorinDriver plays the user (PLAN) and
 ; writes what it saw into OUT. HWND: the caller's window; PUBLISHED_GAMES: the
-; published games' JSON.
+; published games' JSON; EXTRA: a second file that OnInstall copies after the
+; launcher and its first progress (a missing one fails the copy, which raises
+; the error flag); ABORT: a text with which OnInstall then aborts.
 !define TYPE "0"
 !define PLAN "install"
 !define OUT "."
 !define HWND ""
 !define LAUNCHER ""
 !define PUBLISHED_GAMES "[1001]"
+!define EXTRA ""
+!define ABORT ""
 
 Function OnInstall
   Halvorin::NsGetInstallPath
@@ -20,6 +24,10 @@ Function OnInstall
   CopyFiles "${LAUNCHER}" "$2"
   Halvorin::NsSetProgressValue 40
   Pop $1
+  StrCmp "${EXTRA}" "" +2
+  CopyFiles "${EXTRA}" "$2"
+  StrCmp "${ABORT}" "" +2
+  Abort "${ABORT}"
   Halvorin::NsSetProgressValue 100
   Pop $1
 FunctionEnd
