@@ -138,7 +138,7 @@ void EntryHandler::forEachEndedTransfer(Ended ended) {
         if (slice != nullptr) {
             slice->endTransfer(code, status);
         }
-        ended(message->easy_handle, code, status);
+        ended(message->easy_handle, code, status, slice);
     }
 }
 
@@ -311,6 +311,12 @@ bool EntryHandler::runSlicedTransfers(SliceManager& manager) {
             // The plan expired: what the other transfers bring is of no use.
             return true;
         }
+        if (manager.hasWriteFailed()) {
+            // The file takes no more (a full disk): the download cannot
+            // complete in this run, and what the other transfers bring could
+            // not be kept either.
+            return true;
+        }
         if (running >= context.threadNum) {
             continue;
         }
@@ -332,8 +338,11 @@ bool EntryHandler::runSlicedTransfers(SliceManager& manager) {
 bool EntryHandler::readEndedSliceTransfers() {
     const DownloadContext& context = *context_;
     bool failed = false;
-    forEachEndedTransfer([&](CURL*, CURLcode code, long status) {
-        if (code != CURLE_OK) {
+    forEachEndedTransfer([&](CURL*, CURLcode code, long status, const Slice* slice) {
+        if (slice != nullptr && slice->hasWriteFailed()) {
+            // libcurl's write error: the slice logged the write's own cause.
+            failed = true;
+        } else if (code != CURLE_OK) {
             writeLog(context.errorOutput, "[downloader] entry handler curl code = %d, %s\n",
                      static_cast<int>(code), curl_easy_strerror(code));
             httpCode_ = status;
@@ -435,10 +444,14 @@ Result EntryHandler::downloadDirect() {
         if (running != 0) {
             continue;
         }
-        forEachEndedTransfer([&](CURL* easy, CURLcode code, long status) {
+        forEachEndedTransfer([&](CURL* easy, CURLcode code, long status, const Slice* ended) {
             lastCode = code;
             httpCode_ = status;
-            if (code == CURLE_OK && isGoodResponseCode(status)) {
+            if (ended != nullptr && ended->hasWriteFailed()) {
+                // The bytes came and the file did not take them: logged by
+                // the slice with the system's cause.
+                outcome = FLUSH_TMP_FILE_FAILED;
+            } else if (code == CURLE_OK && isGoodResponseCode(status)) {
                 double seconds = 0.0;
                 curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME, &seconds);
                 downloadTime_ = downloadTime_.load() + seconds;

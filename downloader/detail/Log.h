@@ -21,5 +21,8 @@ using LogSink = std::function<void(const std::string&)>;
 // No line end is added. A null format does nothing; the sink's exceptions are
 // caught and dropped, so logging never throws into its caller.
 void writeLog(const LogSink& sink, const char* format, ...) DOWNLOADER_PRINTF_FORMAT(2, 3);
+// The text that writeLog would log for format and its arguments, without
+// logging it; "" for a null format.
+std::string formatLogText(const char* format, ...) DOWNLOADER_PRINTF_FORMAT(1, 2);
 
 }  // namespace DOWNLOADER

@@ -561,6 +561,11 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
         return SLICE_DOWNLOAD_FAILED;
     }
     Result result = flushRunningSlices();
+    if (result == SUCCESSED && hasWriteFailed() && !isWhole()) {
+        // Missing because the file did not take them: the disk's fault, which
+        // another transfer would meet again. Logged where the write failed.
+        result = FLUSH_TMP_FILE_FAILED;
+    }
     // The index tells the next start what reached the file. Every way out of
     // here that keeps the temporary file writes it, and so does a hash of the
     // whole file (long on a large one), which a stop may cut; a file that goes
@@ -634,14 +639,17 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
     return SUCCESSED;
 }
 
+bool SliceManager::isWhole() const {
+    return originFileSize_ >= 0 && !slices_.empty() &&
+           std::all_of(slices_.begin(), slices_.end(),
+                       [](const auto& slice) { return slice->isCompleted(); });
+}
+
 Result SliceManager::verify(bool checkHash, bool quiet) {
     const bool sizeKnown = originFileSize_ >= 0;
     const Result untested = sizeKnown ? SUCCESSED : UNSURE_DOWNLOAD_COMPLETED;
     if (sizeKnown) {
-        const bool complete =
-            !slices_.empty() && std::all_of(slices_.begin(), slices_.end(),
-                                            [](const auto& slice) { return slice->isCompleted(); });
-        if (!complete) {
+        if (!isWhole()) {
             if (!quiet) {
                 writeLog(context_->errorOutput,
                          "[downloader] Slice total size error.origin_file_size=%lld,"
