@@ -156,6 +156,25 @@ public:
 
     bool mounted() const { return mounted_; }
     const std::string& error() const { return error_; }
+    // Fills the disk with a file of its own.
+    bool fill() {
+        FILE* filler = std::fopen((folder_ / ".filler").c_str(), "wb");
+        if (filler == nullptr) {
+            return false;
+        }
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+        return true;
+    }
+    // Space is freed: the disk takes `bytes` in all, its files kept.
+    bool grow(int64_t bytes) {
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        return ::mount("halvorin-test", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                       options.c_str()) == 0;
+    }
 
 private:
     std::filesystem::path folder_;
@@ -857,36 +876,94 @@ TEST_F(InstallRunTest, EntryAtThePackagesNameIsALeftoverOrRefused) {
     }
 }
 
-// A disk that fills up during the download is the disk's fault: the box says
-// so and offers to retry once space is free; no further transfer is tried.
+// A disk that fills up during the download is the disk's fault, as the
+// downloader reports it: the box says so, no further transfer is tried, and
+// its Retry succeeds once space is free, going on from the percentage shown.
+// So does a disk too full for the package list.
 TEST_F(InstallRunTest, FullDiskDuringTheDownloadShowsTheDiskBox) {
-    const std::filesystem::path disk = dir_ / "small-disk";
-    // Less than the package.
-    SmallDisk small(disk, 1024 * 1024);
-    ASSERT_TRUE(small.mounted()) << small.error();
-    ASSERT_GT(std::filesystem::file_size(HALVORIN_FAKE_PACKAGE), 1024u * 1024u);
-    // The install button's free-space check passes: the machine names room.
-    standin::SetMachineSettingForTesting("free_space", "1099511627776");
-    serve();
-    const auto run = play("online.nsi", {"PLAN=path=" + PlanText(disk.string()) +
-                                         " install answer=second,first,second close-on-return=0"});
-    ASSERT_EQ(run->exitCode(), 0) << run->errors();
-    const std::string driver = driverLog();
-    EXPECT_THAT(driver, HasSubstr("| There is not enough space on your local disk!"));
-    EXPECT_THAT(driver, Not(HasSubstr(kDownloadFailed)));
-    EXPECT_THAT(driver, Not(HasSubstr("page 2\n")));
-    EXPECT_THAT(run->log(), HasSubstr("the package's folder takes no more bytes: " +
-                                      (disk / "Cindrath Launcher").string()));
-    size_t transfers = 0;
-    for (const std::string& request : server_->requests()) {
-        transfers += request.rfind("GET /packages/", 0) == 0 ? 1 : 0;
+    const char kDiskBox[] =
+        "box Notification | There is not enough space on your local disk! Please free up disk "
+        "space and try again.\n";
+    ASSERT_GT(std::filesystem::file_size(HALVORIN_FAKE_PACKAGE), 1280u * 1024u);
+    struct Row {
+        const char* name;
+        bool listDisk;    // the disk of the package list, full from the start
+        bool freesSpace;  // else the user leaves after the box
+    };
+    const Row rows[] = {
+        {"the package's disk, the user leaves", false, false},
+        {"the package's disk, space freed, then Retry", false, true},
+        {"the package list's disk, the user leaves", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshRun(row.name);
+        // The install button's free-space check passes: the machine names room.
+        standin::SetMachineSettingForTesting("free_space", "1099511627776");
+        // Before a Retry, slow enough that a percentage shows before the disk
+        // is full.
+        halvorin_fakes::PackageServer::Options options;
+        options.bytesPerSecond = row.freesSpace ? 1024 * 1024 : 0;
+        options.pacedPackageRequests = 1;
+        serve(options);
+        const std::filesystem::path disk =
+            row.listDisk ? runDir_ / "run" / "home" / "TQR" / ChannelName() / "temp"
+                         : runDir_ / "small-disk";
+        // Less than the package.
+        SmallDisk small(disk, 1280 * 1024);
+        ASSERT_TRUE(small.mounted()) << small.error();
+        if (row.listDisk) {
+            ASSERT_TRUE(small.fill());
+        }
+        const std::string path =
+            row.listDisk ? std::string() : "path=" + PlanText(disk.string()) + " ";
+        const auto run =
+            start("online.nsi", {"PLAN=" + path +
+                                 (row.freesSpace ? "install hold=2"
+                                                 : "install answer=second,first,second "
+                                                   "close-on-return=0")});
+        if (row.freesSpace) {
+            ASSERT_TRUE(halvorin_test::WaitFor(
+                [&] { return driverLog().find(kDiskBox) != std::string::npos; },
+                std::chrono::seconds(60)))
+                << driverLog();
+            ASSERT_TRUE(small.grow(8 * 1024 * 1024));
+            ASSERT_TRUE(halvorin_test::WriteFile(runDir_ / "driver" / "release", ""));
+        }
+        ASSERT_TRUE(run->finish()) << "nsis-host did not end";
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        const std::string driver = driverLog();
+        EXPECT_EQ(Count(driver, kDiskBox), 1u) << driver;
+        EXPECT_THAT(driver, Not(HasSubstr(kDownloadFailed)));
+        // The downloader's result, logged with the system's cause.
+        EXPECT_THAT(run->log(), HasSubstr("retryCount: 1, code: 26\r\n"));
+        EXPECT_THAT(run->log(), HasSubstr("error 28: No space left on device."));
+        EXPECT_THAT(run->log(), Not(HasSubstr("retryCount: 2, code: 26")));
+        const std::vector<int> percents = DownloadPercents(driver);
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << driver;
+        size_t transfers = 0;
+        for (const std::string& request : server_->requests()) {
+            transfers += request.rfind("GET /packages/", 0) == 0 ? 1 : 0;
+        }
+        const std::filesystem::path folder =
+            row.listDisk ? installFolder() : disk / "Cindrath Launcher";
+        if (!row.freesSpace) {
+            EXPECT_THAT(driver, Not(HasSubstr("page 2\n")));
+            EXPECT_EQ(transfers, row.listDisk ? 0u : 1u);
+            // The window's close removed the partial package.
+            EXPECT_FALSE(std::filesystem::exists(folder / (std::string(kPackageName) + ".tmp")));
+            continue;
+        }
+        // Retry went on with the download and installed.
+        const std::vector<int> before = DownloadPercents(driver.substr(0, driver.find(kDiskBox)));
+        ASSERT_FALSE(before.empty()) << driver;
+        EXPECT_GT(before.back(), 1) << "no percentage showed before the disk was full";
+        EXPECT_EQ(percents.back(), 100);
+        EXPECT_THAT(driver, HasSubstr("page 2\n"));
+        EXPECT_EQ(transfers, 2u);
+        EXPECT_THAT(run->log(), HasSubstr("retryCount: 1, code: 0\r\n"));
+        EXPECT_TRUE(std::filesystem::exists(folder / "launcher-runs.log"));
     }
-    EXPECT_EQ(transfers, 1u);
-    const std::vector<int> percents = DownloadPercents(driver);
-    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << driver;
-    // The window's close removed the partial package.
-    EXPECT_FALSE(std::filesystem::exists(disk / "Cindrath Launcher" /
-                                         (std::string(kPackageName) + ".tmp")));
 }
 
 // A transfer that starts again (the first one's file had another MD5 and was

@@ -70,6 +70,7 @@ struct PackageServer::State {
     std::vector<std::string> requests;
     int failuresLeft = 0;
     int corruptionsLeft = 0;
+    int pacedLeft = 0;  // paced GETs of the package to come; -1: all
     // The package with its middle byte changed.
     std::string corruptPackage;
 
@@ -120,6 +121,7 @@ struct PackageServer::State {
 
     void servePackage(const httplib::Request& request, httplib::Response& response) {
         bool corrupt = false;
+        bool paced = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (failuresLeft > 0) {
@@ -131,6 +133,10 @@ struct PackageServer::State {
                 --corruptionsLeft;
                 corrupt = true;
             }
+            if (request.method == "GET" && pacedLeft != 0) {
+                pacedLeft -= pacedLeft > 0 ? 1 : 0;
+                paced = true;
+            }
         }
         const std::string name = request.matches[1];
         if (name != options.packageName && name != PercentEncode(options.packageName)) {
@@ -138,7 +144,7 @@ struct PackageServer::State {
             return;
         }
         response.set_header("Accept-Ranges", "bytes");
-        const int64_t pace = options.bytesPerSecond;
+        const int64_t pace = paced ? options.bytesPerSecond : 0;
         const std::string* bytes = corrupt ? &corruptPackage : &package;
         response.set_content_provider(
             package.size(), "application/octet-stream",
@@ -161,6 +167,7 @@ PackageServer::PackageServer(const Options& options) : state_(std::make_unique<S
     state.md5 = Md5Hex(state.package);
     state.failuresLeft = options.failedPackageRequests;
     state.corruptionsLeft = options.corruptPackageRequests;
+    state.pacedLeft = options.pacedPackageRequests > 0 ? options.pacedPackageRequests : -1;
     state.corruptPackage = state.package;
     if (!state.corruptPackage.empty()) {
         state.corruptPackage[state.corruptPackage.size() / 2] ^= 0x5A;

@@ -42,6 +42,9 @@ public:
         int corruptPackageRequests = 0;
         // The package's pace; 0 sends it as fast as the network goes.
         int64_t bytesPerSecond = 0;
+        // How many package downloads (GET) go at that pace, the first ones;
+        // 0: every one.
+        int pacedPackageRequests = 0;
         // When not empty, the lists' "latest_version" as this JSON text.
         std::string latestVersion;
         // Blanks after the lists' JSON up to this many bytes; kEndlessList:
