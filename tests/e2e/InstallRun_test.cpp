@@ -12,7 +12,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@
 
 #include "PackageServer.h"
 #include "PluginRun.h"
+#include "SmallDisk.h"
 #include "halvorin_test/FakeLogService.h"
 #include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TempDir.h"
@@ -132,55 +132,6 @@ std::vector<int> DownloadPercents(const std::string& driver) {
     }
     return percents;
 }
-
-// A tmpfs of `bytes` mounted on `folder`, a small disk that fills up (the
-// tests run as root, as CI does); unmounted when the object goes.
-class SmallDisk {
-public:
-    SmallDisk(const std::filesystem::path& folder, int64_t bytes) : folder_(folder) {
-        std::filesystem::create_directories(folder);
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        mounted_ = ::mount("halvorin-test", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                           options.c_str()) == 0;
-        if (!mounted_) {
-            error_ = std::strerror(errno);
-        }
-    }
-    ~SmallDisk() {
-        if (mounted_) {
-            ::umount2(folder_.c_str(), MNT_DETACH);
-        }
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-    // Fills the disk with a file of its own.
-    bool fill() {
-        FILE* filler = std::fopen((folder_ / ".filler").c_str(), "wb");
-        if (filler == nullptr) {
-            return false;
-        }
-        const std::string block(4096, 'x');
-        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
-               std::fflush(filler) == 0) {
-        }
-        std::fclose(filler);
-        return true;
-    }
-    // Space is freed: the disk takes `bytes` in all, its files kept.
-    bool grow(int64_t bytes) {
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        return ::mount("halvorin-test", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
-                       options.c_str()) == 0;
-    }
-
-private:
-    std::filesystem::path folder_;
-    bool mounted_ = false;
-    std::string error_;
-};
 
 // Sets (or, with an empty value, removes) a variable of this process and its
 // children until the object goes.
@@ -910,7 +861,7 @@ TEST_F(InstallRunTest, FullDiskDuringTheDownloadShowsTheDiskBox) {
             row.listDisk ? runDir_ / "run" / "home" / "TQR" / ChannelName() / "temp"
                          : runDir_ / "small-disk";
         // Less than the package.
-        SmallDisk small(disk, 1280 * 1024);
+        halvorin_fakes::SmallDisk small(disk, 1280 * 1024);
         ASSERT_TRUE(small.mounted()) << small.error();
         if (row.listDisk) {
             ASSERT_TRUE(small.fill());

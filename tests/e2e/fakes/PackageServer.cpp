@@ -69,8 +69,10 @@ struct PackageServer::State {
     mutable std::mutex mutex;
     std::vector<std::string> requests;
     int failuresLeft = 0;
+    int failedGetsLeft = 0;
     int corruptionsLeft = 0;
     int pacedLeft = 0;  // paced GETs of the package to come; -1: all
+    bool dropPending = false;  // the next GET of the package is dropped
     // The package with its middle byte changed.
     std::string corruptPackage;
 
@@ -122,10 +124,11 @@ struct PackageServer::State {
     void servePackage(const httplib::Request& request, httplib::Response& response) {
         bool corrupt = false;
         bool paced = false;
+        int64_t dropAfter = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (failuresLeft > 0) {
-                --failuresLeft;
+            if (failuresLeft > 0 || (request.method == "GET" && failedGetsLeft > 0)) {
+                --(failuresLeft > 0 ? failuresLeft : failedGetsLeft);
                 response.status = 503;
                 return;
             }
@@ -136,6 +139,10 @@ struct PackageServer::State {
             if (request.method == "GET" && pacedLeft != 0) {
                 pacedLeft -= pacedLeft > 0 ? 1 : 0;
                 paced = true;
+            }
+            if (request.method == "GET" && dropPending) {
+                dropPending = false;
+                dropAfter = options.firstGetDropsAfter;
             }
         }
         const std::string name = request.matches[1];
@@ -148,8 +155,14 @@ struct PackageServer::State {
         const std::string* bytes = corrupt ? &corruptPackage : &package;
         response.set_content_provider(
             package.size(), "application/octet-stream",
-            [bytes, pace](size_t offset, size_t length, httplib::DataSink& sink) {
-                const size_t size = std::min(length, kChunk);
+            [bytes, pace, dropAfter](size_t offset, size_t length, httplib::DataSink& sink) {
+                if (dropAfter > 0 && static_cast<int64_t>(offset) >= dropAfter) {
+                    return false;  // the connection closes
+                }
+                size_t size = std::min(length, kChunk);
+                if (dropAfter > 0) {
+                    size = std::min(size, static_cast<size_t>(dropAfter) - offset);
+                }
                 if (pace > 0) {
                     // The server's own pace, not a wait for the client.
                     std::this_thread::sleep_for(
@@ -166,6 +179,8 @@ PackageServer::PackageServer(const Options& options) : state_(std::make_unique<S
     state.package = ReadBytes(options.package);
     state.md5 = Md5Hex(state.package);
     state.failuresLeft = options.failedPackageRequests;
+    state.failedGetsLeft = options.failedPackageGets;
+    state.dropPending = options.firstGetDropsAfter > 0;
     state.corruptionsLeft = options.corruptPackageRequests;
     state.pacedLeft = options.pacedPackageRequests > 0 ? options.pacedPackageRequests : -1;
     state.corruptPackage = state.package;
