@@ -13,7 +13,7 @@
 #include "downloader/detail/Slice.h"
 #include "downloader/detail/SliceManager.h"
 #include "downloader/detail/SpeedHandler.h"
-#include "downloader/detail/UrlText.h"
+#include "pulib/NetUtil.h"
 
 namespace DOWNLOADER {
 
@@ -192,7 +192,8 @@ Result EntryHandler::downloadSliced() {
 
 void EntryHandler::logSlicedSettings() const {
     const DownloadContext& context = *context_;
-    writeLog(context.verboseOutput, "[downloader] URL: %s.", withoutUserInfo(context.url).c_str());
+    writeLog(context.verboseOutput, "[downloader] URL: %s.",
+             PULIB::UrlWithoutUserInfo(context.url).c_str());
     writeLog(context.verboseOutput, "[downloader] Thread number: %d.", context.threadNum);
     writeLog(context.verboseOutput, "[downloader] Disk Cache Size: %ld.",
              static_cast<long>(context.diskCacheSize));
@@ -209,8 +210,8 @@ Result EntryHandler::fetchFileInfoWithRetries(FileInfo& info) {
         }
         writeLog(context.errorOutput,
                  "[downloader][%d] Fetching file size failed, url: %s, code: %ld, doh_url: %s",
-                 attempt + 1, withoutUserInfo(context.url).c_str(), static_cast<long>(code),
-                 context.currentDohUrl.c_str());
+                 attempt + 1, PULIB::UrlWithoutUserInfo(context.url).c_str(),
+                 static_cast<long>(code), context.currentDohUrl.c_str());
         if (code == CURLE_COULDNT_RESOLVE_HOST && !context.dohUrlList.empty()) {
             ++resolver;
             context.currentDohUrl =
@@ -380,7 +381,8 @@ void EntryHandler::beginLoneTransfer(Result started, int& running) {
 
 Result EntryHandler::downloadDirect() {
     DownloadContext& context = *context_;
-    writeLog(context.verboseOutput, "[downloader] URL: %s.", withoutUserInfo(context.url).c_str());
+    writeLog(context.verboseOutput, "[downloader] URL: %s.",
+             PULIB::UrlWithoutUserInfo(context.url).c_str());
     writeLog(context.verboseOutput, "[downloader] Disk Cache Size: %ld.",
              static_cast<long>(context.diskCacheSize));
     writeLog(context.verboseOutput, "[downloader] Target file path: %s.",

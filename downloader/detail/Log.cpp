@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "downloader/detail/FileUtil.h"
-#include "downloader/detail/UrlText.h"
+#include "pulib/NetUtil.h"
 #include "pulib/WindowsInclude.h"
 
 namespace DOWNLOADER {
@@ -35,7 +35,7 @@ bool formatted(const char* format, va_list args, std::string& text) {
         const size_t steps = static_cast<size_t>(needed) / kLogBufferStep + 1;
         buffer.resize(steps * kLogBufferStep);
     }
-    text = withoutUrlUserInfo(buffer.data());
+    text = PULIB::TextWithoutUrlUserInfo(buffer.data());
     return true;
 }
 

@@ -15,7 +15,7 @@
 #include "downloader/detail/Log.h"
 #include "downloader/detail/Slice.h"
 #include "downloader/detail/TargetFile.h"
-#include "downloader/detail/UrlText.h"
+#include "pulib/NetUtil.h"
 
 namespace DOWNLOADER {
 
@@ -330,7 +330,7 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
         return INVALID_INDEX_FORMAT;
     }
     if (context_->redirectedUrlCheckEnabled &&
-        withoutUserInfo(record.redirectUrl) != withoutUserInfo(url_)) {
+        PULIB::UrlWithoutUserInfo(record.redirectUrl) != PULIB::UrlWithoutUserInfo(url_)) {
         return REDIRECT_URL_DIFFERENT;
     }
     if (context_->url.empty()) {
@@ -726,11 +726,11 @@ bool SliceManager::writeIndexFile() {
             {"file_size", originFileSize_},
             // No user information: it may hold a password. The transfers
             // take the caller's URL, not these.
-            {"redirect_url", withoutUserInfo(url_)},
+            {"redirect_url", PULIB::UrlWithoutUserInfo(url_)},
             {"slices", slices},
             {"target_tmp_file_path", targetFile_ ? targetFile_->path() : tmpFilePath()},
             {"update_time", static_cast<int64_t>(std::time(nullptr))},
-            {"url", withoutUserInfo(context_->url)},
+            {"url", PULIB::UrlWithoutUserInfo(context_->url)},
         };
         if (!validator_.empty()) {
             document["validator"] = validator_;
