@@ -165,7 +165,7 @@ void CInstallService::downloadTask() {
         TIMBER_LOG(timber::Error,
                    "envConfig.dat domain %s is no https origin of a service host; the static "
                    "list is used.",
-                   backDoor.domain_.c_str());
+                   PULIB::UrlWithoutUserInfo(backDoor.domain_).c_str());
         useApi = false;
     }
 
@@ -206,7 +206,8 @@ void CInstallService::downloadTask() {
     if (packs.versionCode_ <= 0 || packageUrl.empty() || packagePath.isEmpty() ||
         packs.packMd5_.empty()) {
         if (!packageUrl.empty() && fileName.isEmpty()) {
-            TIMBER_LOG(timber::Error, "package url names no file: %s", packageUrl.c_str());
+            TIMBER_LOG(timber::Error, "package url names no file: %s",
+                       PULIB::UrlWithoutUserInfo(packageUrl).c_str());
         }
         if (packs.packMd5_.empty()) {
             // The package is a program that is run next: never unchecked.
@@ -303,8 +304,8 @@ void CInstallService::postDownloadFailed(const char* contentKey) {
 bool CInstallService::DownloadLauncherBackdoorVersionFile(const QString& url, const QString& path) {
     const std::string target = url.toStdString();
     const restclient::Response response = PULIB::HttpGet(target, kPackageListTimeoutSeconds);
-    TIMBER_LOG(timber::Info, "download file finish. url: %s, result: %d.", target.c_str(),
-               response.code);
+    TIMBER_LOG(timber::Info, "download file finish. url: %s, result: %d.",
+               PULIB::UrlWithoutUserInfo(target).c_str(), response.code);
     if (response.code != kHttpOk) {
         return false;
     }
@@ -331,7 +332,7 @@ bool CInstallService::DownloadLauncherFile(const QString& url, const QString& pa
         const DOWNLOADER::Result code =
             startDownloader(currentUrl, target, onFinish, onProgress, isPackage).get();
         TIMBER_LOG(timber::Info, "download launcher file finish.url: %s, retryCount: %d, code: %d",
-                   currentUrl.c_str(), attempt, static_cast<int>(code));
+                   PULIB::UrlWithoutUserInfo(currentUrl).c_str(), attempt, static_cast<int>(code));
         if (code == DOWNLOADER::SUCCESSED || code == DOWNLOADER::CANCELED) {
             // The caller tells a cancel from a success by cancelled_.
             return true;

@@ -1009,6 +1009,60 @@ TEST_F(InstallRunTest, SwitchFileOutsideTheServiceHostsLeavesTheStaticList) {
     }
 }
 
+// The installer's log quotes the URLs it fetches or refuses: from the
+// package list (outside input, also one that escapes its slashes), the
+// service tables and the switch file. A password in one never reaches it;
+// the transfers still sign in with it.
+TEST_F(InstallRunTest, NoPasswordOfAUrlReachesTheLog) {
+    const std::string password = "s3cret-pw";
+    const std::string userInfo = "halvorin:" + password;
+    const std::filesystem::path host = dir_ / "installer" / "nsis-host";
+    std::filesystem::create_directories(host.parent_path());
+    std::filesystem::copy_file(HALVORIN_NSIS_HOST, host);
+    for (const bool escaped : {false, true}) {
+        SCOPED_TRACE(escaped ? "a list that escapes its slashes" : "a plain list");
+        freshRun(escaped ? "escaped" : "plain");
+        halvorin_fakes::PackageServer::Options options;
+        options.packageUrlUserInfo = userInfo;
+        options.escapedSlashes = escaped;
+        serve(options);
+        const std::string origin = server_->origin();
+        const std::string signedIn = "http://" + userInfo + "@" + origin.substr(7);
+        // The download host, and a country lookup that fails and says where.
+        nlohmann::json tables = nlohmann::json::parse(server_->serviceTablesJson());
+        for (const char* key :
+             {"cnDownloadHosts", "globalDownloadHosts", "cindrathDownloadHosts"}) {
+            tables[key] = {signedIn};
+        }
+        for (const char* key : {"cnCountryHost", "globalCountryHost", "cindrathCountryHost"}) {
+            tables[key] = signedIn + "/missing";
+        }
+        ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "tables.json", tables.dump()));
+        // A switch file whose domain is refused, and logged.
+        const std::string domain = "https://" + userInfo + "@" + origin.substr(7);
+        ASSERT_TRUE(
+            halvorin_test::WriteFile(host.parent_path() / "envConfig.dat",
+                                     "{\"launcher_on\": 1, \"domain\": \"" + domain + "\"}"));
+
+        const auto run = play("online.nsi", {"PLAN=install"}, host);
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
+        const std::string log = run->log();
+        EXPECT_THAT(log, Not(HasSubstr(password)));
+        // The lines are there, with the URLs shown without it.
+        EXPECT_THAT(log, HasSubstr("dynamic policy url: " + origin + "/p/"));
+        EXPECT_THAT(log, HasSubstr("user country config response failed.policy_url: " + origin +
+                                   "/missing/api/user_country"));
+        EXPECT_THAT(log, HasSubstr("envConfig.dat domain https://" + origin.substr(7) + " is"));
+        EXPECT_THAT(log, HasSubstr("download launcher file finish.url: " + origin +
+                                   "/p/zerud/platform/launcher/dynamic/"));
+        EXPECT_THAT(log, HasSubstr("\"download_url\":\"" + origin + "/packages/"));
+        EXPECT_THAT(log, HasSubstr("download launcher file finish.url: " + origin +
+                                   "/packages/Cindrath%20Launcher%20Setup.exe, retryCount: 1, "
+                                   "code: 0"));
+    }
+}
+
 TEST_F(InstallRunTest, InstallFolderIsAnAbsoluteFolderOfItsOwn) {
     serve();
     const std::string product = ProductName();

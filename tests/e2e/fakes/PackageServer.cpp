@@ -57,6 +57,15 @@ std::string PercentEncode(const std::string& text) {
     return encoded;
 }
 
+// "http://127.0.0.1:80" with "u:p" => "http://u:p@127.0.0.1:80"; "" keeps it.
+std::string PackageOrigin(const std::string& origin, const std::string& userInfo) {
+    const size_t host = origin.find("://");
+    if (userInfo.empty() || host == std::string::npos) {
+        return origin;
+    }
+    return origin.substr(0, host + 3) + userInfo + "@" + origin.substr(host + 3);
+}
+
 }  // namespace
 
 struct PackageServer::State {
@@ -78,7 +87,8 @@ struct PackageServer::State {
 
     nlohmann::json latestVersion() const {
         nlohmann::json version = {
-            {"download_url", origin + "/packages/" + PercentEncode(options.packageName)},
+            {"download_url", PackageOrigin(origin, options.packageUrlUserInfo) + "/packages/" +
+                                 PercentEncode(options.packageName)},
             {"version", options.version},
             {"version_code", options.versionCode},
             {"pack_size", package.size()},
@@ -91,7 +101,11 @@ struct PackageServer::State {
 
     // The list as the options make it: its JSON, then any blanks.
     void serveList(const nlohmann::json& list, httplib::Response& response) const {
-        const std::string text = list.dump();
+        std::string text = list.dump();
+        for (size_t at = text.find('/'); options.escapedSlashes && at != std::string::npos;
+             at = text.find('/', at + 2)) {
+            text.insert(at, 1, '\\');
+        }
         if (options.listBytes == kEndlessList) {
             response.set_chunked_content_provider(
                 "application/json", [text](size_t offset, httplib::DataSink& sink) {

@@ -53,6 +53,12 @@ public:
         int64_t firstGetDropsAfter = 0;
         // When not empty, the lists' "latest_version" as this JSON text.
         std::string latestVersion;
+        // User information ("user:password") in the package URL that the
+        // lists give; empty: none.
+        std::string packageUrlUserInfo;
+        // The lists' JSON escapes every "/" as "\/", as some servers'
+        // encoders do.
+        bool escapedSlashes = false;
         // Blanks after the lists' JSON up to this many bytes; kEndlessList:
         // blanks without end (no length, until the client goes).
         int64_t listBytes = 0;
