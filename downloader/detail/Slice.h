@@ -122,7 +122,9 @@ public:
     // transfer (hasWriteFailed), or the bytes run past the range's end (what
     // fits is kept).
     [[nodiscard]] bool write(const void* data, int64_t n);
-    // A write of this transfer's bytes fell short of the file.
+    // A write of the last transfer's bytes (or of its cache since) fell short
+    // of the file; cleared when the next transfer starts, which fetches them
+    // again.
     bool hasWriteFailed() const { return writeFailed_.load(); }
 
     // The range's bytes are all on disk or in the cache and the last transfer

@@ -561,7 +561,9 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
         return SLICE_DOWNLOAD_FAILED;
     }
     Result result = flushRunningSlices();
-    if (result == SUCCESSED && hasWriteFailed() && !isWhole()) {
+    const bool writesLost = std::any_of(slices_.begin(), slices_.end(),
+                                        [](const auto& slice) { return slice->hasWriteFailed(); });
+    if (result == SUCCESSED && writesLost && !isWhole()) {
         // Missing because the file did not take them: the disk's fault, which
         // another transfer would meet again. Logged where the write failed.
         result = FLUSH_TMP_FILE_FAILED;

@@ -142,7 +142,8 @@ public:
     // A slice's bytes could not all be written to the temporary file (a full
     // disk, an I/O error): the download cannot complete in this run, and
     // ends with FLUSH_TMP_FILE_FAILED. True for the download's first such
-    // failure, which its slice logs; any thread.
+    // failure, which its slice logs; any thread. hasWriteFailed stays true
+    // for the rest of the download.
     [[nodiscard]] bool noteWriteFailed() { return !writeFailed_.exchange(true); }
     bool hasWriteFailed() const { return writeFailed_.load(); }
     // Writes the caches, verifies (when verify is set) and moves the temporary
@@ -152,8 +153,9 @@ public:
     // whose completeness cannot be verified (no size, no hash) is moved only
     // then. A finished plan whose hash fails is discarded (index and temporary
     // file deleted) so that the next start begins afresh. A file that misses
-    // bytes because a write failed (hasWriteFailed, or a cache that does not
-    // reach the file now) gives FLUSH_TMP_FILE_FAILED, not the missing bytes'
+    // bytes because a write failed (a slice whose last transfer lost bytes,
+    // Slice::hasWriteFailed, or a cache that does not reach the file now)
+    // gives FLUSH_TMP_FILE_FAILED, not the missing bytes'
     // SLICE_DOWNLOAD_FAILED; the index counts only what reached the file.
     [[nodiscard]] Result finish(bool verify, bool endedCleanly);
     // SUCCESSED when the file is complete and its hash (or Content-MD5)
