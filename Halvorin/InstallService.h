@@ -181,9 +181,10 @@ public:
     // kMaxPackageListBytes. A failed transfer or file
     // information moves the next attempt to the next download origin. True
     // when the download succeeded or was cancelled (cleanup); false when the
-    // network is down, every attempt failed, or the package could not be
-    // written (isPackageWriteFailure), which ends the attempts at once and
-    // sets `*writeFailed` when given.
+    // network is down, every attempt failed, or the file could not be
+    // written (the downloader's create, write, move or empty-file failure: a
+    // full disk, a folder that takes no file), which ends the attempts at
+    // once and sets `*writeFailed` when given.
     [[nodiscard]] bool DownloadLauncherFile(const QString& url, const QString& path,
                                             const FinishCallback& onFinish,
                                             const ProgressCallback& onProgress, bool isPackage,
@@ -205,7 +206,8 @@ public:
     // one an earlier run left, preparePackagePath) and posts
     // CStartInstallEvent. Failures, a list without a usable package among
     // them, post the download-failed box (DISK_SPACE_NOT_ENOUGH when the
-    // package could not be written); a folder or link at the package's path
+    // list or the package could not be written, whose Retry resumes the
+    // package once space is free); a folder or link at the package's path
     // posts the path notice that names it.
     void downloadTask();
     // Runs the downloaded package silently and waits for it, then lets the
@@ -273,15 +275,9 @@ private:
     // cannot be removed, is never touched: false (logged with the path).
     [[nodiscard]] bool preparePackagePath(const QString& path, const std::string& md5,
                                           bool& leftoverTaken);
-    // Whether a failed package transfer (`code`) failed on writing `path`:
-    // the downloader's create, flush and rename failures; and a transfer
-    // that stopped (SLICE_DOWNLOAD_FAILED, also a write the disk refused)
-    // when the folder's volume has fewer bytes free than the package still
-    // needs, or the folder refuses a probe write of up to 1 MiB. Logged.
-    [[nodiscard]] bool isPackageWriteFailure(DOWNLOADER::Result code, const QString& path);
     // Posts the download-failed box (REINSTALL / RETRY) with `contentKey`:
     // the network's DOWNLOAD_FAILED_TIPS, or DISK_SPACE_NOT_ENOUGH for a
-    // package that could not be written.
+    // list or package that could not be written.
     void postDownloadFailed(const char* contentKey = "DOWNLOAD_FAILED_TIPS");
     // Posts an event to the window.
     void post(class QEvent* event);

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
@@ -40,9 +39,6 @@ constexpr int kPackageListTimeoutSeconds = 5;
 constexpr int kHttpOk = 200;
 constexpr int kDiskCacheSize = 1024;
 constexpr int kSpeedSampleMilliseconds = 1000;
-// What a disk that stopped a package transfer must still take to count as
-// not full: more than the transfer's pending writes.
-constexpr int64_t kWriteProbeBytes = 1024 * 1024;
 // The downloader's end when an empty file could not be created (unnamed).
 constexpr auto kEmptyTargetNotCreated = static_cast<DOWNLOADER::Result>(37);
 // The pause between the last download progress and the install page, and
@@ -118,24 +114,14 @@ std::string FileMd5(const QString& path) {
     return hash.result().toHex().toStdString();
 }
 
-// Whether the folder takes `bytes` more bytes: a file of that size is
-// written there and removed again. `reason` tells why not.
-bool FolderTakesBytes(const QString& folder, int64_t bytes, QString& reason) {
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".space-check-XXXXXX")));
-    if (!probe.open()) {
-        reason = probe.errorString();
-        return false;
-    }
-    const QByteArray block(static_cast<int>(std::min<int64_t>(bytes, 64 * 1024)), '\0');
-    for (int64_t written = 0; written < bytes;) {
-        const int64_t size = std::min<int64_t>(block.size(), bytes - written);
-        if (probe.write(block.constData(), size) != size || !probe.flush()) {
-            reason = probe.errorString();
-            return false;
-        }
-        written += size;
-    }
-    return true;
+// Whether a download ended because its file could not be written: the
+// temporary (or lock) file not made, received bytes the disk did not take,
+// the finished file not moved into place, an empty file not made. The
+// downloader logged the system's cause; another attempt would meet it again.
+bool IsWriteFailure(DOWNLOADER::Result code) {
+    return code == DOWNLOADER::CREATE_TARGET_FILE_FAILED ||
+           code == DOWNLOADER::FLUSH_TMP_FILE_FAILED ||
+           code == DOWNLOADER::RENAME_TMP_FILE_FAILED || code == kEmptyTargetNotCreated;
 }
 
 // The package list and what a transfer of it leaves beside it.
@@ -179,11 +165,12 @@ void CInstallService::downloadTask() {
         TIMBER_LOG(timber::Error,
                    "envConfig.dat domain %s is no https origin of a service host; the static "
                    "list is used.",
-                   backDoor.domain_.c_str());
+                   PULIB::UrlWithoutUserInfo(backDoor.domain_).c_str());
         useApi = false;
     }
 
     bool ok = false;
+    bool writeFailed = false;
     if (useApi) {
         // The channel name is a query value: encoded, it cannot add members.
         const QByteArray channel = QUrl::toPercentEncoding(
@@ -195,7 +182,8 @@ void CInstallService::downloadTask() {
         const QString url = QStringLiteral("%1%2?v=%3")
                                 .arg(options->policyUrl, QString::fromLatin1(kPackageListName),
                                      QString::number(PULIB::GetCurrentTimeMs()));
-        ok = DownloadLauncherFile(url, listPath, FinishCallback(), ProgressCallback(), false);
+        ok = DownloadLauncherFile(url, listPath, FinishCallback(), ProgressCallback(), false,
+                                  &writeFailed);
     }
     auto& packs = CLauncherPackMgr::getInstance();
     if (ok) {
@@ -204,7 +192,8 @@ void CInstallService::downloadTask() {
     if (!ok) {
         TIMBER_LOG(timber::Error, "download launcher file failed.");
         RemovePackageList(listPath);
-        postDownloadFailed();
+        // A disk that takes no more is no network fault.
+        postDownloadFailed(writeFailed ? "DISK_SPACE_NOT_ENOUGH" : "DOWNLOAD_FAILED_TIPS");
         return;
     }
     if (cancelled_) {
@@ -217,7 +206,8 @@ void CInstallService::downloadTask() {
     if (packs.versionCode_ <= 0 || packageUrl.empty() || packagePath.isEmpty() ||
         packs.packMd5_.empty()) {
         if (!packageUrl.empty() && fileName.isEmpty()) {
-            TIMBER_LOG(timber::Error, "package url names no file: %s", packageUrl.c_str());
+            TIMBER_LOG(timber::Error, "package url names no file: %s",
+                       PULIB::UrlWithoutUserInfo(packageUrl).c_str());
         }
         if (packs.packMd5_.empty()) {
             // The package is a program that is run next: never unchecked.
@@ -242,13 +232,11 @@ void CInstallService::downloadTask() {
     if (!leftoverTaken) {
         speedSampleTime_ = static_cast<int64_t>(PULIB::GetCurrentTimeMs());
         speedSampleBytes_ = -1;
-        bool writeFailed = false;
         ok = DownloadLauncherFile(
             QString::fromStdString(packageUrl), packagePath, FinishCallback(),
             [this](int64_t total, int64_t downloaded) { onDownloadProgress(total, downloaded); },
             true, &writeFailed);
         if (!ok) {
-            // A disk that takes no more is no network fault.
             postDownloadFailed(writeFailed ? "DISK_SPACE_NOT_ENOUGH" : "DOWNLOAD_FAILED_TIPS");
             return;
         }
@@ -313,50 +301,11 @@ void CInstallService::postDownloadFailed(const char* contentKey) {
                               Text("RETRY"), false, false));
 }
 
-bool CInstallService::isPackageWriteFailure(DOWNLOADER::Result code, const QString& path) {
-    if (code == DOWNLOADER::CREATE_TARGET_FILE_FAILED ||
-        code == DOWNLOADER::FLUSH_TMP_FILE_FAILED || code == DOWNLOADER::RENAME_TMP_FILE_FAILED ||
-        code == kEmptyTargetNotCreated) {
-        return true;
-    }
-    if (code != DOWNLOADER::SLICE_DOWNLOAD_FAILED) {
-        return false;
-    }
-    // A transfer that stopped may have found the disk full (its write
-    // failed): the same code as a dropped connection. The disk tells.
-    int64_t remaining = -1;
-    {
-        PULIB::MutexLock lock(downloaderMutex_);
-        if (downloader_ && downloader_->originFileSize() > 0) {
-            remaining = std::max<int64_t>(
-                0, downloader_->originFileSize() - downloader_->getLastDownloadedSize());
-        }
-    }
-    const QString folder = QFileInfo(path).absolutePath();
-    uint64_t available = 0;
-    if (remaining > 0 && PULIB::GetAvailableDiskSpace(folder.toStdWString(), available) &&
-        available < static_cast<uint64_t>(remaining)) {
-        TIMBER_LOG(timber::Error, "the package needs %lld more bytes, %llu are free in %s",
-                   static_cast<long long>(remaining), static_cast<unsigned long long>(available),
-                   folder.toUtf8().constData());
-        return true;
-    }
-    const int64_t probeBytes = remaining > 0 ? std::min(remaining, kWriteProbeBytes)
-                                             : kWriteProbeBytes;
-    QString reason;
-    if (!FolderTakesBytes(folder, probeBytes, reason)) {
-        TIMBER_LOG(timber::Error, "the package's folder takes no more bytes: %s (%s)",
-                   folder.toUtf8().constData(), reason.toUtf8().constData());
-        return true;
-    }
-    return false;
-}
-
 bool CInstallService::DownloadLauncherBackdoorVersionFile(const QString& url, const QString& path) {
     const std::string target = url.toStdString();
     const restclient::Response response = PULIB::HttpGet(target, kPackageListTimeoutSeconds);
-    TIMBER_LOG(timber::Info, "download file finish. url: %s, result: %d.", target.c_str(),
-               response.code);
+    TIMBER_LOG(timber::Info, "download file finish. url: %s, result: %d.",
+               PULIB::UrlWithoutUserInfo(target).c_str(), response.code);
     if (response.code != kHttpOk) {
         return false;
     }
@@ -383,12 +332,12 @@ bool CInstallService::DownloadLauncherFile(const QString& url, const QString& pa
         const DOWNLOADER::Result code =
             startDownloader(currentUrl, target, onFinish, onProgress, isPackage).get();
         TIMBER_LOG(timber::Info, "download launcher file finish.url: %s, retryCount: %d, code: %d",
-                   currentUrl.c_str(), attempt, static_cast<int>(code));
+                   PULIB::UrlWithoutUserInfo(currentUrl).c_str(), attempt, static_cast<int>(code));
         if (code == DOWNLOADER::SUCCESSED || code == DOWNLOADER::CANCELED) {
             // The caller tells a cancel from a success by cancelled_.
             return true;
         }
-        if (isPackage && isPackageWriteFailure(code, path)) {
+        if (IsWriteFailure(code)) {
             // Another attempt would fail alike: the user frees space first.
             if (writeFailed != nullptr) {
                 *writeFailed = true;

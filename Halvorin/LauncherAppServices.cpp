@@ -148,7 +148,8 @@ void CLauncherApp::initPolicyConfig() {
     options->policyUrl = QStringLiteral("%1/%2/zerud/platform/launcher/dynamic/%3/")
                              .arg(QString::fromStdString(options->downloadHosts.front()), envPath,
                                   QString::fromStdString(initMgr.channel_name));
-    TIMBER_LOG(timber::Info, "dynamic policy url: %s", options->policyUrl.toUtf8().constData());
+    TIMBER_LOG(timber::Info, "dynamic policy url: %s",
+               PULIB::UrlWithoutUserInfo(options->policyUrl.toStdString()).c_str());
 }
 
 void CLauncherApp::initCountryCode() {
@@ -163,7 +164,7 @@ void CLauncherApp::initCountryCode() {
             TIMBER_LOG(timber::Error,
                        "user country config response failed.policy_url: %s, code: %d, "
                        "retry_count: %d. ",
-                       url.c_str(), response.code, attempt);
+                       PULIB::UrlWithoutUserInfo(url).c_str(), response.code, attempt);
             continue;
         }
         const nlohmann::json document = nlohmann::json::parse(response.body, nullptr, false);

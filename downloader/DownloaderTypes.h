@@ -37,9 +37,10 @@ enum Result : int {
     URL_DIFFERENT = 23,                        // not used
     TMP_FILE_SIZE_ERROR = 24,                  // the temporary file has the wrong size
     TMP_FILE_CANNOT_RW = 25,                   // the indexed temporary file is missing
-    FLUSH_TMP_FILE_FAILED = 26,                // cached bytes could not be written
+    FLUSH_TMP_FILE_FAILED = 26,                // received bytes could not be written to the
+                                               // temporary file (a full disk, an I/O error)
     UPDATE_INDEX_FILE_FAILED = 27,             // not used (index write failures are logged)
-    SLICE_DOWNLOAD_FAILED = 28,                // bytes missing at the end; a transfer failed
+    SLICE_DOWNLOAD_FAILED = 28,                // bytes missing at the end: a transfer failed
     HASH_VERIFY_NOT_PASS = 29,                 // the hash or Content-MD5 differs
     CALCULATE_HASH_FAILED = 30,                // the hash could not be computed
     FETCH_FILE_INFO_FAILED = 31,               // the file-information request failed

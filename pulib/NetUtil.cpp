@@ -1,5 +1,7 @@
 #include "pulib/NetUtil.h"
 
+#include <cstring>
+
 #include "pulib/WindowsInclude.h"
 // After the Windows header, as the SDK requires.
 #include <objbase.h>
@@ -7,6 +9,30 @@
 #include <wininet.h>
 
 namespace PULIB {
+
+namespace {
+
+constexpr char kSchemeEnd[] = "://";
+constexpr size_t kSchemeEndLength = sizeof(kSchemeEnd) - 1;
+
+bool EndsAuthority(char c) { return c != '\0' && std::strchr("/?# \t\r\n", c) != nullptr; }
+
+// Removes the user information of the authority that begins at `begin`;
+// returns where the authority ends now.
+size_t DropUserInfoAt(std::string& text, size_t begin) {
+    size_t end = begin;
+    while (end < text.size() && !EndsAuthority(text[end])) {
+        ++end;
+    }
+    const size_t at = text.rfind('@', end == 0 ? 0 : end - 1);
+    if (at == std::string::npos || at < begin || at >= end) {
+        return end;
+    }
+    text.erase(begin, at + 1 - begin);
+    return end - (at + 1 - begin);
+}
+
+}  // namespace
 
 restclient::Response HttpGet(const std::string& url, int timeoutSeconds) {
     restclient::Connection connection("");
@@ -55,6 +81,25 @@ std::string ReplaceUrlHost(const std::string& url, const std::string& origin,
         return originHasScheme ? origin : scheme + origin;
     }
     return (originHasScheme ? origin : scheme + origin) + url.substr(rest);
+}
+
+std::string UrlWithoutUserInfo(const std::string& url) {
+    std::string result = url;
+    const size_t scheme = result.find(kSchemeEnd);
+    DropUserInfoAt(result, scheme == std::string::npos ? 0 : scheme + kSchemeEndLength);
+    return result;
+}
+
+std::string TextWithoutUrlUserInfo(const std::string& text) {
+    std::string result = text;
+    size_t from = 0;
+    for (;;) {
+        const size_t scheme = result.find(kSchemeEnd, from);
+        if (scheme == std::string::npos) {
+            return result;
+        }
+        from = DropUserInfoAt(result, scheme + kSchemeEndLength);
+    }
 }
 
 }  // namespace PULIB

@@ -1,6 +1,6 @@
 // PULIB's network functions: an HTTP GET with a time-out, the connectivity
-// test and the replacement of a URL's origin. Synchronous; none logs. Safe
-// from any thread.
+// test, the replacement of a URL's origin and the removal of URLs' user
+// information. Synchronous; none logs. Safe from any thread.
 #pragma once
 
 #include <string>
@@ -28,5 +28,18 @@ namespace PULIB {
 // The host part ends at the first "/", "?" or "#" after "://".
 [[nodiscard]] std::string ReplaceUrlHost(const std::string& url, const std::string& origin,
                                          bool originHasScheme);
+
+// The URL without its user information, which may hold a password: what a
+// log line or a stored file may show of it. A URL without any stays as it is.
+//   "http://user:pw@host:80/f?q" => "http://host:80/f?q"
+//   "user:pw@host/f" (no scheme) => "host/f"
+//   "http://host/a@b" => "http://host/a@b"
+[[nodiscard]] std::string UrlWithoutUserInfo(const std::string& url);
+// The text with every URL in it ("scheme://...") without its user
+// information, for lines that quote URLs among other text:
+//   "to 'http://u:p@h/x'" => "to 'http://h/x'"
+// A URL's authority ends at "/", "?", "#", a blank or the end of the text;
+// everything in it up to its last "@" goes.
+[[nodiscard]] std::string TextWithoutUrlUserInfo(const std::string& text);
 
 }  // namespace PULIB

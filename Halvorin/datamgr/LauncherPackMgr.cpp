@@ -72,7 +72,8 @@ bool CLauncherPackMgr::Init(const std::wstring& path, bool isApi) {
 }
 
 bool CLauncherPackMgr::parse(const std::string& jsonData, bool isApi) {
-    TIMBER_LOG(timber::Error, "jsonData is [%s].", jsonData.c_str());
+    // The package URL may carry a password.
+    TIMBER_LOG(timber::Error, "jsonData is [%s].", plainJsonForLog(jsonData).c_str());
     const json document = parsePlainJson(jsonData);
     if (document.is_null()) {
         TIMBER_LOG(timber::Error, "jsonstr is null.");

@@ -6,13 +6,48 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "pulib/NetUtil.h"
+
 nlohmann::json parsePlainJson(const std::string& text) {
     try {
         return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // Its text quotes what was read last.
+        std::cerr << "[json.exception.parse_error." << e.id << "] at byte " << e.byte << std::endl;
     } catch (const nlohmann::json::exception& e) {
         std::cerr << e.what() << std::endl;
     }
     return nullptr;
+}
+
+std::string plainJsonForLog(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t open = text.find('"', from);
+        if (open == std::string::npos) {
+            break;
+        }
+        size_t close = open + 1;
+        while (close < text.size() && text[close] != '"') {
+            close += text[close] == '\\' ? 2 : 1;
+        }
+        if (close >= text.size()) {
+            break;
+        }
+        shown.append(text, from, open - from);
+        const std::string literal = text.substr(open, close + 1 - open);
+        const nlohmann::json value = nlohmann::json::parse(literal, nullptr, false);
+        const std::string plain = value.is_string() ? value.get<std::string>() : std::string();
+        const std::string stripped = PULIB::TextWithoutUrlUserInfo(plain);
+        shown += stripped == plain ? literal
+                                   : nlohmann::json(stripped).dump(
+                                         -1, ' ', false, nlohmann::json::error_handler_t::replace);
+        from = close + 1;
+    }
+    shown.append(text, from, std::string::npos);
+    return PULIB::TextWithoutUrlUserInfo(shown);
 }
 
 namespace {

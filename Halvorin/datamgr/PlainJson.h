@@ -6,9 +6,18 @@
 #include <string>
 
 // The JSON value of `text`; null when the text is not valid JSON (the
-// parser's error text then goes to stderr). The text "null" gives null too:
+// parser's error and where it stopped then go to stderr, never the text,
+// which may hold a password). The text "null" gives null too:
 //   "{\"a\":1}" => {"a":1}     "[1]" => [1]     "{a" => null     "" => null
 [[nodiscard]] nlohmann::json parsePlainJson(const std::string& text);
+
+// `text` as a log line may show it: every URL in it without its user
+// information (PULIB::TextWithoutUrlUserInfo), also inside a JSON string that
+// escapes its characters, whose string is then written anew; the rest of the
+// text stays as it is, valid JSON or not:
+//   {"u":"https://a:pw@h/f"}         => {"u":"https://h/f"}
+//   {"u":"https:\/\/a:pw\u0040h\/f"} => {"u":"https://h/f"}
+[[nodiscard]] std::string plainJsonForLog(const std::string& text);
 
 // `value` as the int that the JSON library makes of it: a boolean as 0 or 1,
 // a number with a fraction truncated toward zero. False, with `error` set and

@@ -20,6 +20,7 @@
 #include "InstallService.h"
 #include "InstallTestSupport.h"
 #include "PackageServer.h"
+#include "SmallDisk.h"
 #include "datamgr/LauncherPackMgr.h"
 #include "filelog/Leaf.h"
 #include "halvorin_test/TempDir.h"
@@ -171,6 +172,32 @@ TEST_F(InstallServiceDownloadTest, FailedTransfersMoveToTheNextOrigin) {
                                             server_->packageUrl() + ", retryCount: 1, code: 31"));
     EXPECT_TRUE(log_->has(timber::Info, "download launcher file finish.url: " +
                                             server_->packageUrl() + ", retryCount: 2, code: 0"));
+}
+
+// A transfer that dropped is the network's, however little room the disk has
+// left: the next attempt resumes it, and only the downloader's write failure
+// would name the disk.
+TEST_F(InstallServiceDownloadTest, DroppedTransferOnANearlyFullDiskResumes) {
+    const int64_t packageSize =
+        static_cast<int64_t>(std::filesystem::file_size(HALVORIN_FAKE_PACKAGE));
+    // Room for the package, and less than 1 MiB more once its first part is in.
+    halvorin_fakes::SmallDisk disk(dir_ / "games", packageSize + 256 * 1024);
+    ASSERT_TRUE(disk.mounted()) << disk.error();
+    PackageServer::Options options;
+    options.firstGetDropsAfter = packageSize * 2 / 3;
+    serve(options);
+    service_->download();
+    ASSERT_TRUE(RunEventsUntil([&] {
+        return window_.received(CStartInstallEvent::kType) ||
+               window_.received(CShowMsgBoxEvent::kType);
+    }));
+    EXPECT_FALSE(window_.received(CShowMsgBoxEvent::kType)) << "a box blames the disk";
+    EXPECT_EQ(halvorin_fakes::FileMd5(package()), server_->packageMd5());
+    EXPECT_TRUE(log_->has(timber::Info, "download launcher file finish.url: " +
+                                            server_->packageUrl() + ", retryCount: 1, code: 28"));
+    EXPECT_TRUE(log_->has(timber::Info, "download launcher file finish.url: " +
+                                            server_->packageUrl() + ", retryCount: 2, code: 0"));
+    finishTasks();
 }
 
 TEST_F(InstallServiceDownloadTest, NetworkDownFailsAtOnce) {

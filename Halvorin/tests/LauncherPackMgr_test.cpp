@@ -117,6 +117,44 @@ TEST_F(LauncherPackMgrTest, LogsTheTextAndTracesInit) {
     EXPECT_TRUE(log_->has(timber::Verbose, "Exit Function"));
 }
 
+// The list comes from outside, and its package URL may carry a password:
+// the logged text shows every URL without its user information, however its
+// JSON escapes the characters, while the package is still fetched with it.
+TEST_F(LauncherPackMgrTest, LoggedTextShowsNoPasswordOfItsUrls) {
+    const std::string signedIn = "https://u:pw-0@h/L.exe";
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string shown;  // what the line shows between its brackets
+        bool parses;
+    };
+    const Row rows[] = {
+        {"plain", R"({"latest_version":{"download_url":"https://u:pw-0@h/L.exe"}})",
+         R"({"latest_version":{"download_url":"https://h/L.exe"}})", true},
+        {"slashes escaped", R"({"latest_version":{"download_url":"https:\/\/u:pw-0@h\/L.exe"}})",
+         R"({"latest_version":{"download_url":"https://h/L.exe"}})", true},
+        {"@ escaped", R"({"latest_version":{"download_url":"https://u:pw-0\u0040h/L.exe"}})",
+         R"({"latest_version":{"download_url":"https://h/L.exe"}})", true},
+        {"in a member of its own", R"({"mirror":"http://u:pw-0@m/","latest_version":{}})",
+         R"({"mirror":"http://m/","latest_version":{}})", true},
+        {"no JSON", R"(download "https://u:pw-0@h/L.exe" {)", R"(download "https://h/L.exe" {)",
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        log_ = RecordingTree::plantAlone();
+        mgr().resetForTesting();
+        EXPECT_EQ(mgr().parse(row.text, false), row.parses);
+        EXPECT_TRUE(log_->has(timber::Error, "jsonData is [" + row.shown + "]."));
+        for (const auto& entry : log_->entries) {
+            EXPECT_EQ(entry.text.find("pw-0"), std::string::npos) << entry.text;
+        }
+        if (row.text.find("download_url") != std::string::npos && row.parses) {
+            EXPECT_EQ(mgr().downloadUrl_, signedIn);
+        }
+    }
+}
+
 TEST_F(LauncherPackMgrTest, FileThatCannotBeReadFails) {
     const std::string valid = R"({"latest_version":{"download_url":"https://x/L.exe"}})";
     ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "empty.json", ""));

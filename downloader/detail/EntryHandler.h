@@ -161,7 +161,8 @@ private:
     // limit that are due, curl_multi_perform, then curl_multi_poll while
     // transfers run (until the next held one is due, at most 1000 ms).
     CURLMcode performAndPoll(SliceManager& manager, int& running);
-    // Calls ended(easy, code, status) for every transfer that ended.
+    // Calls ended(easy, code, status, slice) for every transfer that ended
+    // (slice: its Slice, null for none).
     template <typename Ended>
     void forEachEndedTransfer(Ended ended);
     // The stop flag or the caller's stop event.

@@ -13,7 +13,7 @@
 #include "downloader/detail/Slice.h"
 #include "downloader/detail/SliceManager.h"
 #include "downloader/detail/SpeedHandler.h"
-#include "downloader/detail/UrlText.h"
+#include "pulib/NetUtil.h"
 
 namespace DOWNLOADER {
 
@@ -138,7 +138,7 @@ void EntryHandler::forEachEndedTransfer(Ended ended) {
         if (slice != nullptr) {
             slice->endTransfer(code, status);
         }
-        ended(message->easy_handle, code, status);
+        ended(message->easy_handle, code, status, slice);
     }
 }
 
@@ -192,7 +192,8 @@ Result EntryHandler::downloadSliced() {
 
 void EntryHandler::logSlicedSettings() const {
     const DownloadContext& context = *context_;
-    writeLog(context.verboseOutput, "[downloader] URL: %s.", withoutUserInfo(context.url).c_str());
+    writeLog(context.verboseOutput, "[downloader] URL: %s.",
+             PULIB::UrlWithoutUserInfo(context.url).c_str());
     writeLog(context.verboseOutput, "[downloader] Thread number: %d.", context.threadNum);
     writeLog(context.verboseOutput, "[downloader] Disk Cache Size: %ld.",
              static_cast<long>(context.diskCacheSize));
@@ -209,8 +210,8 @@ Result EntryHandler::fetchFileInfoWithRetries(FileInfo& info) {
         }
         writeLog(context.errorOutput,
                  "[downloader][%d] Fetching file size failed, url: %s, code: %ld, doh_url: %s",
-                 attempt + 1, withoutUserInfo(context.url).c_str(), static_cast<long>(code),
-                 context.currentDohUrl.c_str());
+                 attempt + 1, PULIB::UrlWithoutUserInfo(context.url).c_str(),
+                 static_cast<long>(code), context.currentDohUrl.c_str());
         if (code == CURLE_COULDNT_RESOLVE_HOST && !context.dohUrlList.empty()) {
             ++resolver;
             context.currentDohUrl =
@@ -311,6 +312,12 @@ bool EntryHandler::runSlicedTransfers(SliceManager& manager) {
             // The plan expired: what the other transfers bring is of no use.
             return true;
         }
+        if (manager.hasWriteFailed()) {
+            // The file takes no more (a full disk): the download cannot
+            // complete in this run, and what the other transfers bring could
+            // not be kept either.
+            return true;
+        }
         if (running >= context.threadNum) {
             continue;
         }
@@ -332,8 +339,11 @@ bool EntryHandler::runSlicedTransfers(SliceManager& manager) {
 bool EntryHandler::readEndedSliceTransfers() {
     const DownloadContext& context = *context_;
     bool failed = false;
-    forEachEndedTransfer([&](CURL*, CURLcode code, long status) {
-        if (code != CURLE_OK) {
+    forEachEndedTransfer([&](CURL*, CURLcode code, long status, const Slice* slice) {
+        if (slice != nullptr && slice->hasWriteFailed()) {
+            // libcurl's write error: the slice logged the write's own cause.
+            failed = true;
+        } else if (code != CURLE_OK) {
             writeLog(context.errorOutput, "[downloader] entry handler curl code = %d, %s\n",
                      static_cast<int>(code), curl_easy_strerror(code));
             httpCode_ = status;
@@ -371,7 +381,8 @@ void EntryHandler::beginLoneTransfer(Result started, int& running) {
 
 Result EntryHandler::downloadDirect() {
     DownloadContext& context = *context_;
-    writeLog(context.verboseOutput, "[downloader] URL: %s.", withoutUserInfo(context.url).c_str());
+    writeLog(context.verboseOutput, "[downloader] URL: %s.",
+             PULIB::UrlWithoutUserInfo(context.url).c_str());
     writeLog(context.verboseOutput, "[downloader] Disk Cache Size: %ld.",
              static_cast<long>(context.diskCacheSize));
     writeLog(context.verboseOutput, "[downloader] Target file path: %s.",
@@ -435,10 +446,14 @@ Result EntryHandler::downloadDirect() {
         if (running != 0) {
             continue;
         }
-        forEachEndedTransfer([&](CURL* easy, CURLcode code, long status) {
+        forEachEndedTransfer([&](CURL* easy, CURLcode code, long status, const Slice* ended) {
             lastCode = code;
             httpCode_ = status;
-            if (code == CURLE_OK && isGoodResponseCode(status)) {
+            if (ended != nullptr && ended->hasWriteFailed()) {
+                // The bytes came and the file did not take them: logged by
+                // the slice with the system's cause.
+                outcome = FLUSH_TMP_FILE_FAILED;
+            } else if (code == CURLE_OK && isGoodResponseCode(status)) {
                 double seconds = 0.0;
                 curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME, &seconds);
                 downloadTime_ = downloadTime_.load() + seconds;

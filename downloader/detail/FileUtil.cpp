@@ -165,6 +165,14 @@ int64_t writeStream(FILE* stream, const void* data, int64_t n) {
     return flushed ? static_cast<int64_t>(written) : 0;
 }
 
+std::string systemErrorText(unsigned long code) {
+    if (code == 0) {
+        return "unknown cause";
+    }
+    // strerror on POSIX, FormatMessage on Windows.
+    return std::system_category().message(static_cast<int>(code));
+}
+
 void SetStreamWriterForTesting(StreamWriter writer) {
     std::lock_guard<std::mutex> lock(writerMutex());
     gWriterReplaced = static_cast<bool>(writer);

@@ -72,6 +72,10 @@ std::wstring utf8ToWide(const std::string& text);
 // errno) and its reset to 0, for log lines about failed file operations.
 unsigned long systemError();
 void clearSystemError();
+// The system's text of such a code: 28 (ENOSPC) => "No space left on device",
+// 112 (ERROR_DISK_FULL) on Windows => "There is not enough space on the
+// disk."; 0 => "unknown cause".
+std::string systemErrorText(unsigned long code);
 
 // Replaces what writeStream does (null restores it), so tests can make a disk
 // run full at a chosen byte.

@@ -9,6 +9,7 @@
 #include "downloader/detail/AsciiText.h"
 #include "downloader/detail/CurlOptions.h"
 #include "downloader/detail/DownloadContext.h"
+#include "downloader/detail/FileUtil.h"
 #include "downloader/detail/Log.h"
 #include "downloader/detail/SliceManager.h"
 #include "downloader/detail/SpeedBudget.h"
@@ -180,6 +181,7 @@ CURLcode Slice::setTransferOptions(const std::string& caPath) {
     answerChecked_ = false;
     overran_ = false;
     failed_.store(false);
+    writeFailed_.store(false);
     held_ = false;
     const std::string& url = manager->url().empty() ? context.url : manager->url();
 
@@ -445,7 +447,10 @@ void Slice::endTransfer(CURLcode code, long status) {
         }
     }
     const int64_t rangeLength = length();
-    const bool cutShort = endedCleanly && rangeLength >= 0 && downloadedSize() < rangeLength;
+    // Bytes that the file did not take are missing by our fault, not the
+    // answer's.
+    const bool cutShort =
+        endedCleanly && !writeFailed_.load() && rangeLength >= 0 && downloadedSize() < rangeLength;
     if (overran_ || cutShort) {
         // The answer was not the range it claimed to be: none of its bytes
         // can be trusted, nor kept for a resume.
@@ -461,7 +466,7 @@ void Slice::endTransfer(CURLcode code, long status) {
                      index_, overran_ ? "longer" : "shorter");
         }
     }
-    if (!endedCleanly || overran_ || cutShort) {
+    if (!endedCleanly || overran_ || cutShort || writeFailed_.load()) {
         failed_.store(true);
     }
 }
@@ -508,11 +513,23 @@ int64_t Slice::writeToFile(const void* data, int64_t n) {
     auto manager = manager_.lock();
     std::shared_ptr<TargetFile> file = manager ? manager->targetFile() : nullptr;
     if (!file) {
+        writeError_ = 0;
         return 0;
     }
+    clearSystemError();
     const int64_t written = file->writeAt(begin_ + bytesOnDisk_.load(), data, n);
+    writeError_ = written < n ? systemError() : 0;
     bytesOnDisk_.fetch_add(written);
     return written;
+}
+
+void Slice::failWrite(const std::string& failure) {
+    writeFailed_.store(true);
+    auto manager = manager_.lock();
+    if (manager && manager->noteWriteFailed()) {
+        writeLog(manager->context()->errorOutput, "%s, error %lu: %s.", failure.c_str(),
+                 writeError_, systemErrorText(writeError_).c_str());
+    }
 }
 
 bool Slice::flush() {
@@ -534,9 +551,8 @@ bool Slice::flush() {
     }
     const int64_t written = writeToFile(cache_, cached);
     if (written < cached) {
-        writeLog(manager->context()->errorOutput,
-                 "[downloader] Slice[%d] flush to disk failed: %lld/%lld", index_,
-                 static_cast<long long>(written), static_cast<long long>(cached));
+        failWrite(formatLogText("[downloader] Slice[%d] flush to disk failed: %lld/%lld", index_,
+                                static_cast<long long>(written), static_cast<long long>(cached)));
         return false;
     }
     return true;
@@ -547,6 +563,11 @@ bool Slice::write(const void* data, int64_t n) {
         return true;
     }
     PULIB::MutexLock lock(lock_);
+    if (writeFailed_.load()) {
+        // The file took no more of this transfer: nothing after the gap
+        // may be written where the missing bytes belong.
+        return false;
+    }
     const CountChange change(*this);
     auto manager = manager_.lock();
     if (!manager) {
@@ -582,10 +603,10 @@ bool Slice::write(const void* data, int64_t n) {
     if (cache_ == nullptr) {
         const int64_t written = writeToFile(bytes, accepted);
         if (written < accepted) {
-            writeLog(context->errorOutput,
-                     "[downloader] no cache buffer->write new data failed: "
-                     "need_write[%lld],written[%lld]",
-                     static_cast<long long>(accepted), static_cast<long long>(written));
+            failWrite(
+                formatLogText("[downloader] no cache buffer->write new data failed: "
+                              "need_write[%lld],written[%lld]",
+                              static_cast<long long>(accepted), static_cast<long long>(written)));
             return false;
         }
     } else if (cacheCapacity_ - bytesInCache_.load() >= accepted) {
@@ -596,9 +617,9 @@ bool Slice::write(const void* data, int64_t n) {
         const int64_t written = writeToFile(cache_, cached);
         bytesInCache_.store(0);
         if (written < cached) {
-            writeLog(context->errorOutput,
-                     "[downloader] write new data failed: need_write[%lld],written[%lld]",
-                     static_cast<long long>(cached), static_cast<long long>(written));
+            failWrite(
+                formatLogText("[downloader] write new data failed: need_write[%lld],written[%lld]",
+                              static_cast<long long>(cached), static_cast<long long>(written)));
             return false;
         }
         if (context->diskBusyPercent.load() > kDiskBusyPercentLimit) {
@@ -611,9 +632,9 @@ bool Slice::write(const void* data, int64_t n) {
         } else {
             const int64_t direct = writeToFile(bytes, accepted);
             if (direct < accepted) {
-                writeLog(context->errorOutput,
-                         "[downloader] Warning: only write a part of buffer to file: %lld/%lld.",
-                         static_cast<long long>(direct), static_cast<long long>(accepted));
+                failWrite(formatLogText(
+                    "[downloader] Warning: only write a part of buffer to file: %lld/%lld",
+                    static_cast<long long>(direct), static_cast<long long>(accepted)));
                 taken = false;
             }
         }

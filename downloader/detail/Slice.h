@@ -57,6 +57,13 @@ enum class SliceState : int {
 // than the range also gives up the bytes it brought, as they are not the
 // file's.
 //
+// A write of its bytes that the file does not take whole (a full disk, an I/O
+// error, a file too large for its volume) fails the slice's transfer: what
+// reached the file stays counted, the rest is dropped, and the slice takes no
+// further byte of that transfer, which libcurl then ends with a write error.
+// The manager hears of it (SliceManager::noteWriteFailed); the download's
+// first such failure is logged with the system's cause, later ones are not.
+//
 // start(), the transfer callbacks, write(), flush(), finish() and detach() run
 // on the task's thread; the byte counters, the speed sample, the transfer
 // total and isTransferring() are read from other threads (downloadedSize()
@@ -107,12 +114,18 @@ public:
     std::chrono::steady_clock::duration releaseIfDue(SpeedBudget& budget);
     // Writes the cached bytes to the file. Passes when the slice is not
     // running or has no cache; false when not all cached bytes reached the
-    // file (those are dropped, and fetched again by a later start).
+    // file (those are dropped, and fetched again by a later start; the
+    // transfer's write has failed).
     [[nodiscard]] bool flush();
     // Takes n received bytes. False (refused) when the manager or its
-    // temporary file is gone, a file write fell short, or the bytes run past
-    // the range's end (what fits is kept).
+    // temporary file is gone, a file write fell short now or before in this
+    // transfer (hasWriteFailed), or the bytes run past the range's end (what
+    // fits is kept).
     [[nodiscard]] bool write(const void* data, int64_t n);
+    // A write of the last transfer's bytes (or of its cache since) fell short
+    // of the file; cleared when the next transfer starts, which fetches them
+    // again.
+    bool hasWriteFailed() const { return writeFailed_.load(); }
 
     // The range's bytes are all on disk or in the cache and the last transfer
     // did not fail. An open-ended range ends at the manager's origin size - 1,
@@ -160,8 +173,12 @@ private:
     class CountChange;
 
     // Writes n bytes at begin + bytes on disk and counts what reached the
-    // file.
+    // file; a short write keeps the system's error for failWrite.
     int64_t writeToFile(const void* data, int64_t n) REQUIRES(lock_);
+    // A write fell short (failure says how): the transfer takes no more
+    // bytes and the manager is told; the download's first such failure is
+    // logged, with writeError_ as its cause.
+    void failWrite(const std::string& failure) REQUIRES(lock_);
     void releaseTransfer(CURLM* group);
     // Sets every option of a new transfer but its position.
     CURLcode setTransferOptions(const std::string& caPath);
@@ -193,6 +210,9 @@ private:
     curl_slist* headers_ = nullptr;
 
     std::atomic<bool> failed_{false};  // the last transfer failed
+    // A write of the transfer under way (or of its cache since) fell short.
+    std::atomic<bool> writeFailed_{false};
+    unsigned long writeError_ GUARDED_BY(lock_) = 0;  // the system's error of the last short write
 
     // The transfer under way; touched on the task's thread only.
     std::atomic<bool> transferring_{false};

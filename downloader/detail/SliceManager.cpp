@@ -15,7 +15,7 @@
 #include "downloader/detail/Log.h"
 #include "downloader/detail/Slice.h"
 #include "downloader/detail/TargetFile.h"
-#include "downloader/detail/UrlText.h"
+#include "pulib/NetUtil.h"
 
 namespace DOWNLOADER {
 
@@ -330,7 +330,7 @@ Result SliceManager::loadIndexFile(int64_t size, const std::string& contentMd5) 
         return INVALID_INDEX_FORMAT;
     }
     if (context_->redirectedUrlCheckEnabled &&
-        withoutUserInfo(record.redirectUrl) != withoutUserInfo(url_)) {
+        PULIB::UrlWithoutUserInfo(record.redirectUrl) != PULIB::UrlWithoutUserInfo(url_)) {
         return REDIRECT_URL_DIFFERENT;
     }
     if (context_->url.empty()) {
@@ -561,6 +561,13 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
         return SLICE_DOWNLOAD_FAILED;
     }
     Result result = flushRunningSlices();
+    const bool writesLost = std::any_of(slices_.begin(), slices_.end(),
+                                        [](const auto& slice) { return slice->hasWriteFailed(); });
+    if (result == SUCCESSED && writesLost && !isWhole()) {
+        // Missing because the file did not take them: the disk's fault, which
+        // another transfer would meet again. Logged where the write failed.
+        result = FLUSH_TMP_FILE_FAILED;
+    }
     // The index tells the next start what reached the file. Every way out of
     // here that keeps the temporary file writes it, and so does a hash of the
     // whole file (long on a large one), which a stop may cut; a file that goes
@@ -634,14 +641,17 @@ Result SliceManager::finish(bool verifyFile, bool endedCleanly) {
     return SUCCESSED;
 }
 
+bool SliceManager::isWhole() const {
+    return originFileSize_ >= 0 && !slices_.empty() &&
+           std::all_of(slices_.begin(), slices_.end(),
+                       [](const auto& slice) { return slice->isCompleted(); });
+}
+
 Result SliceManager::verify(bool checkHash, bool quiet) {
     const bool sizeKnown = originFileSize_ >= 0;
     const Result untested = sizeKnown ? SUCCESSED : UNSURE_DOWNLOAD_COMPLETED;
     if (sizeKnown) {
-        const bool complete =
-            !slices_.empty() && std::all_of(slices_.begin(), slices_.end(),
-                                            [](const auto& slice) { return slice->isCompleted(); });
-        if (!complete) {
+        if (!isWhole()) {
             if (!quiet) {
                 writeLog(context_->errorOutput,
                          "[downloader] Slice total size error.origin_file_size=%lld,"
@@ -718,11 +728,11 @@ bool SliceManager::writeIndexFile() {
             {"file_size", originFileSize_},
             // No user information: it may hold a password. The transfers
             // take the caller's URL, not these.
-            {"redirect_url", withoutUserInfo(url_)},
+            {"redirect_url", PULIB::UrlWithoutUserInfo(url_)},
             {"slices", slices},
             {"target_tmp_file_path", targetFile_ ? targetFile_->path() : tmpFilePath()},
             {"update_time", static_cast<int64_t>(std::time(nullptr))},
-            {"url", withoutUserInfo(context_->url)},
+            {"url", PULIB::UrlWithoutUserInfo(context_->url)},
         };
         if (!validator_.empty()) {
             document["validator"] = validator_;

@@ -139,13 +139,24 @@ public:
 
     // Writes the running slices' caches and the index (failures are logged).
     void saveProgress();
+    // A slice's bytes could not all be written to the temporary file (a full
+    // disk, an I/O error): the download cannot complete in this run, and
+    // ends with FLUSH_TMP_FILE_FAILED. True for the download's first such
+    // failure, which its slice logs; any thread. hasWriteFailed stays true
+    // for the rest of the download.
+    [[nodiscard]] bool noteWriteFailed() { return !writeFailed_.exchange(true); }
+    bool hasWriteFailed() const { return writeFailed_.load(); }
     // Writes the caches, verifies (when verify is set) and moves the temporary
     // file onto the target, then deletes the index. The index is written
     // before a hash of the file and whenever the temporary file stays.
     // endedCleanly: whether the transfers ended without error or stop; a file
     // whose completeness cannot be verified (no size, no hash) is moved only
     // then. A finished plan whose hash fails is discarded (index and temporary
-    // file deleted) so that the next start begins afresh.
+    // file deleted) so that the next start begins afresh. A file that misses
+    // bytes because a write failed (a slice whose last transfer lost bytes,
+    // Slice::hasWriteFailed, or a cache that does not reach the file now)
+    // gives FLUSH_TMP_FILE_FAILED, not the missing bytes'
+    // SLICE_DOWNLOAD_FAILED; the index counts only what reached the file.
     [[nodiscard]] Result finish(bool verify, bool endedCleanly);
     // SUCCESSED when the file is complete and its hash (or Content-MD5)
     // matches. With a known size every slice must be exactly complete
@@ -214,6 +225,8 @@ private:
     // Finishes the slices taken whose transfer has ended, and forgets them.
     void finishEndedSlices(CURLM* group);
     [[nodiscard]] Result flushRunningSlices();
+    // The size is known and every slice is exactly complete.
+    [[nodiscard]] bool isWhole() const;
 
     std::string url_;
     int64_t originFileSize_ = -1;
@@ -239,6 +252,7 @@ private:
     DownloadContext* context_;
     bool rangeIgnored_ = false;
     bool versionChanged_ = false;
+    std::atomic<bool> writeFailed_{false};
     // The index was written by this manager and not removed since: its name
     // is on disk, so a save need not wait for the folder again.
     bool indexNameDurable_ = false;

@@ -9,10 +9,15 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -582,6 +587,165 @@ TEST_F(EntryHandlerDownloadTest, ResumesAfterADroppedConnection) {
     auto ranges = server.getRanges();
     std::sort(ranges.begin(), ranges.end());
     EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=100000-262143", "bytes=362144-"}));
+}
+
+// A disk that takes `room` more bytes of the temporary file at path, then
+// refuses the rest of a write with ENOSPC; the index and every other file
+// are written as usual.
+class FullDisk {
+public:
+    FullDisk(std::string path, int64_t room)
+        : path_(std::move(path)),
+          room_(room),
+          guard_([this](FILE* stream, const void* data, int64_t n) {
+              return write(stream, data, n);
+          }) {}
+
+private:
+    int64_t write(FILE* stream, const void* data, int64_t n) {
+        struct stat written {};
+        struct stat temporary {};
+        const bool isTemporary =
+            ::fstat(fileno(stream), &written) == 0 && ::stat(path_.c_str(), &temporary) == 0 &&
+            written.st_dev == temporary.st_dev && written.st_ino == temporary.st_ino;
+        const int64_t taken = isTemporary ? std::min(n, std::max<int64_t>(0, room_ - used_)) : n;
+        const size_t put = std::fwrite(data, 1, static_cast<size_t>(taken), stream);
+        if (std::fflush(stream) != 0) {
+            return 0;
+        }
+        used_ += isTemporary ? static_cast<int64_t>(put) : 0;
+        if (static_cast<int64_t>(put) < n) {
+            errno = ENOSPC;
+        }
+        return static_cast<int64_t>(put);
+    }
+
+    const std::string path_;
+    const int64_t room_;
+    int64_t used_ = 0;  // the task's thread only
+    StreamWriterGuard guard_;
+};
+
+// The bytes that GET requests with these Range headers ask for of a file of
+// size bytes: "bytes=10-19" => 10, "bytes=10-" => size - 10, "" => size.
+int64_t bytesAsked(const std::vector<std::string>& ranges, int64_t size) {
+    int64_t asked = 0;
+    for (const std::string& range : ranges) {
+        long long first = 0;
+        long long last = size - 1;
+        if (!range.empty() && std::sscanf(range.c_str(), "bytes=%lld-%lld", &first, &last) < 1) {
+            ADD_FAILURE() << "unexpected range " << range;
+        }
+        asked += last - first + 1;
+    }
+    return asked;
+}
+
+// Every byte that the index counts as downloaded is the file's byte in the
+// temporary file.
+void expectIndexIsTrue(const std::string& target, const std::string& content) {
+    const std::string text = ReadFile(target + ".efdindex");
+    ASSERT_GE(text.size(), SliceManager::kIndexHeaderLength);
+    const auto index =
+        nlohmann::json::parse(text.substr(SliceManager::kIndexHeaderLength), nullptr, false);
+    ASSERT_TRUE(index.is_object());
+    const std::string partial = ReadFile(target + ".tmp");
+    for (const auto& slice : index["slices"]) {
+        const auto begin = slice["begin"].get<size_t>();
+        const auto capacity = slice["capacity"].get<size_t>();
+        ASSERT_LE(begin + capacity, partial.size());
+        EXPECT_TRUE(partial.compare(begin, capacity, content, begin, capacity) == 0)
+            << "the index counts bytes that are not on disk, from " << begin;
+    }
+}
+
+// Bytes that could not be written are the disk's fault, not the network's:
+// the download ends with the write failure, logged once with its cause; a
+// dropped connection stays a failed transfer. Either way a start after the
+// fault has gone brings the file, a sliced one resumed from what reached the
+// disk.
+TEST_F(EntryHandlerDownloadTest, WriteFailureIsNoFailedTransfer) {
+    const std::string file = randomBytes(4 * kFileSize);
+    const int64_t room = 300000;
+    struct Row {
+        const char* name;
+        SlicePolicy policy;
+        int64_t slices;
+        int cacheSize;  // -1: the default
+        bool diskFull;  // else the connection drops
+        int result;
+    };
+    const Row rows[] = {
+        {"one slice, written through its cache", SLICE_POLICY_COUNT, 1, -1, true,
+         FLUSH_TMP_FILE_FAILED},
+        {"one slice, written without a cache", SLICE_POLICY_COUNT, 1, 0, true,
+         FLUSH_TMP_FILE_FAILED},
+        {"two slices", SLICE_POLICY_COUNT, 2, -1, true, FLUSH_TMP_FILE_FAILED},
+        {"direct, written through its cache", SLICE_POLICY_DIRECT, 1, -1, true,
+         FLUSH_TMP_FILE_FAILED},
+        {"direct, written without a cache", SLICE_POLICY_DIRECT, 1, 0, true, FLUSH_TMP_FILE_FAILED},
+        {"one slice, dropped connection", SLICE_POLICY_COUNT, 1, -1, false, SLICE_DOWNLOAD_FAILED},
+        {"direct, dropped connection", SLICE_POLICY_DIRECT, 1, -1, false, SLICE_DOWNLOAD_FAILED},
+    };
+    const std::string noSpace = std::strerror(ENOSPC);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestFileServer server(file);
+        std::filesystem::remove(target());
+        LogLines errors;
+        Downloader downloader;
+        downloader.setErrorOutput(errors.sink());
+        downloader.setSlicePolicy(row.policy, row.slices);
+        downloader.setThreadNum(static_cast<int>(row.slices));
+        if (row.cacheSize >= 0) {
+            downloader.setDiskCacheSize(row.cacheSize);
+        }
+        {
+            std::unique_ptr<FullDisk> disk;
+            if (row.diskFull) {
+                disk = std::make_unique<FullDisk>(tmpPath(), room);
+            } else {
+                server.dropAfter = room;
+            }
+            auto first = downloader.start(server.url(), target(), nullptr, nullptr, nullptr);
+            ASSERT_EQ(first.wait_for(kDeadline), std::future_status::ready);
+            EXPECT_EQ(first.get(), row.result) << GetResultString(first.get());
+        }
+        int causes = 0;
+        for (const std::string& line : errors.lines()) {
+            causes += line.find(noSpace) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(causes, row.diskFull ? 1 : 0)
+            << "the write failure is logged once, with its cause";
+        if (row.diskFull) {
+            // Nor is it logged again as missing bytes or as libcurl's write error.
+            EXPECT_FALSE(errors.contains("Slice total size error"));
+            EXPECT_FALSE(errors.contains("curl code = 23"));
+            EXPECT_FALSE(errors.contains("result: 23"));
+        }
+        EXPECT_FALSE(exists(target()));
+        if (row.policy != SLICE_POLICY_DIRECT) {
+            expectIndexIsTrue(target(), file);
+        }
+
+        const int64_t claimed =
+            row.policy != SLICE_POLICY_DIRECT ? bytesClaimedByIndex(target() + ".efdindex") : 0;
+
+        // Space freed, or the connection mended.
+        server.dropAfter = -1;
+        server.raw().clearRequests();
+        downloader.setHashVerifyPolicy(HASH_VERIFY_ALWAYS, HASH_TYPE_SHA256, sha256Hex(file));
+        auto again = downloader.start(server.url(), target(), nullptr, nullptr, nullptr);
+        ASSERT_EQ(again.wait_for(kDeadline), std::future_status::ready);
+        EXPECT_EQ(again.get(), SUCCESSED) << GetResultString(again.get());
+        EXPECT_EQ(sha256Hex(ReadFile(target())), sha256Hex(file));
+        if (row.policy != SLICE_POLICY_DIRECT) {
+            // Resumed: only what the disk did not take is fetched again.
+            EXPECT_GT(claimed, 0);
+            EXPECT_EQ(bytesAsked(server.getRanges(), static_cast<int64_t>(file.size())),
+                      static_cast<int64_t>(file.size()) - claimed);
+        }
+    }
 }
 
 TEST_F(EntryHandlerDownloadTest, OneSliceTakesOneConnection) {

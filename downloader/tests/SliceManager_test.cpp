@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -685,6 +687,44 @@ TEST_F(SliceManagerTest, FullDiskWithoutCacheRefusesTheBytes) {
     EXPECT_EQ(manager->downloadedSize(), 0);
     EXPECT_TRUE(errors_.contains(
         "[downloader] no cache buffer->write new data failed: need_write[3],written[0]"));
+}
+
+// A cache that the disk refused at a save leaves a gap: the slice takes no
+// byte after it (it would land where the missing ones belong), and the
+// download ends as a write failure, logged once with the system's cause.
+TEST_F(SliceManagerTest, CacheTheDiskRefusedEndsTheSlicesTransfer) {
+    context_.slicePolicy = SLICE_POLICY_COUNT;
+    context_.slicePolicyValue = 2;
+    auto manager = plan(16);
+    const auto& first = manager->slices()[0];
+    const auto& second = manager->slices()[1];
+    first->beginTransfer(8);
+    second->beginTransfer(8);
+    ASSERT_TRUE(first->write("abc", 3));
+    ASSERT_TRUE(second->write("ijk", 3));
+    {
+        StreamWriterGuard guard([](FILE*, const void*, int64_t) -> int64_t {
+            errno = EIO;
+            return 0;
+        });
+        manager->saveProgress();
+    }
+    EXPECT_FALSE(first->write("def", 3));
+    EXPECT_FALSE(second->write("lmn", 3));
+    EXPECT_EQ(manager->downloadedSize(), 0);
+
+    EXPECT_EQ(manager->finish(true, true), FLUSH_TMP_FILE_FAILED);
+    int logged = 0;
+    for (const std::string& line : errors_.lines()) {
+        logged += line.find(std::strerror(EIO)) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(logged, 1);
+    EXPECT_TRUE(errors_.contains("[downloader] Slice[0] flush to disk failed: 0/3, error "));
+    EXPECT_FALSE(errors_.contains("Slice total size error"));
+    // Nothing is counted that is not on disk.
+    auto restored = makeManager();
+    ASSERT_EQ(restored->loadIndexFile(16, ""), SUCCESSED);
+    EXPECT_EQ(restored->resumedSize(), 0);
 }
 
 TEST_F(SliceManagerTest, TakesIdleSlicesInOrder) {

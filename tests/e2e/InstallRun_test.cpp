@@ -12,7 +12,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@
 
 #include "PackageServer.h"
 #include "PluginRun.h"
+#include "SmallDisk.h"
 #include "halvorin_test/FakeLogService.h"
 #include "halvorin_test/LoopbackServer.h"
 #include "halvorin_test/TempDir.h"
@@ -132,36 +132,6 @@ std::vector<int> DownloadPercents(const std::string& driver) {
     }
     return percents;
 }
-
-// A tmpfs of `bytes` mounted on `folder`, a small disk that fills up (the
-// tests run as root, as CI does); unmounted when the object goes.
-class SmallDisk {
-public:
-    SmallDisk(const std::filesystem::path& folder, int64_t bytes) : folder_(folder) {
-        std::filesystem::create_directories(folder);
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-        mounted_ = ::mount("halvorin-test", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                           options.c_str()) == 0;
-        if (!mounted_) {
-            error_ = std::strerror(errno);
-        }
-    }
-    ~SmallDisk() {
-        if (mounted_) {
-            ::umount2(folder_.c_str(), MNT_DETACH);
-        }
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool mounted() const { return mounted_; }
-    const std::string& error() const { return error_; }
-
-private:
-    std::filesystem::path folder_;
-    bool mounted_ = false;
-    std::string error_;
-};
 
 // Sets (or, with an empty value, removes) a variable of this process and its
 // children until the object goes.
@@ -857,36 +827,94 @@ TEST_F(InstallRunTest, EntryAtThePackagesNameIsALeftoverOrRefused) {
     }
 }
 
-// A disk that fills up during the download is the disk's fault: the box says
-// so and offers to retry once space is free; no further transfer is tried.
+// A disk that fills up during the download is the disk's fault, as the
+// downloader reports it: the box says so, no further transfer is tried, and
+// its Retry succeeds once space is free, going on from the percentage shown.
+// So does a disk too full for the package list.
 TEST_F(InstallRunTest, FullDiskDuringTheDownloadShowsTheDiskBox) {
-    const std::filesystem::path disk = dir_ / "small-disk";
-    // Less than the package.
-    SmallDisk small(disk, 1024 * 1024);
-    ASSERT_TRUE(small.mounted()) << small.error();
-    ASSERT_GT(std::filesystem::file_size(HALVORIN_FAKE_PACKAGE), 1024u * 1024u);
-    // The install button's free-space check passes: the machine names room.
-    standin::SetMachineSettingForTesting("free_space", "1099511627776");
-    serve();
-    const auto run = play("online.nsi", {"PLAN=path=" + PlanText(disk.string()) +
-                                         " install answer=second,first,second close-on-return=0"});
-    ASSERT_EQ(run->exitCode(), 0) << run->errors();
-    const std::string driver = driverLog();
-    EXPECT_THAT(driver, HasSubstr("| There is not enough space on your local disk!"));
-    EXPECT_THAT(driver, Not(HasSubstr(kDownloadFailed)));
-    EXPECT_THAT(driver, Not(HasSubstr("page 2\n")));
-    EXPECT_THAT(run->log(), HasSubstr("the package's folder takes no more bytes: " +
-                                      (disk / "Cindrath Launcher").string()));
-    size_t transfers = 0;
-    for (const std::string& request : server_->requests()) {
-        transfers += request.rfind("GET /packages/", 0) == 0 ? 1 : 0;
+    const char kDiskBox[] =
+        "box Notification | There is not enough space on your local disk! Please free up disk "
+        "space and try again.\n";
+    ASSERT_GT(std::filesystem::file_size(HALVORIN_FAKE_PACKAGE), 1280u * 1024u);
+    struct Row {
+        const char* name;
+        bool listDisk;    // the disk of the package list, full from the start
+        bool freesSpace;  // else the user leaves after the box
+    };
+    const Row rows[] = {
+        {"the package's disk, the user leaves", false, false},
+        {"the package's disk, space freed, then Retry", false, true},
+        {"the package list's disk, the user leaves", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        freshRun(row.name);
+        // The install button's free-space check passes: the machine names room.
+        standin::SetMachineSettingForTesting("free_space", "1099511627776");
+        // Before a Retry, slow enough that a percentage shows before the disk
+        // is full.
+        halvorin_fakes::PackageServer::Options options;
+        options.bytesPerSecond = row.freesSpace ? 1024 * 1024 : 0;
+        options.pacedPackageRequests = 1;
+        serve(options);
+        const std::filesystem::path disk =
+            row.listDisk ? runDir_ / "run" / "home" / "TQR" / ChannelName() / "temp"
+                         : runDir_ / "small-disk";
+        // Less than the package.
+        halvorin_fakes::SmallDisk small(disk, 1280 * 1024);
+        ASSERT_TRUE(small.mounted()) << small.error();
+        if (row.listDisk) {
+            ASSERT_TRUE(small.fill());
+        }
+        const std::string path =
+            row.listDisk ? std::string() : "path=" + PlanText(disk.string()) + " ";
+        const auto run =
+            start("online.nsi", {"PLAN=" + path +
+                                 (row.freesSpace ? "install hold=2"
+                                                 : "install answer=second,first,second "
+                                                   "close-on-return=0")});
+        if (row.freesSpace) {
+            ASSERT_TRUE(halvorin_test::WaitFor(
+                [&] { return driverLog().find(kDiskBox) != std::string::npos; },
+                std::chrono::seconds(60)))
+                << driverLog();
+            ASSERT_TRUE(small.grow(8 * 1024 * 1024));
+            ASSERT_TRUE(halvorin_test::WriteFile(runDir_ / "driver" / "release", ""));
+        }
+        ASSERT_TRUE(run->finish()) << "nsis-host did not end";
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        const std::string driver = driverLog();
+        EXPECT_EQ(Count(driver, kDiskBox), 1u) << driver;
+        EXPECT_THAT(driver, Not(HasSubstr(kDownloadFailed)));
+        // The downloader's result, logged with the system's cause.
+        EXPECT_THAT(run->log(), HasSubstr("retryCount: 1, code: 26\r\n"));
+        EXPECT_THAT(run->log(), HasSubstr("error 28: No space left on device."));
+        EXPECT_THAT(run->log(), Not(HasSubstr("retryCount: 2, code: 26")));
+        const std::vector<int> percents = DownloadPercents(driver);
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << driver;
+        size_t transfers = 0;
+        for (const std::string& request : server_->requests()) {
+            transfers += request.rfind("GET /packages/", 0) == 0 ? 1 : 0;
+        }
+        const std::filesystem::path folder =
+            row.listDisk ? installFolder() : disk / "Cindrath Launcher";
+        if (!row.freesSpace) {
+            EXPECT_THAT(driver, Not(HasSubstr("page 2\n")));
+            EXPECT_EQ(transfers, row.listDisk ? 0u : 1u);
+            // The window's close removed the partial package.
+            EXPECT_FALSE(std::filesystem::exists(folder / (std::string(kPackageName) + ".tmp")));
+            continue;
+        }
+        // Retry went on with the download and installed.
+        const std::vector<int> before = DownloadPercents(driver.substr(0, driver.find(kDiskBox)));
+        ASSERT_FALSE(before.empty()) << driver;
+        EXPECT_GT(before.back(), 1) << "no percentage showed before the disk was full";
+        EXPECT_EQ(percents.back(), 100);
+        EXPECT_THAT(driver, HasSubstr("page 2\n"));
+        EXPECT_EQ(transfers, 2u);
+        EXPECT_THAT(run->log(), HasSubstr("retryCount: 1, code: 0\r\n"));
+        EXPECT_TRUE(std::filesystem::exists(folder / "launcher-runs.log"));
     }
-    EXPECT_EQ(transfers, 1u);
-    const std::vector<int> percents = DownloadPercents(driver);
-    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << driver;
-    // The window's close removed the partial package.
-    EXPECT_FALSE(std::filesystem::exists(disk / "Cindrath Launcher" /
-                                         (std::string(kPackageName) + ".tmp")));
 }
 
 // A transfer that starts again (the first one's file had another MD5 and was
@@ -978,6 +1006,60 @@ TEST_F(InstallRunTest, SwitchFileOutsideTheServiceHostsLeavesTheStaticList) {
         EXPECT_TRUE(served("GET /p/zerud/platform/launcher/dynamic/cindrath_pc/launcherpack.json"));
         EXPECT_FALSE(served("GET /api/v2/"));
         EXPECT_EQ(api.requests(), 0);
+    }
+}
+
+// The installer's log quotes the URLs it fetches or refuses: from the
+// package list (outside input, also one that escapes its slashes), the
+// service tables and the switch file. A password in one never reaches it;
+// the transfers still sign in with it.
+TEST_F(InstallRunTest, NoPasswordOfAUrlReachesTheLog) {
+    const std::string password = "s3cret-pw";
+    const std::string userInfo = "halvorin:" + password;
+    const std::filesystem::path host = dir_ / "installer" / "nsis-host";
+    std::filesystem::create_directories(host.parent_path());
+    std::filesystem::copy_file(HALVORIN_NSIS_HOST, host);
+    for (const bool escaped : {false, true}) {
+        SCOPED_TRACE(escaped ? "a list that escapes its slashes" : "a plain list");
+        freshRun(escaped ? "escaped" : "plain");
+        halvorin_fakes::PackageServer::Options options;
+        options.packageUrlUserInfo = userInfo;
+        options.escapedSlashes = escaped;
+        serve(options);
+        const std::string origin = server_->origin();
+        const std::string signedIn = "http://" + userInfo + "@" + origin.substr(7);
+        // The download host, and a country lookup that fails and says where.
+        nlohmann::json tables = nlohmann::json::parse(server_->serviceTablesJson());
+        for (const char* key :
+             {"cnDownloadHosts", "globalDownloadHosts", "cindrathDownloadHosts"}) {
+            tables[key] = {signedIn};
+        }
+        for (const char* key : {"cnCountryHost", "globalCountryHost", "cindrathCountryHost"}) {
+            tables[key] = signedIn + "/missing";
+        }
+        ASSERT_TRUE(halvorin_test::WriteFile(dir_ / "tables.json", tables.dump()));
+        // A switch file whose domain is refused, and logged.
+        const std::string domain = "https://" + userInfo + "@" + origin.substr(7);
+        ASSERT_TRUE(
+            halvorin_test::WriteFile(host.parent_path() / "envConfig.dat",
+                                     "{\"launcher_on\": 1, \"domain\": \"" + domain + "\"}"));
+
+        const auto run = play("online.nsi", {"PLAN=install"}, host);
+        ASSERT_EQ(run->exitCode(), 0) << run->errors();
+        EXPECT_TRUE(std::filesystem::exists(installFolder() / "launcher-runs.log"));
+        const std::string log = run->log();
+        EXPECT_THAT(log, Not(HasSubstr(password)));
+        // The lines are there, with the URLs shown without it.
+        EXPECT_THAT(log, HasSubstr("dynamic policy url: " + origin + "/p/"));
+        EXPECT_THAT(log, HasSubstr("user country config response failed.policy_url: " + origin +
+                                   "/missing/api/user_country"));
+        EXPECT_THAT(log, HasSubstr("envConfig.dat domain https://" + origin.substr(7) + " is"));
+        EXPECT_THAT(log, HasSubstr("download launcher file finish.url: " + origin +
+                                   "/p/zerud/platform/launcher/dynamic/"));
+        EXPECT_THAT(log, HasSubstr("\"download_url\":\"" + origin + "/packages/"));
+        EXPECT_THAT(log, HasSubstr("download launcher file finish.url: " + origin +
+                                   "/packages/Cindrath%20Launcher%20Setup.exe, retryCount: 1, "
+                                   "code: 0"));
     }
 }
 

@@ -23,6 +23,9 @@
 //                 answer themselves and never show):
 //                 first, second, close (its close button) or escape (the
 //                 Escape key) (default: second)
+//   hold=<n>      the n-th box (counted from 1) is answered only once the
+//                 file "<output folder>/release" exists, so that a test can
+//                 change the machine while the box shows
 //   ticks         log each tick of the window's progress timer
 //   screenshots   save a picture of every new page, progress text and message box
 // It writes what it sees and does to "<output folder>/driver.log", one line
@@ -40,6 +43,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +109,8 @@ public:
                 windowManagerCloseOnPage_ = word.mid(12).toInt();
             } else if (word.startsWith(QStringLiteral("answer="))) {
                 answers_ = word.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            } else if (word.startsWith(QStringLiteral("hold="))) {
+                heldBox_ = word.mid(5).toInt();
             }
         }
         auto* timer = new QTimer(this);
@@ -286,31 +292,39 @@ private:
                          ? QTextDocumentFragment::fromHtml(content->text()).toPlainText().trimmed()
                          : QString()));
         picture(QStringLiteral("box"));
-        QPointer<QDialog> guard = box;
-        later(screenshots_ ? kPaintMilliseconds : 0, [this, guard] {
-            if (guard.isNull() || !guard->isVisible()) {
-                return;
-            }
-            const QString answer = answers_.isEmpty()    ? QStringLiteral("second")
-                                   : answers_.size() > 1 ? answers_.takeFirst()
-                                                         : answers_.first();
-            if (answer == QStringLiteral("escape")) {
-                write(QStringLiteral("answer escape"));
-                // As the keyboard sends it, to the box's focus widget.
-                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-                    guard->windowHandle(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                return;
-            }
-            QString name = QStringLiteral("msgboxSecondButton");
-            if (answer == QStringLiteral("first")) {
-                name = QStringLiteral("msgboxFirstButton");
-            } else if (answer == QStringLiteral("close")) {
-                name = QStringLiteral("closeButton");
-            }
-            auto* button = guard->findChild<QAbstractButton*>(name);
-            write(QStringLiteral("answer ") + (button != nullptr ? name : QStringLiteral("none")));
-            click(button);
-        });
+        const bool held = ++boxes_ == heldBox_;
+        later(screenshots_ ? kPaintMilliseconds : 0,
+              [this, guard = QPointer<QDialog>(box), held] { answerWhenReleased(guard, held); });
+    }
+
+    // Answers the box; a held one once the test released it.
+    void answerWhenReleased(const QPointer<QDialog>& guard, bool held) {
+        if (guard.isNull() || !guard->isVisible()) {
+            return;
+        }
+        if (held && !QFileInfo::exists(QDir(folder_).filePath(QStringLiteral("release")))) {
+            later(kWatchMilliseconds, [this, guard] { answerWhenReleased(guard, true); });
+            return;
+        }
+        const QString answer = answers_.isEmpty()    ? QStringLiteral("second")
+                               : answers_.size() > 1 ? answers_.takeFirst()
+                                                     : answers_.first();
+        if (answer == QStringLiteral("escape")) {
+            write(QStringLiteral("answer escape"));
+            // As the keyboard sends it, to the box's focus widget.
+            QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+                guard->windowHandle(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            return;
+        }
+        QString name = QStringLiteral("msgboxSecondButton");
+        if (answer == QStringLiteral("first")) {
+            name = QStringLiteral("msgboxFirstButton");
+        } else if (answer == QStringLiteral("close")) {
+            name = QStringLiteral("closeButton");
+        }
+        auto* button = guard->findChild<QAbstractButton*>(name);
+        write(QStringLiteral("answer ") + (button != nullptr ? name : QStringLiteral("none")));
+        click(button);
     }
 
     // The window with any open box, as drawn on the display, or as the
@@ -360,6 +374,8 @@ private:
     int closeOnReturn_ = -1;
     int windowManagerCloseOnPage_ = -1;
     QStringList answers_;
+    int heldBox_ = 0;  // none
+    int boxes_ = 0;    // boxes seen
     QPointer<QTimer> timer_;
     bool seen_ = false;
     bool closed_ = false;

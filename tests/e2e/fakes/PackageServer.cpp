@@ -57,6 +57,15 @@ std::string PercentEncode(const std::string& text) {
     return encoded;
 }
 
+// "http://127.0.0.1:80" with "u:p" => "http://u:p@127.0.0.1:80"; "" keeps it.
+std::string PackageOrigin(const std::string& origin, const std::string& userInfo) {
+    const size_t host = origin.find("://");
+    if (userInfo.empty() || host == std::string::npos) {
+        return origin;
+    }
+    return origin.substr(0, host + 3) + userInfo + "@" + origin.substr(host + 3);
+}
+
 }  // namespace
 
 struct PackageServer::State {
@@ -69,13 +78,17 @@ struct PackageServer::State {
     mutable std::mutex mutex;
     std::vector<std::string> requests;
     int failuresLeft = 0;
+    int failedGetsLeft = 0;
     int corruptionsLeft = 0;
+    int pacedLeft = 0;  // paced GETs of the package to come; -1: all
+    bool dropPending = false;  // the next GET of the package is dropped
     // The package with its middle byte changed.
     std::string corruptPackage;
 
     nlohmann::json latestVersion() const {
         nlohmann::json version = {
-            {"download_url", origin + "/packages/" + PercentEncode(options.packageName)},
+            {"download_url", PackageOrigin(origin, options.packageUrlUserInfo) + "/packages/" +
+                                 PercentEncode(options.packageName)},
             {"version", options.version},
             {"version_code", options.versionCode},
             {"pack_size", package.size()},
@@ -88,7 +101,11 @@ struct PackageServer::State {
 
     // The list as the options make it: its JSON, then any blanks.
     void serveList(const nlohmann::json& list, httplib::Response& response) const {
-        const std::string text = list.dump();
+        std::string text = list.dump();
+        for (size_t at = text.find('/'); options.escapedSlashes && at != std::string::npos;
+             at = text.find('/', at + 2)) {
+            text.insert(at, 1, '\\');
+        }
         if (options.listBytes == kEndlessList) {
             response.set_chunked_content_provider(
                 "application/json", [text](size_t offset, httplib::DataSink& sink) {
@@ -120,16 +137,26 @@ struct PackageServer::State {
 
     void servePackage(const httplib::Request& request, httplib::Response& response) {
         bool corrupt = false;
+        bool paced = false;
+        int64_t dropAfter = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (failuresLeft > 0) {
-                --failuresLeft;
+            if (failuresLeft > 0 || (request.method == "GET" && failedGetsLeft > 0)) {
+                --(failuresLeft > 0 ? failuresLeft : failedGetsLeft);
                 response.status = 503;
                 return;
             }
             if (request.method == "GET" && corruptionsLeft > 0) {
                 --corruptionsLeft;
                 corrupt = true;
+            }
+            if (request.method == "GET" && pacedLeft != 0) {
+                pacedLeft -= pacedLeft > 0 ? 1 : 0;
+                paced = true;
+            }
+            if (request.method == "GET" && dropPending) {
+                dropPending = false;
+                dropAfter = options.firstGetDropsAfter;
             }
         }
         const std::string name = request.matches[1];
@@ -138,12 +165,18 @@ struct PackageServer::State {
             return;
         }
         response.set_header("Accept-Ranges", "bytes");
-        const int64_t pace = options.bytesPerSecond;
+        const int64_t pace = paced ? options.bytesPerSecond : 0;
         const std::string* bytes = corrupt ? &corruptPackage : &package;
         response.set_content_provider(
             package.size(), "application/octet-stream",
-            [bytes, pace](size_t offset, size_t length, httplib::DataSink& sink) {
-                const size_t size = std::min(length, kChunk);
+            [bytes, pace, dropAfter](size_t offset, size_t length, httplib::DataSink& sink) {
+                if (dropAfter > 0 && static_cast<int64_t>(offset) >= dropAfter) {
+                    return false;  // the connection closes
+                }
+                size_t size = std::min(length, kChunk);
+                if (dropAfter > 0) {
+                    size = std::min(size, static_cast<size_t>(dropAfter) - offset);
+                }
                 if (pace > 0) {
                     // The server's own pace, not a wait for the client.
                     std::this_thread::sleep_for(
@@ -160,7 +193,10 @@ PackageServer::PackageServer(const Options& options) : state_(std::make_unique<S
     state.package = ReadBytes(options.package);
     state.md5 = Md5Hex(state.package);
     state.failuresLeft = options.failedPackageRequests;
+    state.failedGetsLeft = options.failedPackageGets;
+    state.dropPending = options.firstGetDropsAfter > 0;
     state.corruptionsLeft = options.corruptPackageRequests;
+    state.pacedLeft = options.pacedPackageRequests > 0 ? options.pacedPackageRequests : -1;
     state.corruptPackage = state.package;
     if (!state.corruptPackage.empty()) {
         state.corruptPackage[state.corruptPackage.size() / 2] ^= 0x5A;

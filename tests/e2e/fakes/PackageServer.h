@@ -37,13 +37,28 @@ public:
         bool listsMd5 = true;
         // Package requests answered 503 before the package is served.
         int failedPackageRequests = 0;
+        // Package downloads (GET) answered 503 before the package is served
+        // (its file information is answered).
+        int failedPackageGets = 0;
         // Package downloads (GET) served with one byte changed before the
         // package itself is served: a file of another MD5.
         int corruptPackageRequests = 0;
         // The package's pace; 0 sends it as fast as the network goes.
         int64_t bytesPerSecond = 0;
+        // How many package downloads (GET) go at that pace, the first ones;
+        // 0: every one.
+        int pacedPackageRequests = 0;
+        // The first package download (GET) closes its connection after this
+        // many bytes of the body; 0: none does.
+        int64_t firstGetDropsAfter = 0;
         // When not empty, the lists' "latest_version" as this JSON text.
         std::string latestVersion;
+        // User information ("user:password") in the package URL that the
+        // lists give; empty: none.
+        std::string packageUrlUserInfo;
+        // The lists' JSON escapes every "/" as "\/", as some servers'
+        // encoders do.
+        bool escapedSlashes = false;
         // Blanks after the lists' JSON up to this many bytes; kEndlessList:
         // blanks without end (no length, until the client goes).
         int64_t listBytes = 0;
