@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <string>
@@ -252,6 +253,13 @@ TEST_F(HttpManagerTest, NoAnswerTextReachesTheLogThroughTheLibrarysMessages) {
         EXPECT_TRUE(log_->hasLine(timber::Error, row.logged));
     }
     EXPECT_FALSE(log_->mentions("secret-1"));
+
+    // Nor does a password that the URL carries.
+    const std::string withPassword = "http://user:secret-2@" + url.substr(std::strlen("http://"));
+    const DataWrapper result = manager_->request(withPassword, "/cut/500", "{}", {}, parseStrictly);
+    EXPECT_EQ(result.code, httpmgr::kCodeHttpError);
+    EXPECT_TRUE(log_->mentions(url + "/cut/500"));
+    EXPECT_FALSE(log_->mentions("secret-2"));
 }
 
 TEST_F(HttpManagerTest, TransportFailuresKeepTheirCurlText) {

@@ -7,6 +7,7 @@
 #include "httpmanager/core/HttpInterceptor.h"
 #include "httpmanager/core/HttpResponse.h"
 #include "json/JsonUtils.h"
+#include "pulib/NetUtil.h"
 #include "utils/Text.h"
 
 namespace httpmgr {
@@ -83,7 +84,8 @@ DataWrapper HttpManager::runSync(std::shared_ptr<HttpRequest> request, const Fil
             interceptor->notify(request, kStageAllowed);
         }
 
-        const std::string url = request->fullUrl();
+        // As logged: a password in the URL stays out of the log.
+        const std::string url = PULIB::UrlWithoutUserInfo(request->fullUrl());
         const std::string method = request->methodName();
         TIMBER_LOG(timber::Info, "%d#%s req => %s, %s", clientKind_, method.c_str(), url.c_str(),
                    n11::RedactedJsonText(request->body()).c_str());
