@@ -99,6 +99,7 @@ bool CLauncherApp::init(char** argv, const tagInitParams& params) {
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
             Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
         new QApplication(gArgumentCount, argv);
+        ownsApp_ = true;
     }
     app_ = qobject_cast<QApplication*>(QCoreApplication::instance());
 
@@ -120,6 +121,7 @@ bool CLauncherApp::init(char** argv, const tagInitParams& params) {
     if (!QResource::registerResource(static_cast<const uchar*>(data), QString())) {
         return false;
     }
+    resourceData_ = data;
 
     auto& initMgr = CLauncherInitMgr::getInstance();
     if (!initMgr.init()) {
@@ -268,6 +270,22 @@ void CLauncherApp::unload() {
         events_.clear();
     }
     stop();
+
+    QApplication* app = app_.load();
+    if (app == nullptr || QThread::currentThread() != app->thread()) {
+        return;  // Qt objects go on their own thread only
+    }
+    if (IBaseWindow* window = window_.exchange(nullptr)) {
+        delete window;
+    }
+    if (const void* data = resourceData_.exchange(nullptr)) {
+        static_cast<void>(
+            QResource::unregisterResource(static_cast<const uchar*>(data), QString()));
+    }
+    if (ownsApp_.exchange(false)) {
+        app_ = nullptr;
+        delete app;
+    }
 }
 
 std::shared_ptr<tagOptions> CLauncherApp::getOptions() {

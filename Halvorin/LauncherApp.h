@@ -37,7 +37,8 @@ class CThreadPool;
 // during the start-up and only read afterwards.
 //
 // Built on first use (DllMain at load) and destroyed at process exit; the
-// QApplication and the window are never destroyed.
+// QApplication and the window live until the process ends, or until the
+// installer unloads the plug-in (unload).
 class CLauncherApp {
 public:
     // showWindow's kinds.
@@ -79,7 +80,10 @@ public:
     // The installer is about to unload the plug-in (NSPIM_UNLOAD: the script
     // is over). Runs the shut-down of stop without calling the script back,
     // so that no thread of the plug-in is left to run in unloaded code; a
-    // later stop calls nothing back either.
+    // later stop calls nothing back either. On the GUI thread it also
+    // destroys the window and the QApplication that the start-up made (with
+    // them what Qt runs for them, such as a platform's event reader) and
+    // takes back the resource collection, which lives in the library.
     void unload();
 
     // The options record (created when there is none).
@@ -166,6 +170,10 @@ private:
     [[noreturn]] static void exitProcess(int code);
 
     std::atomic<QApplication*> app_{nullptr};
+    // Whether the start-up made app_ (a host's own application is the host's).
+    std::atomic<bool> ownsApp_{false};
+    // The registered resource collection, inside the library.
+    std::atomic<const void*> resourceData_{nullptr};
     std::atomic<HINSTANCE__*> module_{nullptr};
     std::atomic<IBaseWindow*> window_{nullptr};
     // Set once a start-up has succeeded.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -291,9 +292,35 @@ TEST_F(PluginTest, KillProcessEndsTheProgramsOfThatNameInThatFolder) {
 // pools, the analytics, the log's writer), closing its log, and calls the
 // finished script back no more; nothing of it runs on once it is unloaded.
 TEST_F(PluginTest, UnloadAtTheEndStopsWhatRunsInThePlugin) {
-    for (const char* type : {"0", "1"}) {
-        SCOPED_TRACE(type);
-        const auto run = play({"unload.nsi", {std::string("TYPE=") + type}});
+    // On X11 the Qt application reads the display's events on a thread of its
+    // own, which must end with the plug-in too.
+    halvorin_test::ChildProcess xvfb({{"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0",
+                                       "640x480x24", "-nolisten", "tcp"},
+                                      {},
+                                      {},
+                                      dir_ / "xvfb.out",
+                                      dir_ / "xvfb.err"});
+    ASSERT_TRUE(xvfb.started());
+    std::string display;
+    ASSERT_TRUE(halvorin_test::WaitFor([&] {
+        std::ifstream out(dir_ / "xvfb.out");
+        return static_cast<bool>(std::getline(out, display)) && !display.empty();
+    }));
+    struct Row {
+        const char* type;
+        std::map<std::string, std::string> environment;
+    };
+    const Row rows[] = {
+        {"0", {}},
+        {"1", {}},
+        {"0", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":" + display}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.type) +
+                     (row.environment.empty() ? "" : " " + row.environment.at("QT_QPA_PLATFORM")));
+        PluginRun::Options options{"unload.nsi", {std::string("TYPE=") + row.type}};
+        options.environment = row.environment;
+        const auto run = play(options);
         ASSERT_EQ(run->exitCode(), 0) << run->errors();
         EXPECT_THAT(run->details(), ElementsAre("init 0", "text Disable"));
         const std::vector<std::string> transcript = run->transcript();
